@@ -1,0 +1,117 @@
+#include "core/clock.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+namespace core {
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long DaysFromCivil(CivilDate d) {
+  const int y = d.year - (d.month <= 2 ? 1 : 0);
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+}  // namespace
+
+long Clock::WholeSeconds() const { return static_cast<long>(std::floor(Now())); }
+
+double Clock::TimeOfDay() const {
+  const double t = std::fmod(Now(), 86400.0);
+  return t < 0 ? t + 86400.0 : t;
+}
+
+CivilDate Clock::Today() const {
+  const long days = static_cast<long>(std::floor(Now() / 86400.0));
+  return CivilFromDays(DaysFromCivil(StartDate()) + days);
+}
+
+void Clock::Pause(double seconds) {
+  if (pause_hook_) pause_hook_();
+  if (seconds > 0) Sleep(seconds);
+}
+
+void QuarterPause(Clock& clock) { clock.Pause(0.25); }
+void TenthPause(Clock& clock) { clock.Pause(0.1); }
+void PauseSeconds(Clock& clock, double seconds) { clock.Pause(seconds); }
+
+void NextSecondPause(Clock& clock) {
+  const double now = clock.Now();
+  const double next = std::floor(now) + 1.0;
+  clock.Pause(next - now);
+  // A sleep may return a hair early; make sure the second has turned.
+  while (clock.Now() < next) clock.Sleep(next - clock.Now() + 1e-4);
+}
+
+SystemClock::SystemClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t secs = ts.tv_sec;
+  tm local{};
+  localtime_r(&secs, &local);
+  start_date_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const double into_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  midnight_epoch_ = static_cast<double>(secs) - into_day;
+}
+
+double SystemClock::Now() const {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) - midnight_epoch_ + ts.tv_nsec / 1e9;
+}
+
+void SystemClock::Sleep(double seconds) {
+  if (seconds <= 0) return;
+  timespec req{};
+  req.tv_sec = static_cast<time_t>(seconds);
+  req.tv_nsec = static_cast<long>((seconds - static_cast<double>(req.tv_sec)) * 1e9);
+  while (nanosleep(&req, &req) != 0 && errno == EINTR) {
+  }
+}
+
+VirtualClock::VirtualClock(double start, CivilDate date) : now_(start), date_(date) {}
+
+void VirtualClock::AdvanceTo(double t) {
+  if (t > now_) slept_ += t - now_;
+  while (!agenda_.empty() && agenda_.begin()->first <= t) {
+    auto node = agenda_.extract(agenda_.begin());
+    if (node.key() > now_) now_ = node.key();
+    node.mapped().second();
+  }
+  if (t > now_) now_ = t;
+}
+
+int VirtualClock::At(double at, std::function<void()> action) {
+  const int id = next_id_++;
+  agenda_.emplace(at, std::make_pair(id, std::move(action)));
+  return id;
+}
+
+void VirtualClock::Cancel(int id) {
+  for (auto it = agenda_.begin(); it != agenda_.end(); ++it) {
+    if (it->second.first == id) {
+      agenda_.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace core

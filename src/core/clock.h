@@ -1,0 +1,86 @@
+// Time for the whole program. Now() counts seconds since the midnight that
+// began the run's first day and keeps growing past 86400, so every time-out
+// and deadline survives midnight; texts show the time of day (Now() mod 86400).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace core {
+
+struct CivilDate {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds, with fraction, since the midnight that began the first day.
+  virtual double Now() const = 0;
+  // The date of the first day.
+  virtual CivilDate StartDate() const = 0;
+  // Blocks for `seconds` (never spins).
+  virtual void Sleep(double seconds) = 0;
+
+  long WholeSeconds() const;
+  double TimeOfDay() const;  // 0 <= value < 86400
+  CivilDate Today() const;
+
+  // Runs before every pause, so the screen shows what a handler drew before it
+  // blocks.
+  void SetPauseHook(std::function<void()> hook) { pause_hook_ = std::move(hook); }
+  void Pause(double seconds);
+
+ private:
+  std::function<void()> pause_hook_;
+};
+
+// The blocking waits the program uses.
+void QuarterPause(Clock& clock);
+void TenthPause(Clock& clock);
+// Waits until the whole-second clock has passed the next whole second.
+void NextSecondPause(Clock& clock);
+void PauseSeconds(Clock& clock, double seconds);
+
+// The machine's local time.
+class SystemClock final : public Clock {
+ public:
+  SystemClock();
+  double Now() const override;
+  CivilDate StartDate() const override { return start_date_; }
+  void Sleep(double seconds) override;
+
+ private:
+  double midnight_epoch_;  // the first day's local midnight, in seconds since the epoch
+  CivilDate start_date_;
+};
+
+// Time that moves only when told to. A pause advances it and runs, in order,
+// whatever was scheduled to happen meanwhile.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(double start = 8 * 3600.0, CivilDate date = {2026, 12, 22});
+  double Now() const override { return now_; }
+  CivilDate StartDate() const override { return date_; }
+  void Sleep(double seconds) override { AdvanceTo(now_ + seconds); }
+
+  void AdvanceTo(double t);
+  void Advance(double seconds) { AdvanceTo(now_ + seconds); }
+  // Runs `action` when virtual time reaches `at` (at once on the next advance
+  // when `at` is already past). Returns an id for Cancel.
+  int At(double at, std::function<void()> action);
+  void Cancel(int id);
+  double total_slept() const { return slept_; }
+
+ private:
+  double now_;
+  double slept_ = 0;
+  CivilDate date_;
+  int next_id_ = 1;
+  std::multimap<double, std::pair<int, std::function<void()>>> agenda_;
+};
+
+}  // namespace core

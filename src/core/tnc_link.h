@@ -1,0 +1,65 @@
+// The TNC link: the one channel to the TNC, with the operations every other
+// module uses to talk to it, the TNC command files and the way back from
+// transparent mode.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/byte_channel.h"
+#include "core/clock.h"
+#include "core/port_settings.h"
+#include "core/settings.h"
+
+namespace core {
+
+class TncLink {
+ public:
+  TncLink(Settings& settings, Clock& clock, ChannelFactory factory);
+
+  // Closes the channel if open and opens it from settings lines 1 to 12;
+  // sets ComOpenFailed and, after a good open, sends the start-up file.
+  void OpenTncPort();
+  void CloseTncPort();
+  bool is_open() const { return channel_ != nullptr; }
+  // Why the last open failed (empty after a good one).
+  const std::string& open_error() const { return open_error_; }
+
+  // The text and one carriage return. False when the write failed.
+  bool SendLine(std::string_view text);
+  // The bytes exactly.
+  bool SendText(std::string_view bytes);
+  bool RxPending();
+  // The oldest received byte as a one-character string; empty when none waits.
+  std::string ReadChar();
+
+  // SKYDRIFT.<line 17> when line 13 is "INI"; SKYDRIFT.END when line 14 is
+  // "END". Each item goes out as a line, 0.2 s apart, then 1 s more.
+  void SendStartupFile();
+  void SendClosingFile();
+  // 2 s quiet, three Ctrl-C 0.25 s apart, 2 s quiet, "conv".
+  void ReturnToConverse();
+
+  int ComOpenFailed = 0;
+  int TransparentOn = 0;
+
+ private:
+  void SendCommandFile(const std::string& name);
+  void Fill();
+
+  Settings& settings_;
+  Clock& clock_;
+  ChannelFactory factory_;
+  std::unique_ptr<ByteChannel> channel_;
+  std::deque<char> rx_;
+  std::size_t rx_capacity_ = 8192;
+  std::string open_error_;
+};
+
+// The channels of this machine: serial devices ("COM1:", "COM2:", a device
+// path) and "host:port".
+std::unique_ptr<ByteChannel> OpenSystemChannel(const PortSettings& port, std::string& error);
+
+}  // namespace core

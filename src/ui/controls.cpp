@@ -1,0 +1,184 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace ui {
+
+Control::Control(Form& form, Kind kind, std::string name, int index, Rect rect)
+    : form_(form), kind_(kind), name_(std::move(name)), index_(index), rect_(rect) {}
+
+void Control::Touch() { form_.Touch(); }
+
+void Control::SetRect(Rect r) {
+  rect_ = r;
+  Touch();
+}
+void Control::SetCaption(std::string text) {
+  if (text == caption_) return;
+  caption_ = std::move(text);
+  Touch();
+}
+void Control::SetForeColor(int c) {
+  fore_color_ = c & 15;
+  Touch();
+}
+void Control::SetBackColor(int c) {
+  back_color_ = c & 15;
+  Touch();
+}
+void Control::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Touch();
+}
+void Control::SetEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  Touch();
+}
+void Control::SetFocus() { form_.SetFocusTo(this); }
+
+bool Control::Click() {
+  if (!visible_ || !enabled_ || !form_.visible()) return false;
+  if (on_click) on_click();
+  return true;
+}
+
+void TextBox::SetText(std::string t) {
+  if (max_length > 0 && t.size() > static_cast<std::size_t>(max_length))
+    t.resize(static_cast<std::size_t>(max_length));
+  text_ = std::move(t);
+  sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
+  Touch();
+  if (on_change) on_change();
+}
+
+void TextBox::SetSelStart(int pos) {
+  sel_start_ = std::clamp(pos, 0, static_cast<int>(text_.size()));
+  Touch();
+}
+
+void TextBox::TypeChar(int ch) {
+  if (on_key_press) on_key_press(ch);
+  ch &= 0xff;
+  if (ch == 0) return;
+  std::string t = text_;
+  int pos = std::min(sel_start_, static_cast<int>(t.size()));
+  if (ch == kKeyBack) {
+    if (pos == 0) return;
+    t.erase(static_cast<std::size_t>(pos - 1), 1);
+    --pos;
+  } else if (ch < 32) {
+    return;
+  } else {
+    if (max_length > 0 && t.size() >= static_cast<std::size_t>(max_length)) return;
+    t.insert(t.begin() + pos, static_cast<char>(ch));
+    ++pos;
+  }
+  sel_start_ = pos;
+  SetText(std::move(t));
+}
+
+void TextBox::KeyUp(int key_code, int shift) {
+  if (on_key_up) on_key_up(key_code, shift);
+}
+
+Picture::Picture(Form& f, std::string name, int index, Rect r)
+    : Control(f, Kind::kPicture, std::move(name), index, r) {
+  SetBackColor(kWhite);
+  Clear();
+}
+
+void Picture::SetRect(Rect r) {
+  Control::SetRect(r);
+  Clear();
+}
+
+void Picture::Clear() {
+  const Rect& r = rect();
+  cells_.assign(static_cast<std::size_t>(std::max(0, r.width * r.height)),
+                Cell{' ', static_cast<std::uint8_t>(fore_color()),
+                     static_cast<std::uint8_t>(back_color())});
+  current_x = 0;
+  current_y = 0;
+  Touch();
+}
+
+void Picture::Print(std::string_view text, bool line_end) {
+  const Rect& r = rect();
+  for (char c : text) {
+    if (current_y >= 0 && current_y < r.height && current_x >= 0 && current_x < r.width) {
+      cells_[static_cast<std::size_t>(current_y * r.width + current_x)] =
+          Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(fore_color()),
+               static_cast<std::uint8_t>(back_color())};
+    }
+    ++current_x;
+  }
+  if (line_end) {
+    current_x = 0;
+    ++current_y;
+  }
+  Touch();
+}
+
+std::string Picture::Row(int y) const {
+  std::string row;
+  if (y < 0 || y >= rect().height) return row;
+  for (int x = 0; x < rect().width; ++x) row += static_cast<char>(At(x, y).ch);
+  return row;
+}
+
+void ListBox::AddItem(std::string item) {
+  items_.push_back(std::move(item));
+  Touch();
+}
+
+void ListBox::Clear() {
+  items_.clear();
+  list_index_ = -1;
+  top_index = 0;
+  Touch();
+}
+
+void ListBox::SetListIndex(int i) {
+  if (i < -1 || i >= list_count()) i = -1;
+  list_index_ = i;
+  if (i >= 0) {
+    const int rows = std::max(1, rect().height);
+    if (i < top_index) top_index = i;
+    if (i >= top_index + rows) top_index = i - rows + 1;
+  }
+  Touch();
+  if (i >= 0 && on_click) on_click();
+}
+
+void CheckBox::SetValue(int v) {
+  const int nv = v ? 1 : 0;
+  if (nv == value_) return;
+  value_ = nv;
+  Touch();
+  if (on_click) on_click();
+}
+
+bool CheckBox::Toggle() {
+  if (!visible() || !enabled() || !form().visible()) return false;
+  SetValue(value_ ? 0 : 1);
+  return true;
+}
+
+void OptionButton::SetValue(bool v) {
+  if (v) {
+    for (const auto& c : form().controls()) {
+      if (c.get() != this && c->kind() == Kind::kOptionButton)
+        static_cast<OptionButton&>(*c).value_ = false;
+    }
+  }
+  value_ = v;
+  Touch();
+  if (v && on_click) on_click();
+}
+
+}  // namespace ui

@@ -1,0 +1,112 @@
+#include "ui/form.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/application.h"
+
+namespace ui {
+
+Form::Form(Application& app, std::string name, std::string caption, Rect rect)
+    : app_(app), name_(std::move(name)), caption_(std::move(caption)), rect_(rect) {}
+
+void Form::Touch() { ++revision_; }
+
+void Form::SetCaption(std::string c) {
+  caption_ = std::move(c);
+  Touch();
+}
+void Form::SetRect(Rect r) {
+  rect_ = r;
+  Touch();
+}
+void Form::SetBackColor(int c) {
+  back_color_ = c & 15;
+  Touch();
+}
+
+void Form::Show() {
+  if (!visible_) {
+    visible_ = true;
+    if (!focus_) FocusNext();
+    Touch();
+    app_.Touch();
+  }
+}
+
+void Form::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  Touch();
+  app_.Touch();
+  if (modal_) app_.ClosedModal(*this);
+}
+
+void Form::Unload() { app_.Unload(name_); }
+
+void Form::Clear() {
+  for (const auto& c : controls_)
+    if (c->kind() == Kind::kPicture) static_cast<Picture&>(*c).Clear();
+}
+
+Control* Form::find(std::string_view name, int index) const {
+  for (const auto& c : controls_)
+    if (c->name() == name && c->index() == index) return c.get();
+  return nullptr;
+}
+
+Control& Form::control(std::string_view name, int index) const {
+  if (Control* c = find(name, index)) return *c;
+  std::fprintf(stderr, "form %s has no control %.*s(%d)\n", name_.c_str(),
+               static_cast<int>(name.size()), name.data(), index);
+  std::abort();
+}
+
+void Form::SetFocusTo(Control* c) {
+  if (focus_ == c) return;
+  focus_ = c;
+  Touch();
+  if (c && c->kind() == Kind::kTextBox) {
+    auto& box = static_cast<TextBox&>(*c);
+    if (box.on_got_focus) box.on_got_focus();
+  }
+}
+
+void Form::FocusNext(bool backwards) {
+  const int n = static_cast<int>(controls_.size());
+  if (n == 0) return;
+  int start = -1;
+  for (int i = 0; i < n; ++i)
+    if (controls_[static_cast<std::size_t>(i)].get() == focus_) start = i;
+  for (int step = 1; step <= n; ++step) {
+    int i = backwards ? start - step : start + step;
+    i = ((i % n) + n) % n;
+    Control* c = controls_[static_cast<std::size_t>(i)].get();
+    if (c->tab_stop() && c->visible() && c->enabled()) {
+      SetFocusTo(c);
+      return;
+    }
+  }
+}
+
+Label& Form::AddLabel(std::string name, Rect r, std::string caption, int index) {
+  Label& l = Add<Label>(std::move(name), r, index);
+  l.SetCaption(std::move(caption));
+  return l;
+}
+
+Button& Form::AddButton(std::string name, Rect r, std::string caption, char key, int index) {
+  Button& b = Add<Button>(std::move(name), r, index);
+  b.SetCaption(std::move(caption));
+  b.SetAccessKey(key);
+  return b;
+}
+
+Timer& Form::AddTimer(std::string name, int interval, bool enabled) {
+  Timer& t = Add<Timer>(std::move(name), {}, -1);
+  t.interval = interval;
+  t.SetEnabled(enabled);
+  return t;
+}
+
+}  // namespace ui

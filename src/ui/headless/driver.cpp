@@ -1,0 +1,146 @@
+#include "ui/headless/driver.h"
+
+#include <cctype>
+
+namespace ui::headless {
+
+Driver::Driver(Application& app, std::function<double()> now_ms,
+               std::function<void(double)> advance_ms)
+    : app_(app), now_ms_(std::move(now_ms)), advance_ms_(std::move(advance_ms)) {
+  app_.SetBackend(this);
+}
+
+Driver::~Driver() {
+  if (app_.backend() == this) app_.SetBackend(nullptr);
+}
+
+Control* Driver::Reachable(std::string_view form, std::string_view control, int index) {
+  if (!app_.IsLoaded(form)) return nullptr;
+  Form& f = app_.form(form);
+  if (!f.visible()) return nullptr;
+  // A modal dialog takes every click while it is up.
+  if (Form* modal = app_.modal_form(); modal && modal != &f) return nullptr;
+  Control* c = f.find(control, index);
+  if (!c || !c->visible() || !c->enabled()) return nullptr;
+  return c;
+}
+
+bool Driver::Click(std::string_view form, std::string_view control, int index) {
+  Control* c = Reachable(form, control, index);
+  if (!c) return false;
+  app_.Post([c] {
+    if (c->kind() == Kind::kCheckBox)
+      static_cast<CheckBox*>(c)->Toggle();
+    else if (c->kind() == Kind::kOptionButton)
+      static_cast<OptionButton*>(c)->SetValue(true);
+    else
+      c->Click();
+  });
+  return true;
+}
+
+bool Driver::DblClick(std::string_view form, std::string_view control, int index) {
+  Control* c = Reachable(form, control, index);
+  if (!c) return false;
+  app_.Post([c] {
+    if (c->on_dbl_click) c->on_dbl_click();
+  });
+  return true;
+}
+
+bool Driver::Select(std::string_view form, std::string_view list, int item, int index) {
+  Control* c = Reachable(form, list, index);
+  if (!c || c->kind() != Kind::kListBox) return false;
+  auto* box = static_cast<ListBox*>(c);
+  if (item < 0 || item >= box->list_count()) return false;
+  app_.Post([box, item] { box->SetListIndex(item); });
+  return true;
+}
+
+bool Driver::Type(std::string_view form, std::string_view box, std::string_view text, int index) {
+  Control* c = Reachable(form, box, index);
+  if (!c || c->kind() != Kind::kTextBox) return false;
+  auto* t = static_cast<TextBox*>(c);
+  app_.Post([t] { t->SetFocus(); });
+  for (char ch : text) {
+    const int code = static_cast<unsigned char>(ch);
+    app_.Post([t, code] {
+      t->TypeChar(code);
+      t->KeyUp(std::toupper(code), 0);
+    });
+  }
+  return true;
+}
+
+bool Driver::Replace(std::string_view form, std::string_view box, std::string_view text,
+                     int index) {
+  Control* c = Reachable(form, box, index);
+  if (!c || c->kind() != Kind::kTextBox) return false;
+  auto* t = static_cast<TextBox*>(c);
+  app_.Post([t] {
+    t->SetFocus();
+    t->SetSelStart(0);
+    t->SetText("");
+  });
+  return Type(form, box, text, index);
+}
+
+bool Driver::PressKey(std::string_view form, std::string_view box, int key_code, int shift,
+                      int index) {
+  Control* c = Reachable(form, box, index);
+  if (!c || c->kind() != Kind::kTextBox) return false;
+  auto* t = static_cast<TextBox*>(c);
+  app_.Post([t, key_code, shift] { t->KeyUp(key_code, shift); });
+  return true;
+}
+
+bool Driver::AccessKey(std::string_view form, char letter) {
+  if (!app_.IsLoaded(form)) return false;
+  for (const auto& c : app_.form(form).controls()) {
+    if (c->access_key() != 0 &&
+        std::tolower(static_cast<unsigned char>(c->access_key())) ==
+            std::tolower(static_cast<unsigned char>(letter)))
+      return Click(form, c->name(), c->index());
+  }
+  return false;
+}
+
+bool Driver::FunctionKey(std::string_view form, int n) {
+  if (!app_.IsLoaded(form)) return false;
+  for (const auto& c : app_.form(form).controls())
+    if (c->function_key() == n) return Click(form, c->name(), c->index());
+  return false;
+}
+
+void Driver::Tick() { app_.Tick(now_ms_()); }
+
+void Driver::Wait(double seconds, double tick_ms) {
+  const double end = now_ms_() + seconds * 1000.0;
+  while (now_ms_() < end) {
+    const double step = std::min(tick_ms, end - now_ms_());
+    advance_ms_(step);
+    Tick();
+  }
+}
+
+std::string Driver::Caption(std::string_view form, std::string_view control, int index) {
+  return app_.form(form).control(control, index).caption();
+}
+
+std::string Driver::Text(std::string_view form, std::string_view box, int index) {
+  return app_.form(form).get<TextBox>(box, index).text();
+}
+
+bool Driver::Visible(std::string_view form, std::string_view control, int index) {
+  if (!app_.IsLoaded(form)) return false;
+  Form& f = app_.form(form);
+  if (control.empty()) return f.visible();
+  return f.visible() && f.control(control, index).visible();
+}
+
+std::string Driver::PictureRow(std::string_view form, std::string_view picture, int row,
+                               int index) {
+  return app_.form(form).get<Picture>(picture, index).Row(row);
+}
+
+}  // namespace ui::headless

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "ui/application.h"
+#include "ui/headless/driver.h"
+
+namespace {
+
+class Probe final : public ui::Form {
+ public:
+  explicit Probe(ui::Application& app, std::string name, int* loads)
+      : Form(app, std::move(name), "Probe", {0, 0, 40, 10}), loads_(loads) {
+    auto& box = Add<ui::TextBox>("Box", {1, 1, 20, 1});
+    box.on_change = [this] { ++changes; };
+    box.on_key_press = [](int& ch) {
+      if (ch == 'x') ch = 0;                     // swallowed
+      if (ch >= 'a' && ch <= 'z') ch -= 32;  // upper-cased before insertion
+    };
+    AddButton("Go", {1, 3, 6, 1}, "Go", 'g').on_click = [this] { ++clicks; };
+    AddButton("Self", {8, 3, 6, 1}, "Self").on_click = [this] {
+      Unload();
+      unloaded_self = true;  // the object lives until the event is done
+    };
+    Add<ui::Picture>("Pic", {1, 5, 10, 2});
+    auto& fast = AddTimer("Fast", 1, false);
+    fast.on_timer = [this] { ++fast_ticks; };
+    auto& slow = AddTimer("Slow", 250, false);
+    slow.on_timer = [this] { ++slow_ticks; };
+  }
+  void Load() override { ++*loads_; }
+
+  int changes = 0, clicks = 0, fast_ticks = 0, slow_ticks = 0;
+  bool unloaded_self = false;
+
+ private:
+  int* loads_;
+};
+
+class FormsModelTest : public ::testing::Test {
+ protected:
+  FormsModelTest() : driver_(app_, [this] { return now_; }, [this](double ms) { now_ += ms; }) {
+    app_.Register("Probe", [this](ui::Application& a) {
+      return std::make_unique<Probe>(a, "Probe", &loads_);
+    });
+    app_.Register("Other", [this](ui::Application& a) {
+      return std::make_unique<Probe>(a, "Other", &loads_);
+    });
+  }
+  Probe& probe() { return app_.form_as<Probe>("Probe"); }
+
+  double now_ = 0;
+  int loads_ = 0;
+  ui::Application app_;
+  ui::headless::Driver driver_;
+};
+
+TEST_F(FormsModelTest, AFormLoadsOnFirstReferenceAndUnloadDiscardsItsValues) {
+  EXPECT_FALSE(app_.IsLoaded("Probe"));
+  probe().get<ui::TextBox>("Box").SetText("kept");
+  EXPECT_EQ(loads_, 1);
+  EXPECT_FALSE(probe().visible());  // referenced, not shown
+  app_.Unload("Probe");
+  EXPECT_EQ(probe().get<ui::TextBox>("Box").text(), "");
+  EXPECT_EQ(loads_, 2);
+}
+
+TEST_F(FormsModelTest, TypingGoesThroughKeyPressThenChange) {
+  app_.Show("Probe");
+  ASSERT_TRUE(driver_.Type("Probe", "Box", "abxc"));
+  EXPECT_EQ(driver_.Text("Probe", "Box"), "ABC");
+  EXPECT_EQ(probe().changes, 3);
+  probe().get<ui::TextBox>("Box").SetText("set from code");  // fires Change too
+  EXPECT_EQ(probe().changes, 4);
+}
+
+TEST_F(FormsModelTest, OnlyVisibleEnabledControlsOfVisibleFormsTakeClicks) {
+  EXPECT_FALSE(driver_.Click("Probe", "Go"));  // not shown
+  app_.Show("Probe");
+  probe().control("Go").SetEnabled(false);
+  EXPECT_FALSE(driver_.Click("Probe", "Go"));
+  probe().control("Go").SetEnabled(true);
+  EXPECT_TRUE(driver_.AccessKey("Probe", 'G'));
+  EXPECT_EQ(probe().clicks, 1);
+}
+
+TEST_F(FormsModelTest, AFormMayUnloadItselfFromItsOwnHandler) {
+  app_.Show("Probe");
+  ASSERT_TRUE(driver_.Click("Probe", "Self"));
+  EXPECT_FALSE(app_.IsLoaded("Probe"));
+}
+
+TEST_F(FormsModelTest, OneMillisecondTimersFireEveryTickOthersByInterval) {
+  app_.Show("Probe");
+  probe().control("Fast").SetEnabled(true);
+  probe().control("Slow").SetEnabled(true);
+  EXPECT_TRUE(app_.HasFastTimer());
+  driver_.Wait(1.0, 10);  // 100 ticks of 10 ms
+  EXPECT_EQ(probe().fast_ticks, 100);
+  EXPECT_EQ(probe().slow_ticks, 3);  // counted from the first tick, at 10 ms: 260, 510, 760
+  probe().control("Fast").SetEnabled(false);
+  EXPECT_FALSE(app_.HasFastTimer());
+}
+
+TEST_F(FormsModelTest, EventsRaisedInsideAHandlerWaitUntilItEnds) {
+  std::vector<int> order;
+  app_.Post([&] {
+    order.push_back(1);
+    app_.Post([&] { order.push_back(3); });
+    order.push_back(2);
+  });
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(FormsModelTest, ModalShowContinuesWhenTheDialogCloses) {
+  app_.Show("Probe");
+  bool continued = false;
+  app_.ShowModal("Other", [&] { continued = true; });
+  EXPECT_FALSE(driver_.Click("Probe", "Go"));  // the modal dialog takes every click
+  EXPECT_TRUE(driver_.Click("Other", "Go"));
+  EXPECT_FALSE(continued);
+  app_.Hide("Other");
+  EXPECT_TRUE(continued);
+  EXPECT_TRUE(driver_.Click("Probe", "Go"));
+}
+
+TEST_F(FormsModelTest, PicturesPrintAtThePrintPositionAndCutAtTheEdge) {
+  auto& pic = probe().get<ui::Picture>("Pic");
+  pic.SetForeColor(ui::kRed);
+  pic.current_x = 7;
+  pic.Print("ABCDEF", true);
+  pic.Print("\xdb");
+  EXPECT_EQ(pic.Row(0), "       ABC");
+  EXPECT_EQ(pic.Row(1), "\xdb         ");
+  EXPECT_EQ(pic.At(7, 0).fore, ui::kRed);
+  pic.Print("beyond the last row", true);
+  pic.Print("dropped");
+  EXPECT_EQ(pic.Row(1).substr(0, 3), "\xdb" "be");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir_;
+  core::Settings s_;
+};
+
+const char kDefaultFile[] =
+    "001.COM1:\r\n002.9600\r\n003.N\r\n004.8\r\n005.1\r\n006.0\r\n007.8192\r\n008.4096\r\n"
+    "009.0\r\n010.1000\r\n011.1000\r\n012.10000\r\n013.NOT\r\n014.NOT\r\n015.180\r\n"
+    "016.NOT\r\n017.INI\r\n018.NOT\r\n"
+    "019.NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   "
+    "*NOPWD   *\r\n"
+    "020.NOT\r\n021.NOT\r\n022.NOT\r\n023.NOT\r\n024.NOT\r\n025.NOT\r\n026.NOT\r\n027.NOT\r\n"
+    "028.NOT\r\n029.NOT\r\n030.NOT\r\n";
+
+TEST_F(SettingsTest, FirstStartWritesTheThirtyDefaultLinesAndLoadsThem) {
+  core::EnsureSettingsFile(s_);
+  EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
+  EXPECT_EQ(s_[1], "COM1:");
+  EXPECT_EQ(s_[19].size(), 90u);
+  EXPECT_EQ(s_.YappTimeout, 180);
+  // An existing file is kept as it is.
+  WriteFile("SKYDRIFT.SET", "002.1200\r\n");
+  core::EnsureSettingsFile(s_);
+  EXPECT_EQ(ReadFile("SKYDRIFT.SET"), "002.1200\r\n");
+}
+
+TEST_F(SettingsTest, ItemsOfTheFile) {
+  struct Case {
+    const char* file;
+    int slot;
+    const char* value;
+  } cases[] = {
+      {"002.1200\r\n", 2, "1200"},
+      {"002. 300\r\n", 2, " 300"},        // the blank after the full stop is kept
+      {"017.AB,C\r\n", 17, "AB"},         // a comma ends the item; "C" has no full stop
+      {"5.2\r\n", 5, "2"},                // number without leading zeros
+      {"   007.2048\r\n", 7, "2048"},     // leading blanks of an item are skipped
+      {"\"016.ITA, x\"\r\n", 16, "ITA, x"},  // a quoted item runs to the next quote
+      {"020.\r\n", 20, ""},               // an empty value
+      {"099.kept in memory\n", 99, "kept in memory"},
+      {"001.LF only\n002.CR only\r003.last", 3, "last"},
+  };
+  for (const auto& c : cases) {
+    core::Settings s;
+    s[c.slot] = "before";
+    WriteFile("SKYDRIFT.SET", c.file);
+    ASSERT_TRUE(core::LoadSettings(s));
+    EXPECT_EQ(s[c.slot], c.value) << c.file;
+  }
+}
+
+TEST_F(SettingsTest, EntriesNotInTheFileKeepTheirValues) {
+  core::EnsureSettingsFile(s_);
+  WriteFile("SKYDRIFT.SET", "002.1200\r\nno full stop here\r\n101.out of range\r\n-1.neg\r\n");
+  core::LoadSettings(s_);
+  EXPECT_EQ(s_[2], "1200");
+  EXPECT_EQ(s_[1], "COM1:");
+  EXPECT_EQ(s_[0], "");
+  EXPECT_EQ(s_[100], "");
+}
+
+TEST_F(SettingsTest, SaveAlwaysWritesThirtyLinesInTheThreeDigitForm) {
+  WriteFile("SKYDRIFT.SET", "5.2\r\n060.extra\r\n");
+  core::LoadSettings(s_);
+  s_[15] = "60";
+  ASSERT_TRUE(core::SaveSettings(s_));
+  const std::string text = ReadFile("SKYDRIFT.SET");
+  int lines = 0;
+  for (std::size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 30);
+  EXPECT_NE(text.find("005.2\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("060."), std::string::npos);
+  EXPECT_EQ(s_.YappTimeout, 60);  // read back after writing
+  EXPECT_EQ(s_[60], "extra");     // memory-only slots stay in memory
+}
+
+TEST_F(SettingsTest, SaveFindsTheFileWhateverTheCaseOfItsName) {
+  WriteFile("skydrift.set", "002.4800\r\n");
+  core::LoadSettings(s_);
+  EXPECT_EQ(s_[2], "4800");
+  ASSERT_TRUE(core::SaveSettings(s_));
+  EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.SET.new"));
+  EXPECT_EQ(ReadFile("skydrift.set").substr(0, 11), "001.\r\n002.4");
+}
+
+TEST_F(SettingsTest, AFailingWriteKeepsTheOldFile) {
+  WriteFile("SKYDRIFT.SET", kDefaultFile);
+  if (geteuid() == 0) {
+    // Root ignores directory permissions: make the new file's name unusable instead.
+    std::filesystem::create_directory("SKYDRIFT.SET.new");
+    WriteFile("SKYDRIFT.SET.new/x", "");
+  } else {
+    chmod(dir_.path().c_str(), 0500);
+  }
+  core::LoadSettings(s_);
+  s_[2] = "1200";
+  EXPECT_FALSE(core::SaveSettings(s_));
+  chmod(dir_.path().c_str(), 0700);
+  EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
+  EXPECT_EQ(s_[2], "9600");  // the table is what the file holds
+}
+
+TEST_F(SettingsTest, GarbageAndHugeFilesGiveDefinedResults) {
+  std::string garbage;
+  for (int i = 0; i < 256; ++i) garbage += static_cast<char>(i);
+  garbage += "\r\n003.E\r\n";
+  garbage += "004." + std::string(200000, 'x') + "\r\n";  // one very long line
+  garbage += std::string(1000, ',') + "002.2400";
+  WriteFile("SKYDRIFT.SET", garbage);
+  core::EnsureSettingsFile(s_);
+  EXPECT_EQ(s_[3], "E");
+  EXPECT_EQ(s_[4].size(), 64u * 1024 - 4);  // an item is cut at 64 KiB
+  EXPECT_EQ(s_[2], "2400");
+}
+
+}  // namespace
