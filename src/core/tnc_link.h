@@ -29,14 +29,21 @@ class TncLink {
 
   // The text and one carriage return. False when the write failed.
   bool SendLine(std::string_view text);
-  // The bytes exactly.
+  // The bytes exactly, handed to the channel at most TB (line 8) bytes at a
+  // time. False when the port is closed or a write failed or timed out.
   bool SendText(std::string_view bytes);
+  // Received bytes wait in a buffer of RB (line 7) bytes; it is topped up from
+  // the channel only while it has room, so what does not fit stays with the
+  // system and no byte is dropped. A channel that reports a failure is
+  // closed (is_open() turns false); what it delivered before still waits here.
   bool RxPending();
   // The oldest received byte as a one-character string; empty when none waits.
   std::string ReadChar();
 
   // SKYDRIFT.<line 17> when line 13 is "INI"; SKYDRIFT.END when line 14 is
-  // "END". Each item goes out as a line, 0.2 s apart, then 1 s more.
+  // "END". Each item goes out as a line, 0.2 s apart, then 1 s more. A
+  // missing file, or a closed port, sends nothing and waits not at all; a
+  // failed write ends the file there.
   void SendStartupFile();
   void SendClosingFile();
   // 2 s quiet, three Ctrl-C 0.25 s apart, 2 s quiet, "conv".
@@ -55,6 +62,7 @@ class TncLink {
   std::unique_ptr<ByteChannel> channel_;
   std::deque<char> rx_;
   std::size_t rx_capacity_ = 8192;
+  std::size_t tx_chunk_ = 4096;
   std::string open_error_;
 };
 

@@ -1,0 +1,144 @@
+#include "core/tcp_channel.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace core {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Splits "host:port" or "[v6]:port"; false when it is not that shape.
+bool SplitAddress(std::string_view address, std::string& host, std::string& port) {
+  if (address.find('/') != std::string_view::npos) return false;
+  const auto colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == address.size()) return false;
+  port = std::string(address.substr(colon + 1));
+  if (port.size() > 5 ||
+      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  host = std::string(address.substr(0, colon));
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  return !host.empty();
+}
+
+long MsLeft(SteadyClock::time_point deadline) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count());
+}
+
+// Waits for `events` on `fd` until `deadline`; false on a time-out or an error.
+bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
+  for (;;) {
+    const long left = MsLeft(deadline);
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::min(left, 1000L)));
+    if (r > 0) return (p.revents & (POLLERR | POLLNVAL)) == 0 || (p.revents & events) != 0;
+    if (r < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+bool IsTcpAddress(std::string_view device) {
+  std::string host, port;
+  return SplitAddress(device, host, port);
+}
+
+std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long timeout_ms,
+                                             std::string& error) {
+  std::string host, port;
+  if (!SplitAddress(address, host, port)) {
+    error = std::string(address) + ": not host:port";
+    return nullptr;
+  }
+  timeout_ms = std::max(timeout_ms, 1000L);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    error = host + ": " + gai_strerror(rc);
+    return nullptr;
+  }
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
+  error = std::string(address) + ": no address";
+  int fd = -1;
+  for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
+    fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) {
+      error = std::string(address) + ": " + std::strerror(errno);
+      continue;
+    }
+    int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+    int err = rc == 0 ? 0 : errno;
+    if (err == EINPROGRESS) {
+      if (WaitFor(fd, POLLOUT, deadline)) {
+        socklen_t len = sizeof err;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+      } else {
+        err = ETIMEDOUT;
+      }
+    }
+    if (err != 0) {
+      error = std::string(address) + ": " + std::strerror(err);
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return nullptr;
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  error.clear();
+  return std::unique_ptr<TcpChannel>(new TcpChannel(fd, timeout_ms));
+}
+
+TcpChannel::~TcpChannel() {
+  Close();
+}
+
+bool TcpChannel::Write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  std::size_t done = 0;
+  auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms_);
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms_);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+  }
+  return true;
+}
+
+long TcpChannel::Read(char* out, std::size_t max) {
+  if (fd_ < 0) return -1;
+  if (max == 0) return 0;
+  const ssize_t n = ::recv(fd_, out, max, MSG_DONTWAIT);
+  if (n > 0) return static_cast<long>(n);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+  return -1;  // 0: the peer closed
+}
+
+void TcpChannel::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace core

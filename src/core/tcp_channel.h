@@ -1,0 +1,48 @@
+// A TNC behind a serial-over-network server, reached as "host:port" over TCP.
+//
+// Open() resolves the host (getaddrinfo, IPv4 or IPv6; "[::1]:8001" for a
+// literal IPv6 address) and connects to each address in turn until one answers
+// within the time-out. The socket is non-blocking, with TCP_NODELAY so a short
+// TNC command leaves at once. The bytes pass unchanged both ways.
+//
+// What each call promises
+//   Open()   a connected channel, or null and a short reason in `error`.
+//   Write()  all of the bytes sent, or false when the connection failed or the
+//            peer took no byte for `timeout_ms` (the open time-out, at least 1 s).
+//   Read()   never blocks: the bytes waiting (up to `max`), 0 when none wait,
+//            -1 once the peer has closed or the connection failed.
+//   Close()  closes the socket; harmless twice.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/byte_channel.h"
+
+namespace core {
+
+// True for "host:port" with a numeric port and no '/' (so never a device path
+// and never "COM1:").
+bool IsTcpAddress(std::string_view device);
+
+class TcpChannel final : public ByteChannel {
+ public:
+  static std::unique_ptr<TcpChannel> Open(std::string_view address, long timeout_ms,
+                                          std::string& error);
+  ~TcpChannel() override;
+  TcpChannel(const TcpChannel&) = delete;
+  TcpChannel& operator=(const TcpChannel&) = delete;
+
+  bool Write(std::string_view bytes) override;
+  long Read(char* out, std::size_t max) override;
+  void Close() override;
+
+ private:
+  TcpChannel(int fd, long timeout_ms) : fd_(fd), timeout_ms_(timeout_ms) {}
+
+  int fd_ = -1;
+  long timeout_ms_;
+};
+
+}  // namespace core
