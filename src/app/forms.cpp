@@ -1,0 +1,33 @@
+#include "app/forms.h"
+
+#include <memory>
+
+#include "core/exit_window.h"
+#include "core/start_window.h"
+#include "core/window_links.h"
+#include "dialogs/help_viewer.h"
+#include "dialogs/serial_dialog.h"
+#include "dialogs/suffix_dialog.h"
+#include "terminal/terminal_window.h"
+
+namespace {
+
+template <typename Window>
+void Register(core::App& app, const char* name) {
+  app.ui.Register(name, [&app](ui::Application& ui) { return std::make_unique<Window>(ui, app); });
+}
+
+}  // namespace
+
+void RegisterForms(core::App& app) {
+  Register<core::StartWindow>(app, core::kStartWindow);
+  Register<core::ExitWindow>(app, core::kExitWindow);
+  Register<terminal::TerminalWindow>(app, core::kTerminalWindow);
+  Register<dialogs::SerialDialog>(app, core::kSerialDialog);
+  Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
+  Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+}
+
+void StartProgram(core::App& app) {
+  app.ui.Show(core::kStartWindow);
+}

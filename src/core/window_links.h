@@ -1,0 +1,23 @@
+// The program's windows by name, and the one thing two windows do to the
+// terminal: put it back to receiving once the port has opened. Windows reach
+// each other only by these names, never through each other's classes.
+#pragma once
+
+#include "ui/application.h"
+
+namespace core {
+
+inline constexpr const char* kStartWindow = "Skstart";
+inline constexpr const char* kExitWindow = "Skend";
+inline constexpr const char* kTerminalWindow = "Skterm";
+inline constexpr const char* kSerialDialog = "SkCom";
+inline constexpr const char* kSuffixDialog = "Sktnc";
+inline constexpr const char* kHelpViewer = "Skhelp";
+inline constexpr const char* kTransferWindow = "Skdown2";
+
+// After a good open: the receive timer on, the no-port timer off, the port
+// error panel hidden and the receive area back. Does nothing when the terminal
+// is not loaded, since touching its controls would load it and open the port.
+void ResumeTerminalReceiving(ui::Application& ui);
+
+}  // namespace core

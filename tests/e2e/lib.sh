@@ -1,0 +1,49 @@
+# Helpers for the end-to-end tests: each test runs its own tmux server in its
+# own temporary directory, so tests can run side by side and leave nothing behind.
+set -u
+
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/skydrift-e2e.XXXXXX")
+E2E_SOCKET="skydrift-e2e-$$-$RANDOM"
+E2E_FAILED=0
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# e2e_start COMMAND...: runs COMMAND in an 80x25 pane in the test's directory.
+e2e_start() {
+  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$E2E_DIR" \
+    "TERM=xterm-256color $* ; echo EXITED-\$? ; sleep 30"
+}
+
+e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p -J; }
+e2e_keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; }
+
+# e2e_wait_for TEXT [SECONDS]: waits until the screen shows TEXT.
+e2e_wait_for() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    e2e_screen | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: screen never showed '$text'; it shows:"
+  e2e_screen
+  E2E_FAILED=1
+  return 1
+}
+
+# e2e_check DESCRIPTION COMMAND...: one assertion.
+e2e_check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAIL: $what"
+    E2E_FAILED=1
+  fi
+}
+
+e2e_finish() { exit "$E2E_FAILED"; }

@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/serial_channel.h"
+#include "core/window_links.h"
+#include "window_fixture.h"
+
+namespace window_tests {
+namespace {
+
+class SerialDialogTest : public WindowTest {
+ protected:
+  // The dialog as the start window opens it.
+  void Open() {
+    ASSERT_TRUE(driver_.Click("Skstart", "SCom"));
+    ASSERT_TRUE(driver_.Visible("SkCom"));
+  }
+  ui::ListBox& List(const char* name) { return Get<ui::ListBox>("SkCom", name); }
+  std::string Selected(const char* name) {
+    ui::ListBox& list = List(name);
+    return list.list_index() < 0 ? "(none)" : list.List(list.list_index());
+  }
+};
+
+TEST_F(SerialDialogTest, DefaultSettingsSelectAndShowTheirValues) {
+  Start();
+  Open();
+  EXPECT_EQ(Selected("Portlist"), "COM1:");
+  EXPECT_EQ(Selected("SpeedList"), "9600");
+  EXPECT_EQ(Selected("ParityList"), "Parity N");
+  EXPECT_EQ(Selected("DataList"), "8 bits");
+  EXPECT_EQ(Selected("RTSList"), "Active");
+  const std::vector<std::pair<const char*, const char*>> fields{
+      {"RxBufText", "8192"}, {"TxBufText", "4096"}, {"DCDText", "0"},
+      {"CTSText", "1000"},   {"DSRText", "1000"},   {"OPText", "10000"}};
+  for (const auto& [field, value] : fields) EXPECT_EQ(driver_.Text("SkCom", field), value) << field;
+  EXPECT_EQ(List("SpeedList").items(),
+            (std::vector<std::string>{" 300", " 600", "1200", "2400", "4800", "9600", "19200"}));
+  EXPECT_EQ(List("ParityList").items(),
+            (std::vector<std::string>{"Parity N", "Parity E", "Parity O", "Parity S", "Parity M",
+                                      "Parity PE"}));
+  EXPECT_EQ(List("DataList").items(), (std::vector<std::string>{"7 bits", "8 bits"}));
+  EXPECT_EQ(List("RTSList").items(), (std::vector<std::string>{"Active", "NOT Active"}));
+  std::vector<std::string> ports{"COM1:", "COM2:"};
+  for (const std::string& d : core::ListSerialDevices()) ports.push_back(d);
+  EXPECT_EQ(List("Portlist").items(), ports);
+}
+
+TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
+  struct Case {
+    const char* control;
+    const char* english;
+    const char* italian;
+  };
+  const Case cases[] = {
+      {"ComSetLabel", "Communication Port Settings:", "Settaggio Porta Comunicazione:"},
+      {"Portlabel", "Serial Port", "Porta Seriale"},
+      {"SpeedLabel", "Speed", "Bauds"},
+      {"ParityLabel", "Parity", "Parità"},
+      {"DataLabel", "Data Bits", "Bits Dati"},
+      {"RTSLabel", "RTS", "RTS"},
+      {"RTXBufLabel", "RX    Buffers    TX", "RX    Buffers    TX"},
+      {"DCDLabel", "D.C.D.(*)", "D.C.D.(*)"},
+      {"CTSLAbel", "Clear To Send (*)", "Clear To Send (*)"},
+      {"DSRLabel", "Data Set Ready (*)", "Data Set Ready (*)"},
+      {"OPLabel", "Open Port Delay (*)", "Open Port Delay (*)"},
+      {"AsterLabel", "(*) = MilliSec. TimeOut", "(*) = MilliSec. TimeOut"},
+      {"AbortCMD", "Abort", "Esce"},
+      {"DefaultCMD", "Default", "Default"},
+      {"SaveCMD", "Save", "Salva"},
+  };
+  for (const char* language : {"ENG", "ITA"}) {
+    WriteSettings({{16, language}});
+    ui_.Reload("Skstart");
+    Open();
+    const bool italian = std::string(language) == "ITA";
+    for (const Case& c : cases)
+      EXPECT_EQ(driver_.Caption("SkCom", c.control), italian ? c.italian : c.english)
+          << language << " " << c.control;
+  }
+}
+
+TEST_F(SerialDialogTest, SaveKeepsANumberOnlyWhenItIsInRange) {
+  struct Case {
+    const char* field;
+    int line;
+    const char* typed;
+    bool stored;  // else the line keeps the value it had when the dialog opened
+  };
+  const Case cases[] = {
+      {"RxBufText", 7, "32767", true},  {"RxBufText", 7, "32768", false},
+      {"TxBufText", 8, "2048k", true},  // only its leading number counts; stored as typed
+      {"TxBufText", 8, "32768", false}, {"OPText", 12, "65534", true},
+      {"OPText", 12, "65535", false},   {"DCDText", 9, "-1", false},
+      {"DCDText", 9, "0", true},        {"DCDText", 9, "0.9", true},
+      {"CTSText", 10, "-0.5", false},  // floor(-0.5) is -1
+      {"DSRText", 11, "1e9", false},    {"DSRText", 11, "  250", true},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+    const std::string before = Line(c.line);
+    Open();
+    ASSERT_TRUE(driver_.Replace("SkCom", c.field, c.typed));
+    ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+    const std::string expected = c.stored ? c.typed : before;
+    EXPECT_EQ(Line(c.line), expected);
+    EXPECT_EQ(FileLine(c.line), expected);
+    EXPECT_FALSE(driver_.Visible("SkCom"));
+  }
+}
+
+TEST_F(SerialDialogTest, SaveWritesEveryListSelectionAndARejectedFieldDoesNotStopTheOthers) {
+  Start();
+  Open();
+  ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 1));
+  ASSERT_TRUE(driver_.Select("SkCom", "SpeedList", 0));
+  ASSERT_TRUE(driver_.Select("SkCom", "ParityList", 5));
+  ASSERT_TRUE(driver_.Select("SkCom", "DataList", 0));
+  ASSERT_TRUE(driver_.Select("SkCom", "RTSList", 1));
+  ASSERT_TRUE(driver_.Replace("SkCom", "RxBufText", "99999"));
+  ASSERT_TRUE(driver_.Replace("SkCom", "TxBufText", "1024"));
+  ASSERT_TRUE(driver_.AccessKey("SkCom", 'S'));
+  const std::vector<std::pair<int, std::string>> lines{
+      {1, "COM2:"}, {2, " 300"}, {3, "PE"}, {4, "7"}, {6, "1"}, {7, "8192"}, {8, "1024"}};
+  for (const auto& [n, value] : lines) EXPECT_EQ(FileLine(n), value) << "line " << n;
+}
+
+TEST_F(SerialDialogTest, AValueMatchingNoEntryLeavesTheListUnselectedAndTheLineAsItIs) {
+  WriteSettings({{2, "300"}, {3, "X"}});
+  Start();
+  Open();
+  EXPECT_EQ(Selected("SpeedList"), "(none)");
+  EXPECT_EQ(Selected("ParityList"), "(none)");
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(2), "300");
+  EXPECT_EQ(FileLine(3), "X");
+}
+
+TEST_F(SerialDialogTest, LineOneSelectsItsPortAndSaveWritesItBack) {
+  struct Case {
+    const char* line1;
+    const char* selected;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"COM1:", "COM1:", "COM1:"},
+      {"COM2:", "COM2:", "COM2:"},
+      {"com2:", "COM2:", "COM2:"},
+      {"/dev/ttyUSB97", "/dev/ttyUSB97", "/dev/ttyUSB97"},
+      {"SIM:", "SIM:", "SIM:"},
+      {"192.168.1.20:8001", "192.168.1.20:8001", "192.168.1.20:8001"},  // not a number
+      {"1", "COM2:", "COM2:"},
+      {"", "COM1:", "COM1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("line 1 \"") + c.line1 + "\"");
+    WriteSettings({{1, c.line1}});
+    ui_.Reload("Skstart");
+    Open();
+    EXPECT_EQ(Selected("Portlist"), c.selected);
+    ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+    EXPECT_EQ(FileLine(1), c.saved);
+  }
+}
+
+TEST_F(SerialDialogTest, AnotherDeviceIsOfferedOnceAfterTheBuiltInPortsAndCanBeLeft) {
+  WriteSettings({{1, "/dev/ttyUSB97"}});
+  Start();
+  Open();
+  const auto& items = List("Portlist").items();
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0], "COM1:");
+  EXPECT_EQ(items[1], "COM2:");
+  EXPECT_EQ(std::count(items.begin(), items.end(), "/dev/ttyUSB97"), 1);
+  ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 0));
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(1), "COM1:");
+}
+
+TEST_F(SerialDialogTest, AbortRestoresEverySlotAndWritesNothing) {
+  WriteSettings({{1, "COM2:"}, {7, "2048"}});
+  Start();
+  for (int n = 31; n <= 100; ++n) Line(n) = "slot " + std::to_string(n);
+  Open();
+  const auto table = app_.settings.SettingLine;
+  const std::string file = SettingsFile();
+  for (const char* list : {"Portlist", "SpeedList", "ParityList", "DataList", "RTSList"})
+    ASSERT_TRUE(driver_.Select("SkCom", list, 0));
+  for (const char* field : {"RxBufText", "TxBufText", "DCDText", "CTSText", "DSRText", "OPText"})
+    ASSERT_TRUE(driver_.Replace("SkCom", field, "7"));
+  ASSERT_TRUE(driver_.Click("SkCom", "AbortCMD"));
+  EXPECT_EQ(app_.settings.SettingLine, table);
+  EXPECT_EQ(SettingsFile(), file);
+  EXPECT_FALSE(driver_.Visible("SkCom"));
+  EXPECT_TRUE(ports_->opened.empty());
+}
+
+TEST_F(SerialDialogTest, DefaultWritesItsOwnValuesAtOnce) {
+  WriteSettings({{1, "COM2:"},
+                 {2, "1200"},
+                 {5, "2"},
+                 {6, "1"},
+                 {7, "1234"},
+                 {12, "500"},
+                 {13, "INI"},
+                 {14, "END"},
+                 {15, "60"},
+                 {16, "ENG"},
+                 {17, "ABC"}});
+  Start();
+  Open();
+  ASSERT_TRUE(driver_.Click("SkCom", "DefaultCMD"));
+  const char* expected[] = {"",     "COM1:", "9600", "N",    "8",     "1",   "0",   "4096",
+                            "4096", "0",     "1000", "1000", "10000", "NOT", "NOT", "180"};
+  for (int n = 1; n <= 15; ++n) EXPECT_EQ(FileLine(n), expected[n]) << "line " << n;
+  EXPECT_EQ(FileLine(16), "ENG");
+  EXPECT_EQ(FileLine(17), "ABC");
+  EXPECT_EQ(app_.settings.YappTimeout, 180);
+  EXPECT_FALSE(driver_.Visible("SkCom"));
+  EXPECT_TRUE(ports_->opened.empty());  // the terminal has not run
+}
+
+TEST_F(SerialDialogTest, SaveBeforeTheTerminalHasRunLeavesThePortAlone) {
+  Start();
+  Open();
+  ASSERT_TRUE(driver_.Select("SkCom", "SpeedList", 6));
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(2), "19200");
+  EXPECT_TRUE(ports_->opened.empty());
+  EXPECT_EQ(ports_->open_channels, 0);
+  EXPECT_FALSE(ui_.IsLoaded("Skterm"));
+}
+
+// From the terminal's port error panel: pick a port, then Save or Default.
+TEST_F(SerialDialogTest, ReopeningFromThePortErrorPanelHidesItOnlyWhenThePortOpens) {
+  struct Case {
+    const char* button;
+    int port;  // Portlist position picked before the button
+    bool opens;
+  };
+  const Case cases[] = {{"SaveCMD", 0, true}, {"SaveCMD", 1, false}, {"DefaultCMD", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " with port " + std::to_string(c.port));
+    WriteSettings({{1, "COM2:"}});  // does not open
+    ui_.Unload("Skterm");
+    ui_.Unload("Skstart");
+    StartTerminal();
+    ASSERT_TRUE(driver_.Visible("Skterm", "Comerror"));
+    ASSERT_TRUE(driver_.Click("Skterm", "ComSetCMD"));
+    ASSERT_TRUE(driver_.Select("SkCom", "Portlist", c.port));
+    const auto opens_before = ports_->opened.size();
+    ASSERT_TRUE(driver_.Click("SkCom", c.button));
+    EXPECT_EQ(ports_->opened.size(), opens_before + (c.opens ? 1 : 0));
+    EXPECT_EQ(app_.tnc.ComOpenFailed, c.opens ? 0 : 1);
+    for (const char* name : {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"})
+      EXPECT_EQ(driver_.Visible("Skterm", name), !c.opens) << name;
+    EXPECT_EQ(Enabled("Skterm", "TermTimer"), c.opens);
+    EXPECT_EQ(Enabled("Skterm", "NoComTimer"), !c.opens);
+    EXPECT_TRUE(driver_.Visible("Skterm", "AreaRX"));
+  }
+}
+
+}  // namespace
+}  // namespace window_tests

@@ -1,0 +1,104 @@
+#include <string>
+
+#include "core/text.h"
+#include "core/window_links.h"
+#include "window_fixture.h"
+
+namespace window_tests {
+namespace {
+
+class TerminalWindowTest : public WindowTest {
+ protected:
+  bool PanelShown() {
+    bool all = true, none = true;
+    for (const char* name : {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"}) {
+      const bool v = driver_.Visible("Skterm", name);
+      all = all && v;
+      none = none && !v;
+    }
+    EXPECT_TRUE(all || none) << "the panel is shown in part";
+    return all;
+  }
+};
+
+TEST_F(TerminalWindowTest, AGoodOpenStartsReceivingAndTheClockRuns) {
+  StartTerminal();
+  EXPECT_FALSE(PanelShown());
+  EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
+  EXPECT_FALSE(Enabled("Skterm", "NoComTimer"));
+  EXPECT_EQ(ports_->open_channels, 1);
+  const auto& area = Get<ui::Picture>("Skterm", "AreaRX");
+  EXPECT_EQ(area.rect().width, 80);
+  EXPECT_EQ(area.rect().height, 18);
+  driver_.Wait(2.5);
+  EXPECT_EQ(driver_.Caption("Skterm", "Orologio"), core::TimeText(clock_.Now()));
+  EXPECT_EQ(driver_.Caption("Skterm", "Orologio"), "08:00:02");
+}
+
+TEST_F(TerminalWindowTest, APortThatDoesNotOpenShowsTheErrorPanelAndTheClockStillRuns) {
+  WriteSettings({{1, "/dev/ttyUSB42"}});
+  StartTerminal();
+  EXPECT_TRUE(PanelShown());
+  EXPECT_EQ(driver_.Caption("Skterm", "Comerror"),
+            "\r  Communication Port ERROR on opening: /dev/ttyUSB42");
+  EXPECT_EQ(driver_.Caption("Skterm", "ComTryCMD"), "Try  again");
+  EXPECT_EQ(driver_.Caption("Skterm", "ComSetCMD"), "Set Com");
+  EXPECT_EQ(driver_.Caption("Skterm", "ComFineCMD"), "End");
+  EXPECT_FALSE(Enabled("Skterm", "TermTimer"));
+  EXPECT_TRUE(Enabled("Skterm", "NoComTimer"));
+  EXPECT_EQ(app_.LinkState, core::kLinkDown);
+  driver_.Wait(1.5);
+  EXPECT_EQ(driver_.Caption("Skterm", "Orologio"), "08:00:01");
+}
+
+TEST_F(TerminalWindowTest, TryAgainRereadsTheSettingsFile) {
+  WriteSettings({{1, "COM2:"}});
+  StartTerminal();
+  ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
+  EXPECT_TRUE(PanelShown());  // still COM2:
+  WriteSettings({{1, "COM1:"}});
+  ASSERT_TRUE(driver_.AccessKey("Skterm", 'T'));
+  EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(app_.tnc.ComOpenFailed, 0);
+  EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
+  EXPECT_FALSE(Enabled("Skterm", "NoComTimer"));
+  EXPECT_TRUE(driver_.Visible("Skterm"));
+}
+
+TEST_F(TerminalWindowTest, SetComOpensTheDialogOnlyWithoutAConnection) {
+  WriteSettings({{1, "COM2:"}});
+  StartTerminal();
+  app_.LinkState = core::kLinkUp;  // as a connect report sets it
+  ASSERT_TRUE(driver_.Click("Skterm", "ComSetCMD"));
+  EXPECT_EQ(ui_.beeps(), 1);
+  EXPECT_FALSE(driver_.Visible("SkCom"));
+  app_.LinkState = core::kLinkDown;
+  ASSERT_TRUE(driver_.Click("Skterm", "ComSetCMD"));
+  EXPECT_EQ(ui_.beeps(), 1);
+  EXPECT_TRUE(driver_.Visible("SkCom"));
+}
+
+TEST_F(TerminalWindowTest, EndOnThePanelEndsTheProgramWithoutTheClosingFile) {
+  WriteSettings({{1, "COM2:"}, {14, "END"}});
+  testing_support::WriteFile("SKYDRIFT.END", "MYCALL N0CALL\r\n");
+  StartTerminal();
+  ASSERT_TRUE(driver_.Click("Skterm", "ComSetCMD"));
+  ASSERT_TRUE(driver_.Click("Skterm", "ComFineCMD"));
+  EXPECT_TRUE(ui_.quit_requested());
+  EXPECT_FALSE(ui_.IsLoaded("SkCom"));
+  EXPECT_FALSE(driver_.Visible("Skterm"));
+  EXPECT_EQ(ports_->sent, "");
+}
+
+TEST_F(TerminalWindowTest, EndShowsTheExitWindowAfresh) {
+  WriteSettings({{16, "ITA"}});
+  StartTerminal();
+  ASSERT_TRUE(driver_.FunctionKey("Skterm", 10));
+  EXPECT_TRUE(driver_.Visible("Skend"));
+  EXPECT_EQ(driver_.Caption("Skend", "EndYesCMD"), "SI");
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"),
+            "SKYDRIFT dal gruppo SKYDRIFT  -  SKYDRIFT Terminale Packet  Versione 1.0");
+}
+
+}  // namespace
+}  // namespace window_tests
