@@ -52,13 +52,16 @@ class Link {
  public:
   virtual ~Link() = default;
   virtual void Send(std::string_view bytes) = 0;
-  // The station hangs up; the calling side sees its TNC report the disconnect.
+  // The station hangs up once what it has sent has gone out; the calling side
+  // sees its TNC report the disconnect. The station gets no OnDisconnected
+  // for a hang-up of its own.
   virtual void Disconnect() = 0;
   // Bytes sent but not yet delivered over the radio.
   virtual std::size_t Unsent() const = 0;
   virtual Scheduler& scheduler() = 0;
 };
 
+// The world makes a fresh Station for every connection it answers.
 class Station {
  public:
   virtual ~Station() = default;

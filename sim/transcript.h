@@ -1,0 +1,45 @@
+// A log of both directions of the serial line: one text line per burst (a
+// burst ends at CR LF, after a pause, or when the other side speaks), with the
+// time of day it began, ">" for what the terminal sent to the TNC and "<" for
+// what the TNC sent back. Bytes outside printable ASCII are written as \r, \n
+// or \xHH, and a backslash as \\.
+//
+//   08:00:01.250 > mycall\r
+//   08:00:01.252 < mycall\r\n
+//   08:00:01.260 < MYCALL N0SKY\r\n
+//   08:00:01.275 < cmd:
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+class Transcript {
+ public:
+  explicit Transcript(std::FILE* out) : out_(out) {}
+  ~Transcript() { Flush(0, true); }
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
+
+  // Bytes that crossed the line at clock value `t`.
+  void Add(bool to_tnc, std::string_view bytes, double t);
+  // Ends the burst waiting once it has been quiet long enough by `t` (or at
+  // once with `all`).
+  void Flush(double t, bool all = false);
+  // When Flush next has work; negative when nothing waits.
+  double NextFlush() const;
+
+  static std::string Escape(std::string_view bytes);
+  static std::string Stamp(double t);
+
+ private:
+  std::FILE* out_;
+  bool to_tnc_ = false;
+  std::string pending_;
+  double first_ = 0;
+  double last_ = 0;
+};
+
+}  // namespace sim
