@@ -1,0 +1,8 @@
+// The TNC channels the program can open: the simulated station for "SIM:",
+// and the serial ports and TCP addresses of this machine for the rest.
+#pragma once
+
+#include "core/byte_channel.h"
+#include "core/clock.h"
+
+core::ChannelFactory MakeChannelFactory(core::Clock& clock);
