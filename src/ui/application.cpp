@@ -25,6 +25,7 @@ Form& Application::form(std::string_view name) {
   Entry& e = it->second;
   if (!e.form) {
     e.form = e.factory(*this);
+    e.form->serial_ = ++loads_;
     load_order_.push_back(e.form.get());
     Touch();
     Form& f = *e.form;

@@ -109,6 +109,7 @@ class Application {
   int beeps_ = 0;
   bool quit_ = false;
   std::uint64_t revision_ = 0;
+  std::uint64_t loads_ = 0;
 };
 
 }  // namespace ui

@@ -25,6 +25,10 @@ class Form {
   const std::string& name() const { return name_; }
   const std::string& caption() const { return caption_; }
   void SetCaption(std::string c);
+  // The window on the 80x25 screen, border and title included; controls are
+  // placed relative to the client area inside. A form whose controls reach
+  // into the border's cells (the terminal's full screen) is shown without
+  // border and title, its client area the whole rect.
   const Rect& rect() const { return rect_; }
   void SetRect(Rect r);
   int back_color() const { return back_color_; }
@@ -57,6 +61,9 @@ class Form {
   // only what changed.
   std::uint64_t revision() const { return revision_; }
   void Touch();
+  // Tells this load of the form from any earlier one of the same name (a
+  // reloaded form may sit at the address of the one it replaces).
+  std::uint64_t serial() const { return serial_; }
 
   // Runs once, when the application loads the form.
   virtual void Load() {}
@@ -87,6 +94,7 @@ class Form {
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   std::uint64_t revision_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace ui

@@ -47,3 +47,12 @@ e2e_check() {
 }
 
 e2e_finish() { exit "$E2E_FAILED"; }
+
+# e2e_screen_has TEXT...: true when the screen shows every TEXT.
+e2e_screen_has() {
+  local screen text
+  screen=$(e2e_screen)
+  for text in "$@"; do
+    grep -qF -- "$text" <<<"$screen" || return 1
+  done
+}

@@ -12,7 +12,7 @@ class Probe final : public ui::Form {
     auto& box = Add<ui::TextBox>("Box", {1, 1, 20, 1});
     box.on_change = [this] { ++changes; };
     box.on_key_press = [](int& ch) {
-      if (ch == 'x') ch = 0;                     // swallowed
+      if (ch == 'x') ch = 0;                 // swallowed
       if (ch >= 'a' && ch <= 'z') ch -= 32;  // upper-cased before insertion
     };
     AddButton("Go", {1, 3, 6, 1}, "Go", 'g').on_click = [this] { ++clicks; };
@@ -37,7 +37,9 @@ class Probe final : public ui::Form {
 
 class FormsModelTest : public ::testing::Test {
  protected:
-  FormsModelTest() : driver_(app_, [this] { return now_; }, [this](double ms) { now_ += ms; }) {
+  FormsModelTest()
+      : driver_(
+            app_, [this] { return now_; }, [this](double ms) { now_ += ms; }) {
     app_.Register("Probe", [this](ui::Application& a) {
       return std::make_unique<Probe>(a, "Probe", &loads_);
     });
@@ -61,6 +63,17 @@ TEST_F(FormsModelTest, AFormLoadsOnFirstReferenceAndUnloadDiscardsItsValues) {
   app_.Unload("Probe");
   EXPECT_EQ(probe().get<ui::TextBox>("Box").text(), "");
   EXPECT_EQ(loads_, 2);
+}
+
+// A backend keeps a window per load of a form; a reloaded form may reuse the
+// address of the one it replaced, so only the serial tells them apart.
+TEST_F(FormsModelTest, EachLoadOfAFormHasItsOwnSerial) {
+  const std::uint64_t first = probe().serial();
+  EXPECT_EQ(probe().serial(), first);  // referencing again is the same load
+  app_.Reload("Probe");
+  const std::uint64_t second = probe().serial();
+  EXPECT_NE(second, first);
+  EXPECT_NE(app_.form("Other").serial(), second);
 }
 
 TEST_F(FormsModelTest, TypingGoesThroughKeyPressThenChange) {
@@ -133,7 +146,9 @@ TEST_F(FormsModelTest, PicturesPrintAtThePrintPositionAndCutAtTheEdge) {
   EXPECT_EQ(pic.At(7, 0).fore, ui::kRed);
   pic.Print("beyond the last row", true);
   pic.Print("dropped");
-  EXPECT_EQ(pic.Row(1).substr(0, 3), "\xdb" "be");
+  EXPECT_EQ(pic.Row(1).substr(0, 3),
+            "\xdb"
+            "be");
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+#include "ui/finalcut/fc_app.h"
+
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/finalcut/backend.h"
+
+namespace ui::finalcut {
+
+using ::finalcut::FPoint;
+using ::finalcut::FSize;
+
+namespace {
+
+// How long one turn of the loop may wait for input. While a timer of 1 ms
+// runs, a turn takes a little over this, which gives well over 100 ticks a
+// second; otherwise the wait lasts until the next timer is due, at most the
+// longest wait (which bounds how late a mouse event of the console's gpm,
+// whose descriptor the wait does not watch, can be).
+constexpr std::uint64_t kFastTickUs = 5000;
+constexpr std::uint64_t kLongestWaitUs = 250000;
+
+void WriteTerminal(const char* s) {
+  std::size_t n = 0;
+  while (s[n] != '\0') ++n;
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, s, n);
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Desktop::Desktop(FcApp& app, ::finalcut::FWidget* parent) : FWidget(parent), app_(app) {
+  setGeometry(FPoint{1, 1}, FSize{getDesktopWidth(), getDesktopHeight()}, false);
+}
+
+void Desktop::adjustSize() {
+  setGeometry(FPoint{1, 1}, FSize{getDesktopWidth(), getDesktopHeight()}, false);
+  FWidget::adjustSize();
+}
+
+void Desktop::draw() {
+  setColor(::finalcut::FColor::LightGray, ::finalcut::FColor::Black);
+  const std::wstring row(getWidth(), L' ');
+  for (std::size_t y = 1; y <= getHeight(); ++y) {
+    print() << FPoint{1, static_cast<int>(y)};
+    print(::finalcut::FString(row));
+  }
+}
+
+void Desktop::onKeyPress(::finalcut::FKeyEvent* ev) {
+  ev->accept();
+  if (FormDialog* top = app_.TopDialog()) top->RouteKey(ev);
+}
+
+// ---------------------------------------------------------------------------
+
+FcApp::FcApp(const int& argc, char* argv[], Application& model, std::function<double()> now_ms)
+    : FApplication(argc, argv), model_(model), now_ms_(std::move(now_ms)), desktop_(*this, this) {}
+
+FcApp::~FcApp() {
+  if (model_.backend() == this) model_.SetBackend(nullptr);
+  dialogs_.clear();
+}
+
+int FcApp::Run() {
+  setMainWidget(&desktop_);
+  model_.SetBackend(this);
+  desktop_.show();
+  SyncForms();
+  // FINAL CUT's own wait for a key sleeps through the key in this version (it
+  // selects on a descriptor set the poll before it emptied), so its reads
+  // do not wait at all and the loop waits in WaitForInput instead.
+  ::finalcut::FKeyboard::setReadBlockingTime(0);
+  const int rc = isQuit() ? 0 : exec();
+  model_.SetBackend(nullptr);
+  dialogs_.clear();
+  return rc;
+}
+
+FormDialog* FcApp::TopDialog() const {
+  // The modal form's window, else the active one, else the last shown.
+  const Form* modal = model_.modal_form();
+  FormDialog* active = nullptr;
+  for (const auto& d : dialogs_) {
+    if (d->retired()) continue;
+    if (modal && d->serial() == modal->serial()) return d.get();
+    if (d->isWindowActive()) active = d.get();
+  }
+  if (active) return active;
+  return dialogs_.empty() ? nullptr : dialogs_.back().get();
+}
+
+void FcApp::processExternalUserEvent() {
+  RunInput();
+  model_.Tick(now_ms_());
+  SyncForms();
+  if (model_.quit_requested() && !quitting_) {
+    quitting_ = true;
+    FApplication::exit(0);
+    return;
+  }
+  WaitForInput();
+}
+
+void FcApp::RunInput() {
+  // One model event each, in the order the keys and clicks came; what their
+  // handlers post runs within the same Post.
+  std::deque<std::function<void()>> batch;
+  batch.swap(input_);
+  for (auto& event : batch) model_.Post(std::move(event));
+}
+
+void FcApp::SyncForms() {
+  ++syncing_;
+  const std::size_t w = getDesktopWidth();
+  const std::size_t h = getDesktopHeight();
+  // FINAL CUT moves the windows on a resize (FormDialog::adjustSize); the
+  // forms only need to be looked at again.
+  const bool resized = w != screen_width_ || h != screen_height_;
+  screen_width_ = w;
+  screen_height_ = h;
+  std::vector<FormDialog*> fresh;
+  bool changed = resized;
+  if (model_.revision() != revision_ || resized) {
+    changed = true;
+    revision_ = model_.revision();
+    // Windows of forms that were hidden or unloaded go first; a dialog's form
+    // may be gone, so it is looked up by name and load serial.
+    auto dead = [this](const std::unique_ptr<FormDialog>& d) {
+      if (!model_.IsLoaded(d->name())) return true;
+      const Form& f = model_.form(d->name());
+      return f.serial() != d->serial() || !f.visible();
+    };
+    // All are marked before any goes: closing one activates another, which
+    // must not reach for a form that is gone too.
+    for (auto& d : dialogs_)
+      if (dead(d)) d->Retire();
+    std::erase_if(dialogs_, [](const auto& d) { return d->retired(); });
+    for (Form* f : model_.loaded_forms()) {
+      if (!f->visible()) continue;
+      const bool has = std::any_of(dialogs_.begin(), dialogs_.end(),
+                                   [f](const auto& d) { return d->serial() == f->serial(); });
+      if (has) continue;
+      dialogs_.push_back(std::make_unique<FormDialog>(*this, &desktop_, *f));
+      fresh.push_back(dialogs_.back().get());
+    }
+  }
+  for (auto& d : dialogs_)
+    if (d->Sync()) changed = true;
+  for (FormDialog* d : fresh) {
+    d->show();
+    // Shown first, then made modal: FINAL CUT's modal show would run a loop
+    // of its own.
+    if (d->form().modal()) d->setModal(true);
+    d->Activate();
+  }
+  // Widgets FINAL CUT redrew itself (a window raised by a click) went out
+  // with its own update; this sends what the forms changed, at once rather
+  // than after the next wait for a key.
+  if (changed) Draw();
+  --syncing_;
+}
+
+void FcApp::RepaintScreen() {
+  redraw();
+  restoreVTerm(::finalcut::FRect{1, 1, getDesktopWidth(), getDesktopHeight()});
+}
+
+void FcApp::Draw() {
+  // Out now, not at FINAL CUT's next update, which waits for the next key.
+  forceTerminalUpdate();
+}
+
+void FcApp::WaitForInput() {
+  std::uint64_t us = kLongestWaitUs;
+  if (model_.HasFastTimer()) {
+    us = kFastTickUs;
+  } else if (const double due = model_.NextTimerDue(now_ms_()); due >= 0) {
+    us = std::min(kLongestWaitUs, static_cast<std::uint64_t>(std::ceil(due * 1000.0)));
+  }
+  // Bytes of a key FINAL CUT has not finished reading (a lone Escape waits
+  // for its time-out) need the loop back soon.
+  auto& keyboard = ::finalcut::FKeyboard::getInstance();
+  if (keyboard.getKeyBuffer()[0] != '\0' || keyboard.hasPendingInput() || keyboard.hasDataInQueue())
+    us = std::min(us, kFastTickUs);
+  if (us == 0) return;
+  const int fd = ::finalcut::FTermios::getStdIn();
+  fd_set in;
+  FD_ZERO(&in);
+  FD_SET(fd, &in);
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(us / 1000000);
+  tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
+  // A key, a resize signal or the time-out ends the wait.
+  ::select(fd + 1, &in, nullptr, nullptr, &tv);
+}
+
+void FcApp::Beep() {
+  ::finalcut::FTerm::beep();
+}
+
+void FcApp::Flush() {
+  if (syncing()) return;
+  SyncForms();
+}
+
+int FcApp::RunExternal(const std::function<int()>& program) {
+  Flush();
+  auto& mouse = ::finalcut::FMouseControl::getInstance();
+  mouse.disable();
+  const termios raw = ::finalcut::FTermios::getTTY();
+  // FINAL CUT reads the keyboard without blocking; a shell would take that
+  // for the end of its input.
+  const int fd = ::finalcut::FTermios::getStdIn();
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Normal attributes, a visible cursor and the normal screen for the program.
+  WriteTerminal("\033[0m\033[?25h\033[?1049l\r\n");
+  ::finalcut::FTermios::restoreTTYsettings();
+  const int rc = program();
+  ::finalcut::FTermios::setTTY(raw);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags);
+  WriteTerminal("\033[?1049h\033[?25l\033[2J");
+  mouse.enable();
+  // The terminal shows whatever the program left: paint every cell again.
+  redraw();
+  putVTerm();
+  Draw();
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+
+int RunFinalCut(Application& app, std::function<double()> now_ms, int argc, char* argv[]) {
+  FcApp fc(argc, argv, app, std::move(now_ms));
+  return fc.Run();
+}
+
+}  // namespace ui::finalcut

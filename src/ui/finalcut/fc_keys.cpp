@@ -1,0 +1,141 @@
+#include "ui/finalcut/fc_keys.h"
+
+#include <cctype>
+
+#include "ui/controls.h"
+#include "ui/finalcut/cp437.h"
+
+namespace ui::finalcut {
+namespace {
+
+using ::finalcut::FKey;
+
+KeyInput Key(int code, int shift = 0) {
+  KeyInput k;
+  k.type = KeyInput::Type::kKey;
+  k.code = code;
+  k.shift = shift;
+  return k;
+}
+
+KeyInput Char(int ch, int code, int shift = 0) {
+  KeyInput k;
+  k.type = KeyInput::Type::kChar;
+  k.ch = ch;
+  k.code = code;
+  k.shift = shift;
+  return k;
+}
+
+KeyInput Function(int n, int shift) {
+  KeyInput k;
+  k.type = KeyInput::Type::kFunction;
+  k.fn = n;
+  k.code = kKeyF1 + n - 1;
+  k.shift = shift;
+  return k;
+}
+
+// F1-F10, F11 and F12 are not one run of codes; the terminal reports
+// Shift+F1..F12 as F13..F24 and Ctrl+F1..F12 as F25..F36.
+int FunctionNumber(FKey key) {
+  const auto v = static_cast<unsigned>(key);
+  if (v >= static_cast<unsigned>(FKey::F1) && v <= static_cast<unsigned>(FKey::F10))
+    return static_cast<int>(v - static_cast<unsigned>(FKey::F1)) + 1;
+  if (v >= static_cast<unsigned>(FKey::F11) && v <= static_cast<unsigned>(FKey::F36))
+    return static_cast<int>(v - static_cast<unsigned>(FKey::F11)) + 11;
+  return 0;
+}
+
+}  // namespace
+
+KeyInput TranslateKey(FKey key) {
+  switch (key) {
+    case FKey::Tab:
+      return {KeyInput::Type::kTab, 0, kKeyTab, 0, 0};
+    case FKey::Back_tab:
+      return {KeyInput::Type::kBackTab, 0, kKeyTab, kShiftMask, 0};
+    case FKey::Return:
+    case FKey::Enter:
+      return Char(13, kKeyReturn);
+    case FKey::Backspace:
+    case FKey::Erase:
+      return Char(8, kKeyBack);
+    case FKey::Escape:
+    case FKey::Escape_mintty:
+      return Char(27, kKeyEscape);
+    case FKey::Left:
+      return Key(kKeyLeft);
+    case FKey::Right:
+      return Key(kKeyRight);
+    case FKey::Up:
+      return Key(kKeyUp);
+    case FKey::Down:
+      return Key(kKeyDown);
+    case FKey::Shift_left:
+      return Key(kKeyLeft, kShiftMask);
+    case FKey::Shift_right:
+      return Key(kKeyRight, kShiftMask);
+    case FKey::Shift_up:
+      return Key(kKeyUp, kShiftMask);
+    case FKey::Shift_down:
+      return Key(kKeyDown, kShiftMask);
+    case FKey::Ctrl_left:
+      return Key(kKeyLeft, kCtrlMask);
+    case FKey::Ctrl_right:
+      return Key(kKeyRight, kCtrlMask);
+    case FKey::Ctrl_up:
+      return Key(kKeyUp, kCtrlMask);
+    case FKey::Ctrl_down:
+      return Key(kKeyDown, kCtrlMask);
+    case FKey::Home:
+      return Key(kKeyHome);
+    case FKey::End:
+      return Key(kKeyEnd);
+    case FKey::Shift_home:
+      return Key(kKeyHome, kShiftMask);
+    case FKey::Shift_end:
+      return Key(kKeyEnd, kShiftMask);
+    case FKey::Page_up:
+      return Key(kKeyPageUp);
+    case FKey::Page_down:
+      return Key(kKeyPageDown);
+    case FKey::Shift_page_up:
+      return Key(kKeyPageUp, kShiftMask);
+    case FKey::Shift_page_down:
+      return Key(kKeyPageDown, kShiftMask);
+    case FKey::Del_char:
+      return Key(kKeyDelete);
+    case FKey::Insert:
+      return Key(45);
+    default:
+      break;
+  }
+  if (const int n = FunctionNumber(key); n > 0) {
+    const int shift = n > 24 ? kCtrlMask : n > 12 ? kShiftMask : 0;
+    return Function((n - 1) % 12 + 1, shift);
+  }
+  const auto v = static_cast<char32_t>(key);
+  // Ctrl+letter: the control code, as the PC keyboard types it.
+  if (v >= 1 && v <= 26) return Char(static_cast<int>(v), 'A' + static_cast<int>(v) - 1, kCtrlMask);
+  if (v == 0x1c || v == 0x1d || v == 0x1e || v == 0x1f)
+    return Char(static_cast<int>(v), 0, kCtrlMask);
+  const auto meta = static_cast<char32_t>(FKey::Meta_offset);
+  if (v >= meta + 0x20 && v < meta + 0x7f) {
+    KeyInput k;
+    k.type = KeyInput::Type::kAltChar;
+    k.ch = static_cast<int>(v - meta);
+    k.code = std::toupper(k.ch);
+    k.shift = kAltMask;
+    return k;
+  }
+  if (v >= 0x20 && v < 0x10000) {
+    const int b = UnicodeToCp437(v);
+    if (b < 0) return {};
+    const int code = b < 0x80 ? std::toupper(b) : b;
+    return Char(b, code, b >= 'A' && b <= 'Z' ? kShiftMask : 0);
+  }
+  return {};
+}
+
+}  // namespace ui::finalcut

@@ -1,0 +1,172 @@
+#include "ui/finalcut/key_actions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "ui/form.h"
+
+namespace ui::finalcut {
+
+void ActivateControl(Control& c) {
+  switch (c.kind()) {
+    case Kind::kCheckBox:
+      static_cast<CheckBox&>(c).Toggle();
+      break;
+    case Kind::kOptionButton:
+      static_cast<OptionButton&>(c).SetValue(true);
+      break;
+    case Kind::kTextBox:
+    case Kind::kListBox:
+      c.SetFocus();
+      break;
+    default:
+      c.Click();
+      break;
+  }
+}
+
+namespace {
+
+bool SameLetter(char a, int b) {
+  return a != 0 && b > 0 && b < 128 &&
+         std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
+}
+
+// A new caret position for a movement key, or -1 when the key does not move it.
+int CaretAfter(const TextBox& box, int code) {
+  const int pos = box.sel_start();
+  switch (code) {
+    case kKeyLeft:
+      return std::max(0, pos - 1);
+    case kKeyRight:
+      return std::min(static_cast<int>(box.text().size()), pos + 1);
+    case kKeyHome:
+      return 0;
+    case kKeyEnd:
+      return static_cast<int>(box.text().size());
+    default:
+      return -1;
+  }
+}
+
+void KeyOnTextBox(TextBox& box, const KeyInput& k) {
+  if (k.type == KeyInput::Type::kChar) {
+    box.TypeChar(k.ch);
+    box.KeyUp(k.code, k.shift);
+    return;
+  }
+  if (k.type == KeyInput::Type::kKey) {
+    if (const int pos = CaretAfter(box, k.code); pos >= 0) {
+      box.SetSelStart(pos);
+    } else if (k.code == kKeyDelete) {
+      const int at = box.sel_start();
+      if (at < static_cast<int>(box.text().size())) {
+        std::string t = box.text();
+        t.erase(static_cast<std::size_t>(at), 1);
+        box.SetText(std::move(t));
+        box.SetSelStart(at);
+      }
+    }
+  }
+  box.KeyUp(k.code, k.shift);
+}
+
+void KeyOnList(ListBox& list, const KeyInput& k) {
+  const int count = list.list_count();
+  if (count == 0) return;
+  const int page = std::max(1, list.rect().height - 1);
+  const int at = list.list_index();
+  if (k.type == KeyInput::Type::kChar && (k.ch == 13 || k.ch == ' ')) {
+    if (at < 0) list.SetListIndex(0);
+    if (k.ch == 13 && list.on_dbl_click) list.on_dbl_click();
+    return;
+  }
+  if (k.type != KeyInput::Type::kKey) return;
+  int next = at;
+  switch (k.code) {
+    case kKeyUp:
+      next = at - 1;
+      break;
+    case kKeyDown:
+      next = at + 1;
+      break;
+    case kKeyPageUp:
+      next = at - page;
+      break;
+    case kKeyPageDown:
+      next = at + page;
+      break;
+    case kKeyHome:
+      next = 0;
+      break;
+    case kKeyEnd:
+      next = count - 1;
+      break;
+    default:
+      return;
+  }
+  next = std::clamp(next, 0, count - 1);
+  if (next != at) list.SetListIndex(next);
+}
+
+bool Usable(const Control& c) {
+  return c.visible() && c.enabled();
+}
+
+void KeyOnControl(Control& c, const KeyInput& k) {
+  const bool enter_or_space = k.type == KeyInput::Type::kChar && (k.ch == 13 || k.ch == ' ');
+  switch (c.kind()) {
+    case Kind::kTextBox:
+      KeyOnTextBox(static_cast<TextBox&>(c), k);
+      break;
+    case Kind::kListBox:
+      KeyOnList(static_cast<ListBox&>(c), k);
+      break;
+    case Kind::kButton:
+      if (enter_or_space) c.Click();
+      break;
+    case Kind::kCheckBox:
+    case Kind::kOptionButton:
+      if (k.type == KeyInput::Type::kChar && k.ch == ' ') ActivateControl(c);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void KeyOnForm(Form& f, const KeyInput& k) {
+  switch (k.type) {
+    case KeyInput::Type::kTab:
+    case KeyInput::Type::kBackTab:
+      f.FocusNext(k.type == KeyInput::Type::kBackTab);
+      return;
+    case KeyInput::Type::kAltChar:
+      for (const auto& c : f.controls()) {
+        if (SameLetter(c->access_key(), k.ch) && Usable(*c)) {
+          ActivateControl(*c);
+          return;
+        }
+      }
+      break;
+    case KeyInput::Type::kFunction:
+      // A control bearing the key takes it; otherwise the focused control
+      // (a text box: KeyUp) sees it.
+      if (k.shift == 0) {
+        for (const auto& c : f.controls()) {
+          if (c->function_key() == k.fn && Usable(*c)) {
+            ActivateControl(*c);
+            return;
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  if (Control* focus = f.focus(); focus && Usable(*focus)) KeyOnControl(*focus, k);
+}
+
+}  // namespace ui::finalcut

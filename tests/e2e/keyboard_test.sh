@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The terminal backend turns the keyboard and the mouse into the forms' events:
+# Tab moves the focus (shown by the marks around the button), keys typed into
+# a text box land at its caret, a function key reaches the label that bears it,
+# a mouse click reaches the button under it, and the program ends cleanly.
+source "$(dirname "$0")/lib.sh"
+skydrift=$1
+
+# The button shown with the focus marks around its caption.
+focused() { e2e_screen | grep -qE -- "► +$1 +◄"; }
+unfocused() { ! focused "$1"; }
+
+e2e_start "$skydrift"
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+e2e_check "the first button has the focus" focused "Start"
+e2e_keys Tab
+e2e_wait_for "► Cambia in: Italiano ◄" || e2e_finish
+e2e_check "the focus left the first button" unfocused "Start"
+e2e_keys BTab
+e2e_wait_for "Start    ◄" || e2e_finish
+
+# Set COM: the receive buffer box holds 8192 with the caret before it; four
+# steps right, two backspaces and "77". (Home and End are not used: under tmux
+# with TERM=xterm-256color FINAL CUT does not know the sequences tmux sends.)
+e2e_keys M-c
+e2e_wait_for "Communication Port Settings" || e2e_finish
+for _ in 1 2 3 4 5; do e2e_keys Tab; done
+e2e_keys Right Right Right Right BSpace BSpace 7 7
+e2e_wait_for "8177" || e2e_finish
+e2e_keys M-a
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+
+# A click on "Help!" (row 19, column 62 of the screen) as the terminal sends it.
+e2e_keys -l $'\e[<0;62;19M'
+e2e_keys -l $'\e[<0;62;19m'
+e2e_wait_for "on line help" || e2e_finish
+e2e_keys M-q
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+
+# The terminal's "End" label bears F10; the exit window's "Yes" ends the program.
+e2e_keys M-s
+e2e_wait_for "PWD File" || e2e_finish
+e2e_keys F10
+e2e_wait_for "REALLY Exit" || e2e_finish
+e2e_keys M-y
+e2e_wait_for "EXITED-0" 15 || e2e_finish
+e2e_finish

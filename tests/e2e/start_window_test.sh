@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The real binary in an 80x25 tmux pane, started in an empty directory: the
+# start window shows, the settings file is created, the language button
+# switches the captions and rewrites line 16, and Quit ends the program.
+source "$(dirname "$0")/lib.sh"
+skydrift=$1
+
+line16() { grep -a '^016\.' "$E2E_DIR/SKYDRIFT.SET" | tr -d '\r'; }
+
+e2e_start "$skydrift"
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+e2e_check "English start window" e2e_screen_has "Set COM" "Set TNC" "Help!" "Quit" "Start"
+e2e_check "settings file created with 30 lines" \
+  test "$(grep -c $'\r$' "$E2E_DIR/SKYDRIFT.SET")" -eq 30
+e2e_check "line 16 as created" test "$(line16)" = "016.NOT"
+
+e2e_keys M-l
+e2e_wait_for "Change to English" || e2e_finish
+e2e_check "Italian captions" e2e_screen_has "Inizia" "Aiuto" "Esce"
+e2e_check "line 16 saved as ITA" test "$(line16)" = "016.ITA"
+
+e2e_keys M-l
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+e2e_check "English again" e2e_screen_has "Start" "Quit"
+e2e_check "line 16 saved as ENG" test "$(line16)" = "016.ENG"
+
+e2e_keys M-q
+e2e_wait_for "EXITED-0" || e2e_finish
+e2e_finish

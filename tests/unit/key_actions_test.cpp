@@ -1,0 +1,186 @@
+#include "ui/finalcut/key_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace {
+
+using ui::finalcut::KeyInput;
+using ui::finalcut::KeyOnForm;
+
+KeyInput Char(int ch, int code, int shift = 0) {
+  return {KeyInput::Type::kChar, ch, code, shift, 0};
+}
+KeyInput Key(int code, int shift = 0) {
+  return {KeyInput::Type::kKey, 0, code, shift, 0};
+}
+KeyInput Alt(char ch) {
+  return {KeyInput::Type::kAltChar, ch, std::toupper(ch), ui::finalcut::kAltMask, 0};
+}
+KeyInput Fn(int n, int shift = 0) {
+  return {KeyInput::Type::kFunction, 0, ui::kKeyF1 + n - 1, shift, n};
+}
+const KeyInput kTab{KeyInput::Type::kTab, 0, ui::kKeyTab, 0, 0};
+const KeyInput kBackTab{KeyInput::Type::kBackTab, 0, ui::kKeyTab, 1, 0};
+
+// A form with one control of each kind that takes keys, recording what the
+// model's events report.
+class Panel final : public ui::Form {
+ public:
+  explicit Panel(ui::Application& app) : Form(app, "Panel", "Panel", {0, 0, 60, 20}) {
+    auto& line = Add<ui::TextBox>("Line", {1, 1, 20, 1});
+    line.on_key_press = [this](int& ch) {
+      presses.push_back(ch);
+      if (ch == '#') ch = 0;  // swallowed
+    };
+    line.on_key_up = [this](int code, int shift) { ups.push_back({code, shift}); };
+    Add<ui::TextBox>("Other", {1, 3, 20, 1});
+    auto& hidden = Add<ui::TextBox>("Hidden", {1, 5, 20, 1});
+    hidden.SetVisible(false);
+    AddButton("Go", {1, 7, 8, 1}, "Go", 'g').on_click = [this] { ++go; };
+    auto& save = AddButton("Save", {10, 7, 8, 1}, "Save");
+    save.SetFunctionKey(2);
+    save.on_click = [this] { ++saves; };
+    auto& off = AddButton("Off", {20, 7, 8, 1}, "Off", 'o');
+    off.SetEnabled(false);
+    off.on_click = [this] { ++offs; };
+    Add<ui::CheckBox>("Tick", {1, 9, 10, 1}).SetAccessKey('k');
+    Add<ui::OptionButton>("A", {1, 10, 10, 1});
+    Add<ui::OptionButton>("B", {1, 11, 10, 1}).SetAccessKey('b');
+    auto& list = Add<ui::ListBox>("List", {30, 1, 20, 5});
+    for (int i = 0; i < 12; ++i) list.AddItem("entry " + std::to_string(i));
+    list.on_dbl_click = [this] { ++opened; };
+  }
+
+  std::vector<int> presses;
+  std::vector<std::pair<int, int>> ups;
+  int go = 0, saves = 0, offs = 0, opened = 0;
+};
+
+class KeyActionsTest : public ::testing::Test {
+ protected:
+  KeyActionsTest() {
+    app_.Register("Panel", [](ui::Application& a) { return std::make_unique<Panel>(a); });
+    app_.Show("Panel");
+  }
+  Panel& panel() { return app_.form_as<Panel>("Panel"); }
+  ui::TextBox& line() { return panel().get<ui::TextBox>("Line"); }
+  ui::ListBox& list() { return panel().get<ui::ListBox>("List"); }
+  void Press(const KeyInput& k) { KeyOnForm(panel(), k); }
+  std::string Focus() { return panel().focus() ? panel().focus()->name() : ""; }
+
+  ui::Application app_;
+};
+
+TEST_F(KeyActionsTest, TabAndShiftTabVisitOnlyUsableTabStops) {
+  ASSERT_EQ(Focus(), "Line");  // the first tab stop when shown
+  const char* forward[] = {"Other", "Go", "Save", "Tick", "A", "B", "List", "Line"};
+  for (const char* name : forward) {
+    Press(kTab);
+    EXPECT_EQ(Focus(), name);  // the hidden box and the disabled button are skipped
+  }
+  Press(kBackTab);
+  EXPECT_EQ(Focus(), "List");
+}
+
+TEST_F(KeyActionsTest, AltCharacterActsOnTheControlWithThatAccessKey) {
+  Press(Alt('G'));  // access keys ignore case
+  EXPECT_EQ(panel().go, 1);
+  Press(Alt('k'));
+  EXPECT_EQ(panel().get<ui::CheckBox>("Tick").value(), 1);
+  Press(Alt('b'));
+  EXPECT_TRUE(panel().get<ui::OptionButton>("B").value());
+  // A disabled control is out of reach: the key falls to the focused box.
+  Press(Alt('o'));
+  EXPECT_EQ(panel().offs, 0);
+  ASSERT_FALSE(panel().ups.empty());
+  EXPECT_EQ(panel().ups.back(), std::make_pair(int{'O'}, ui::finalcut::kAltMask));
+  EXPECT_EQ(line().text(), "");  // and types nothing
+}
+
+TEST_F(KeyActionsTest, AFunctionKeyGoesToItsBearerBeforeTheFocusedBox) {
+  Press(Fn(2));
+  EXPECT_EQ(panel().saves, 1);
+  EXPECT_TRUE(panel().ups.empty());
+  Press(Fn(2, 1));  // Shift+F2 is not F2
+  Press(Fn(5));
+  EXPECT_EQ(panel().saves, 1);
+  const std::vector<std::pair<int, int>> ups = {{ui::kKeyF1 + 1, 1}, {ui::kKeyF1 + 4, 0}};
+  EXPECT_EQ(panel().ups, ups);
+}
+
+TEST_F(KeyActionsTest, ATextBoxTypesThroughKeyPressAndMovesItsCaret) {
+  for (char c : std::string("ab#c")) Press(Char(c, std::toupper(c)));
+  EXPECT_EQ(line().text(), "abc");  // '#' was swallowed by KeyPress
+  EXPECT_EQ(line().sel_start(), 3);
+  Press(Key(ui::kKeyLeft));
+  Press(Key(ui::kKeyLeft));
+  Press(Char(8, ui::kKeyBack));  // backspace deletes before the caret
+  EXPECT_EQ(line().text(), "bc");
+  EXPECT_EQ(line().sel_start(), 0);
+  Press(Key(ui::kKeyLeft));  // stays at the start
+  Press(Key(ui::kKeyDelete));
+  EXPECT_EQ(line().text(), "c");
+  EXPECT_EQ(line().sel_start(), 0);
+  Press(Key(ui::kKeyEnd));
+  EXPECT_EQ(line().sel_start(), 1);
+  Press(Key(ui::kKeyRight));  // stays at the end
+  Press(Key(ui::kKeyHome));
+  EXPECT_EQ(line().sel_start(), 0);
+  panel().presses.clear();
+  panel().ups.clear();
+  Press(Char(13, ui::kKeyReturn));
+  Press(Key(ui::kKeyUp));
+  EXPECT_EQ(line().text(), "c");  // Enter is reported, not inserted
+  EXPECT_EQ(panel().presses, std::vector<int>{13});
+  const std::vector<std::pair<int, int>> ups = {{ui::kKeyReturn, 0}, {ui::kKeyUp, 0}};
+  EXPECT_EQ(panel().ups, ups);
+}
+
+TEST_F(KeyActionsTest, AListMovesItsSelectionAndEnterOpensTheEntry) {
+  list().SetFocus();
+  Press(Key(ui::kKeyDown));  // from no selection to the first entry
+  EXPECT_EQ(list().list_index(), 0);
+  Press(Key(ui::kKeyUp));
+  EXPECT_EQ(list().list_index(), 0);
+  Press(Key(ui::kKeyPageDown));  // a page is the rows shown less one
+  EXPECT_EQ(list().list_index(), 4);
+  EXPECT_EQ(list().top_index, 0);
+  Press(Key(ui::kKeyEnd));
+  EXPECT_EQ(list().list_index(), 11);
+  EXPECT_EQ(list().top_index, 7);  // the selection stays in sight
+  Press(Key(ui::kKeyPageDown));
+  EXPECT_EQ(list().list_index(), 11);
+  Press(Char(13, ui::kKeyReturn));
+  EXPECT_EQ(panel().opened, 1);
+  list().Clear();
+  Press(Char(13, ui::kKeyReturn));  // an empty list opens nothing
+  EXPECT_EQ(panel().opened, 1);
+  list().AddItem("only");
+  Press(Char(' ', ' '));  // Space picks the first entry when none is
+  EXPECT_EQ(list().list_index(), 0);
+}
+
+TEST_F(KeyActionsTest, ButtonsTakeEnterAndSpaceTogglesTakeSpace) {
+  panel().control("Go").SetFocus();
+  Press(Char(13, ui::kKeyReturn));
+  Press(Char(' ', ' '));
+  Press(Char('x', 'X'));
+  EXPECT_EQ(panel().go, 2);
+  auto& tick = panel().get<ui::CheckBox>("Tick");
+  tick.SetFocus();
+  Press(Char(13, ui::kKeyReturn));
+  EXPECT_EQ(tick.value(), 0);
+  Press(Char(' ', ' '));
+  EXPECT_EQ(tick.value(), 1);
+  Press(Char(' ', ' '));
+  EXPECT_EQ(tick.value(), 0);
+}
+
+}  // namespace
