@@ -110,18 +110,18 @@ std::string PortValue(const ui::ListBox& list, int position) {
 }  // namespace
 
 SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
-    : Form(ui, core::kSerialDialog, "SkCom", {1, 1, 78, 23}), app_(app) {
+    : Form(ui, core::kSerialDialog, "Serial Port", {1, 1, 78, 23}), app_(app) {
   AddLabel("ComSetLabel", {2, 0, 40, 1}, "Communication Port Settings:");
   AddLabel("Portlabel", {2, 2, 30, 1}, "Serial Port");
-  AddLabel("SpeedLabel", {34, 2, 8, 1}, "Speed");
-  AddLabel("ParityLabel", {44, 2, 11, 1}, "Parity");
-  AddLabel("DataLabel", {57, 2, 9, 1}, "Data Bits");
+  AddLabel("SpeedLabel", {33, 2, 8, 1}, "Speed");
+  AddLabel("ParityLabel", {42, 2, 11, 1}, "Parity");
+  AddLabel("DataLabel", {55, 2, 10, 1}, "Data Bits");
   AddLabel("RTSLabel", {66, 2, 10, 1}, "RTS");
   // In tab order: lists, fields, buttons.
   Add<ui::ListBox>("Portlist", {2, 3, 30, 8});
-  Add<ui::ListBox>("SpeedList", {34, 3, 8, 7});
-  Add<ui::ListBox>("ParityList", {44, 3, 11, 6});
-  Add<ui::ListBox>("DataList", {57, 3, 8, 2});
+  Add<ui::ListBox>("SpeedList", {33, 3, 8, 7});
+  Add<ui::ListBox>("ParityList", {42, 3, 11, 6});
+  Add<ui::ListBox>("DataList", {55, 3, 9, 2});
   Add<ui::ListBox>("RTSList", {66, 3, 10, 2});
 
   AddLabel("RTXBufLabel", {2, 12, 20, 1}, "RX    Buffers    TX");

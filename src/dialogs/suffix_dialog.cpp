@@ -29,7 +29,7 @@ void PutText(ui::TextBox& box, const std::string& text) {
 }  // namespace
 
 SuffixDialog::SuffixDialog(ui::Application& ui, core::App& app)
-    : Form(ui, core::kSuffixDialog, "TNC", {6, 4, 68, 17}), app_(app) {
+    : Form(ui, core::kSuffixDialog, "TNC Command Files", {6, 4, 68, 17}), app_(app) {
   AddLabel("SufLab1", {1, 0, 64, 1}, "    Suffix file names for initial TNC setting");
   AddLabel("SufLab2", {1, 2, 64, 2}, "");
   AddLabel("SufLab3", {1, 5, 42, 1}, " ENTER new suffix for initial setting");

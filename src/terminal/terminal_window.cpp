@@ -38,7 +38,7 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
 
   auto& pwd = AddLabel("PortSetLabel", {0, 24, 10, 1}, "PWD File");
   pwd.SetBackColor(ui::kGrey);
-  auto& fine = AddLabel("Fine", {60, 24, 5, 1}, "End");
+  auto& fine = AddLabel("Fine", {60, 24, 9, 1}, "End");
   fine.SetFunctionKey(10);
   fine.on_click = [this] { app_.ui.Reload(core::kExitWindow); };
   AddLabel("Orologio", {71, 24, 8, 1}, "");
