@@ -80,14 +80,19 @@ bool BbsSession::CheckName(const std::string& name) {
   return false;
 }
 
+std::optional<std::filesystem::path> BbsSession::ReadOffered(const std::string& name,
+                                                             std::string& data) {
+  auto path = FindInFolder(o_.files_dir, name);
+  if (path && ReadWholeFile(*path, data)) return path;
+  SendText(o_.error_no_file, {.name = name});
+  ShowPrompt(false);
+  return std::nullopt;
+}
+
 void BbsSession::StartYappDownload(const std::string& name) {
-  const auto path = FindInFolder(o_.files_dir, name);
   std::string data;
-  if (!path || !ReadWholeFile(*path, data)) {
-    SendText(o_.error_no_file, {.name = name});
-    ShowPrompt(false);
-    return;
-  }
+  const auto path = ReadOffered(name, data);
+  if (!path) return;
   const std::string date = o_.header_date ? HeaderDateField(*path, o_.header_date_high) : "";
   sender_ = std::make_unique<BbsYappSender>(o_, AsPort(), name, std::move(data), date);
   EnterPhase(Phase::kYappSend);
@@ -95,13 +100,8 @@ void BbsSession::StartYappDownload(const std::string& name) {
 }
 
 void BbsSession::StartTextDownload(const std::string& name) {
-  const auto path = FindInFolder(o_.files_dir, name);
   std::string data;
-  if (!path || !ReadWholeFile(*path, data)) {
-    SendText(o_.error_no_file, {.name = name});
-    ShowPrompt(false);
-    return;
-  }
+  if (!ReadOffered(name, data)) return;
   Send(TextForSending(data, o_.text_cr_line_ends) + kCtrlZ);
   if (o_.text_prompt_delay > 0)
     Finish(o_.text_prompt_delay, {}, false);

@@ -4,7 +4,9 @@
 // is read in order once it gets there.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -65,6 +67,9 @@ class BbsSession final : public Station, private BbsPort {
   // bbs_commands.cpp
   void OnCommand(const std::string& line);
   bool CheckName(const std::string& name);
+  // The file offered for download, read into `data`; or the error line and
+  // the prompt when there is none.
+  std::optional<std::filesystem::path> ReadOffered(const std::string& name, std::string& data);
   void StartYappDownload(const std::string& name);
   void StartTextDownload(const std::string& name);
   void StartUpload(const std::string& name, bool yapp);
