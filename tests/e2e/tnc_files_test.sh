@@ -32,7 +32,8 @@ e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "F10 End" || e2e_finish
 e2e_check "no port error" bash -c '! grep -q ERROR <<<"$1"' _ "$(e2e_screen)"
-sleep 2.5  # three lines 0.2 s apart, then a second
+# Three lines 0.2 s apart, then a second: wait for the last to be on the line.
+for ((i = 0; i < 100; i++)); do grep -q '> AUTOLF ON' "$E2E_DIR/transcript" && break; sleep 0.1; done
 # What the terminal sent, one write a line, without the time stamps.
 sent() { sed -n 's/^[0-9:.]* > //p' "$E2E_DIR/transcript"; }
 e2e_check "start-up file on the line, the comma splitting a line" \

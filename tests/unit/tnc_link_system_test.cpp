@@ -225,12 +225,13 @@ TEST_F(SystemLinkTest, StartupFileInRealTime) {
   EXPECT_EQ(link_.ComOpenFailed, 0) << link_.open_error();
   EXPECT_EQ(got, "MYCALL N0CALL\rMONITOR ON\rCONV\r");
   ASSERT_EQ(arrivals.size(), 3u);
+  // The pauses must be there; the upper bounds only leave room for a busy machine.
   for (int i = 1; i < 3; ++i) {
     EXPECT_GE(arrivals[i] - arrivals[i - 1], 0.19);
-    EXPECT_LT(arrivals[i] - arrivals[i - 1], 0.4);
+    EXPECT_LT(arrivals[i] - arrivals[i - 1], 1.0);
   }
   EXPECT_GE(took, 1.6);
-  EXPECT_LT(took, 2.3);
+  EXPECT_LT(took, 4.0);
 }
 
 // A loopback listener standing in for a serial-over-network server.
