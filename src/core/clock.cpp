@@ -32,7 +32,9 @@ CivilDate CivilFromDays(long z) {
 
 }  // namespace
 
-long Clock::WholeSeconds() const { return static_cast<long>(std::floor(Now())); }
+long Clock::WholeSeconds() const {
+  return static_cast<long>(std::floor(Now()));
+}
 
 double Clock::TimeOfDay() const {
   const double t = std::fmod(Now(), 86400.0);
@@ -49,9 +51,15 @@ void Clock::Pause(double seconds) {
   if (seconds > 0) Sleep(seconds);
 }
 
-void QuarterPause(Clock& clock) { clock.Pause(0.25); }
-void TenthPause(Clock& clock) { clock.Pause(0.1); }
-void PauseSeconds(Clock& clock, double seconds) { clock.Pause(seconds); }
+void QuarterPause(Clock& clock) {
+  clock.Pause(0.25);
+}
+void TenthPause(Clock& clock) {
+  clock.Pause(0.1);
+}
+void PauseSeconds(Clock& clock, double seconds) {
+  clock.Pause(seconds);
+}
 
 void NextSecondPause(Clock& clock) {
   const double now = clock.Now();

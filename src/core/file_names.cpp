@@ -16,8 +16,7 @@ std::optional<fs::path> FindFile(const std::string& name) {
   const std::string leaf = given.filename().string();
   if (leaf.empty()) return std::nullopt;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (strcasecmp(it->path().filename().c_str(), leaf.c_str()) == 0 &&
-        it->is_regular_file(ec)) {
+    if (strcasecmp(it->path().filename().c_str(), leaf.c_str()) == 0 && it->is_regular_file(ec)) {
       return given.has_parent_path() ? it->path() : it->path().filename();
     }
   }

@@ -8,11 +8,11 @@
 namespace core {
 
 struct PortSettings {
-  std::string device;      // line 1 as stored: "COM1:", "COM2:", a path, "host:port" or "SIM:"
-  std::string speed;       // line 2 as stored (leading blanks allowed)
-  std::string parity;      // "N", "E", "O", "S", "M" or "PE"
-  std::string data_bits;   // line 4
-  std::string stop_bits;   // line 5
+  std::string device;           // line 1 as stored: "COM1:", "COM2:", a path, "host:port" or "SIM:"
+  std::string speed;            // line 2 as stored (leading blanks allowed)
+  std::string parity;           // "N", "E", "O", "S", "M" or "PE"
+  std::string data_bits;        // line 4
+  std::string stop_bits;        // line 5
   bool rts_suppressed = false;  // "RS": RTS is not raised
   std::string rx_buffer, tx_buffer, cd_timeout, cs_timeout, ds_timeout, open_timeout;
 

@@ -19,8 +19,9 @@ namespace {
 const std::array<std::string, kSettingFileLines + 1>& Defaults() {
   static const std::array<std::string, kSettingFileLines + 1> defaults = [] {
     std::array<std::string, kSettingFileLines + 1> d;
-    const char* first[] = {"",    "COM1:", "9600", "N",   "8",   "1",   "0",  "8192", "4096", "0",
-                           "1000", "1000", "10000", "NOT", "NOT", "180", "NOT", "INI", "NOT"};
+    const char* first[] = {"",     "COM1:", "9600", "N",    "8",    "1",     "0",
+                           "8192", "4096",  "0",    "1000", "1000", "10000", "NOT",
+                           "NOT",  "180",   "NOT",  "INI",  "NOT"};
     for (int n = 0; n <= 18; ++n) d[static_cast<std::size_t>(n)] = first[n];
     for (int k = 0; k < 10; ++k) d[19] += "NOPWD   *";
     for (int n = 20; n <= kSettingFileLines; ++n) d[static_cast<std::size_t>(n)] = "NOT";
@@ -63,7 +64,9 @@ bool ReplaceFile(const fs::path& target, const std::string& text) {
 
 }  // namespace
 
-const std::string& DefaultSettingLine(int n) { return Defaults().at(static_cast<std::size_t>(n)); }
+const std::string& DefaultSettingLine(int n) {
+  return Defaults().at(static_cast<std::size_t>(n));
+}
 
 std::string DefaultSettingsFileText() {
   std::array<std::string, kSettingSlots> lines{};

@@ -40,7 +40,9 @@ bool Application::IsLoaded(std::string_view name) const {
   return it != forms_.end() && it->second.form != nullptr;
 }
 
-std::vector<Form*> Application::loaded_forms() const { return load_order_; }
+std::vector<Form*> Application::loaded_forms() const {
+  return load_order_;
+}
 
 void Application::Hide(std::string_view name) {
   if (IsLoaded(name)) form(name).Hide();
@@ -79,7 +81,8 @@ Form* Application::modal_form() const {
 
 void Application::ClosedModal(Form& f) {
   f.modal_ = false;
-  auto it = std::find_if(modals_.begin(), modals_.end(), [&f](const Modal& m) { return m.form == &f; });
+  auto it =
+      std::find_if(modals_.begin(), modals_.end(), [&f](const Modal& m) { return m.form == &f; });
   if (it == modals_.end()) return;
   auto then = std::move(it->then);
   modals_.erase(it);
@@ -106,7 +109,9 @@ void Application::Dispatch(const std::function<void()>& event) {
   if (depth_ == 0) Collect();
 }
 
-void Application::Collect() { graveyard_.clear(); }
+void Application::Collect() {
+  graveyard_.clear();
+}
 
 void Application::Tick(double now_ms) {
   while (!queue_.empty()) {
@@ -156,8 +161,9 @@ double Application::NextTimerDue(double now_ms) const {
       if (c->kind() != Kind::kTimer || !c->enabled()) continue;
       const auto& t = static_cast<const Timer&>(*c);
       if (t.interval <= 0) continue;
-      const double due =
-          t.interval == 1 || t.last_fired < 0 ? 0 : std::max(0.0, t.last_fired + t.interval - now_ms);
+      const double due = t.interval == 1 || t.last_fired < 0
+                             ? 0
+                             : std::max(0.0, t.last_fired + t.interval - now_ms);
       if (best < 0 || due < best) best = due;
     }
   }

@@ -10,7 +10,9 @@ namespace ui {
 Control::Control(Form& form, Kind kind, std::string name, int index, Rect rect)
     : form_(form), kind_(kind), name_(std::move(name)), index_(index), rect_(rect) {}
 
-void Control::Touch() { form_.Touch(); }
+void Control::Touch() {
+  form_.Touch();
+}
 
 void Control::SetRect(Rect r) {
   rect_ = r;
@@ -39,7 +41,9 @@ void Control::SetEnabled(bool e) {
   enabled_ = e;
   Touch();
 }
-void Control::SetFocus() { form_.SetFocusTo(this); }
+void Control::SetFocus() {
+  form_.SetFocusTo(this);
+}
 
 bool Control::Click() {
   if (!visible_ || !enabled_ || !form_.visible()) return false;
@@ -99,9 +103,9 @@ void Picture::SetRect(Rect r) {
 
 void Picture::Clear() {
   const Rect& r = rect();
-  cells_.assign(static_cast<std::size_t>(std::max(0, r.width * r.height)),
-                Cell{' ', static_cast<std::uint8_t>(fore_color()),
-                     static_cast<std::uint8_t>(back_color())});
+  cells_.assign(
+      static_cast<std::size_t>(std::max(0, r.width * r.height)),
+      Cell{' ', static_cast<std::uint8_t>(fore_color()), static_cast<std::uint8_t>(back_color())});
   current_x = 0;
   current_y = 0;
   Touch();

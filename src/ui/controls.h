@@ -100,9 +100,15 @@ class Control {
   // The key that reaches this control from the keyboard: a letter used with
   // Alt (shown underlined in the caption) or a function key (shown beside it).
   char access_key() const { return access_key_; }
-  void SetAccessKey(char key) { access_key_ = key; Touch(); }
+  void SetAccessKey(char key) {
+    access_key_ = key;
+    Touch();
+  }
   int function_key() const { return function_key_; }  // 1..12, 0 for none
-  void SetFunctionKey(int n) { function_key_ = n; Touch(); }
+  void SetFunctionKey(int n) {
+    function_key_ = n;
+    Touch();
+  }
   bool tab_stop() const { return tab_stop_; }
   void SetTabStop(bool t) { tab_stop_ = t; }
 

@@ -10,7 +10,9 @@ namespace ui {
 Form::Form(Application& app, std::string name, std::string caption, Rect rect)
     : app_(app), name_(std::move(name)), caption_(std::move(caption)), rect_(rect) {}
 
-void Form::Touch() { ++revision_; }
+void Form::Touch() {
+  ++revision_;
+}
 
 void Form::SetCaption(std::string c) {
   caption_ = std::move(c);
@@ -42,7 +44,9 @@ void Form::Hide() {
   if (modal_) app_.ClosedModal(*this);
 }
 
-void Form::Unload() { app_.Unload(name_); }
+void Form::Unload() {
+  app_.Unload(name_);
+}
 
 void Form::Clear() {
   for (const auto& c : controls_)

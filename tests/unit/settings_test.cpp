@@ -46,12 +46,12 @@ TEST_F(SettingsTest, ItemsOfTheFile) {
     const char* value;
   } cases[] = {
       {"002.1200\r\n", 2, "1200"},
-      {"002. 300\r\n", 2, " 300"},        // the blank after the full stop is kept
-      {"017.AB,C\r\n", 17, "AB"},         // a comma ends the item; "C" has no full stop
-      {"5.2\r\n", 5, "2"},                // number without leading zeros
-      {"   007.2048\r\n", 7, "2048"},     // leading blanks of an item are skipped
+      {"002. 300\r\n", 2, " 300"},           // the blank after the full stop is kept
+      {"017.AB,C\r\n", 17, "AB"},            // a comma ends the item; "C" has no full stop
+      {"5.2\r\n", 5, "2"},                   // number without leading zeros
+      {"   007.2048\r\n", 7, "2048"},        // leading blanks of an item are skipped
       {"\"016.ITA, x\"\r\n", 16, "ITA, x"},  // a quoted item runs to the next quote
-      {"020.\r\n", 20, ""},               // an empty value
+      {"020.\r\n", 20, ""},                  // an empty value
       {"099.kept in memory\n", 99, "kept in memory"},
       {"001.LF only\n002.CR only\r003.last", 3, "last"},
   };

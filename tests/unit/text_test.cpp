@@ -21,9 +21,9 @@ TEST(TextTest, NumericValueOfTheLeadingNumber) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"180", 180},    {"  300", 300}, {"2048k", 2048}, {"0.9", 0.9}, {"-0.5", -0.5},
-               {"abc", 0},      {"", 0},        {"-", 0},        {".5x", 0.5}, {"1e3", 1000},
-               {"7e", 7},       {"12 34", 12},  {"+4", 4},       {"COM1:", 0}, {"1e999", 0}};
+  } cases[] = {{"180", 180}, {"  300", 300}, {"2048k", 2048}, {"0.9", 0.9}, {"-0.5", -0.5},
+               {"abc", 0},   {"", 0},        {"-", 0},        {".5x", 0.5}, {"1e3", 1000},
+               {"7e", 7},    {"12 34", 12},  {"+4", 4},       {"COM1:", 0}, {"1e999", 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(core::NumericValue(c.text), c.value) << c.text;
 }
 

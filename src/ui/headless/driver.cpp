@@ -97,9 +97,8 @@ bool Driver::PressKey(std::string_view form, std::string_view box, int key_code,
 bool Driver::AccessKey(std::string_view form, char letter) {
   if (!app_.IsLoaded(form)) return false;
   for (const auto& c : app_.form(form).controls()) {
-    if (c->access_key() != 0 &&
-        std::tolower(static_cast<unsigned char>(c->access_key())) ==
-            std::tolower(static_cast<unsigned char>(letter)))
+    if (c->access_key() != 0 && std::tolower(static_cast<unsigned char>(c->access_key())) ==
+                                    std::tolower(static_cast<unsigned char>(letter)))
       return Click(form, c->name(), c->index());
   }
   return false;
@@ -112,7 +111,9 @@ bool Driver::FunctionKey(std::string_view form, int n) {
   return false;
 }
 
-void Driver::Tick() { app_.Tick(now_ms_()); }
+void Driver::Tick() {
+  app_.Tick(now_ms_());
+}
 
 void Driver::Wait(double seconds, double tick_ms) {
   const double end = now_ms_() + seconds * 1000.0;
