@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 skydrift=$1
 sim=$2
 
-"$sim" --pty "$E2E_DIR/tnc" --transcript "$E2E_DIR/transcript" --duration 60 &
+(cd "$E2E_DIR" && exec "$sim" --pty "$E2E_DIR/tnc" --transcript "$E2E_DIR/transcript" --duration 60) &
 sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
 for ((i = 0; i < 50; i++)); do [ -e "$E2E_DIR/tnc" ] && break; sleep 0.1; done
