@@ -98,7 +98,6 @@ void SystemClock::Sleep(double seconds) {
 VirtualClock::VirtualClock(double start, CivilDate date) : now_(start), date_(date) {}
 
 void VirtualClock::AdvanceTo(double t) {
-  if (t > now_) slept_ += t - now_;
   while (!agenda_.empty() && agenda_.begin()->first <= t) {
     auto node = agenda_.extract(agenda_.begin());
     if (node.key() > now_) now_ = node.key();

@@ -73,11 +73,9 @@ class VirtualClock final : public Clock {
   // when `at` is already past). Returns an id for Cancel.
   int At(double at, std::function<void()> action);
   void Cancel(int id);
-  double total_slept() const { return slept_; }
 
  private:
   double now_;
-  double slept_ = 0;
   CivilDate date_;
   int next_id_ = 1;
   std::multimap<double, std::pair<int, std::function<void()>>> agenda_;

@@ -61,7 +61,6 @@ class Application {
   // Events from the user or the backend. Each runs as one handler; an event
   // raised while a handler runs waits until it has finished.
   void Post(std::function<void()> event);
-  bool in_handler() const { return depth_ > 0; }
 
   // One tick of the loop at time `now_ms`: the queued events, then every
   // enabled timer that is due (interval 1: every tick).

@@ -84,7 +84,6 @@ class Control {
 
   const Rect& rect() const { return rect_; }
   void SetRect(Rect r);
-  void Move(int x, int y) { SetRect({x, y, rect_.width, rect_.height}); }
 
   const std::string& caption() const { return caption_; }
   void SetCaption(std::string text);
