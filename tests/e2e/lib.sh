@@ -56,3 +56,39 @@ e2e_screen_has() {
     grep -qF -- "$text" <<<"$screen" || return 1
   done
 }
+
+# e2e_settings NUMBER VALUE...: writes the test directory's SKYDRIFT.SET, the
+# demo's 30 lines with the given lines (three digits) set to the values.
+e2e_settings() {
+  local script
+  script=""
+  while [ $# -ge 2 ]; do
+    script+="s|^$1\\..*|$1.$2\\r|;"
+    shift 2
+  done
+  sed "$script" "$(dirname "${BASH_SOURCE[0]}")/../../sim/demo/SKYDRIFT.SET" >"$E2E_DIR/SKYDRIFT.SET"
+}
+
+# e2e_sent: what the terminal wrote to the served station, one write a line,
+# from its transcript (time stamps removed).
+e2e_sent() { sed -n 's/^[0-9:.]* > //p' "$E2E_DIR/transcript"; }
+
+# e2e_wait_sent TEXT: waits up to 10 s for TEXT among the terminal's writes.
+e2e_wait_sent() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    e2e_sent | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_wait_gone TEXT [SECONDS]: waits until the screen no longer shows TEXT.
+e2e_wait_gone() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    e2e_screen | grep -qF -- "$text" || return 0
+    sleep 0.1
+  done
+  return 1
+}

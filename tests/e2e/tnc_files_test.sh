@@ -11,38 +11,23 @@ sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
 for ((i = 0; i < 50; i++)); do [ -e "$E2E_DIR/tnc" ] && break; sleep 0.1; done
 
-# The 30 default lines with the port, both command files and their suffix set.
-{
-  printf '001.%s\r\n' "$E2E_DIR/tnc"
-  printf '013.INI\r\n014.END\r\n017.INI\r\n'
-} >"$E2E_DIR/SKYDRIFT.SET.lines"
+e2e_settings 001 "$E2E_DIR/tnc" 013 INI 014 END 017 INI
 printf 'MYCALL N1TST\r\nECHO ON,AUTOLF ON\r\n' >"$E2E_DIR/skydrift.ini"
 printf 'MYCALL N9END\r\n' >"$E2E_DIR/SKYDRIFT.END"
-
-e2e_start "$skydrift"
-e2e_wait_for "Set TNC" || e2e_finish
-# The first start wrote the defaults; put our lines over them and restart.
-e2e_keys M-q
-e2e_wait_for "EXITED-0" || e2e_finish
-tmux -L "$E2E_SOCKET" kill-server
-cat "$E2E_DIR/SKYDRIFT.SET.lines" >>"$E2E_DIR/SKYDRIFT.SET"
 
 e2e_start "$skydrift"
 e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "F10 End" || e2e_finish
 e2e_check "no port error" bash -c '! grep -q ERROR <<<"$1"' _ "$(e2e_screen)"
-# Three lines 0.2 s apart, then a second: wait for the last to be on the line.
-for ((i = 0; i < 100; i++)); do grep -q '> AUTOLF ON' "$E2E_DIR/transcript" && break; sleep 0.1; done
-# What the terminal sent, one write a line, without the time stamps.
-sent() { sed -n 's/^[0-9:.]* > //p' "$E2E_DIR/transcript"; }
+e2e_wait_sent "AUTOLF ON"
 e2e_check "start-up file on the line, the comma splitting a line" \
-  test "$(sent)" = $'MYCALL N1TST\\r\nECHO ON\\r\nAUTOLF ON\\r'
+  test "$(e2e_sent)" = $'MYCALL N1TST\\r\nECHO ON\\r\nAUTOLF ON\\r'
 e2e_check "the TNC answered" grep -q '< .*cmd:' "$E2E_DIR/transcript"
 
 e2e_keys F10
 e2e_wait_for "Do you want REALLY Exit" || e2e_finish
 e2e_keys M-y
 e2e_wait_for "EXITED-0" || e2e_finish
-e2e_check "closing file sent before the end" test "$(sent | tail -n 1)" = 'MYCALL N9END\r'
+e2e_check "closing file sent before the end" test "$(e2e_sent | tail -n 1)" = 'MYCALL N9END\r'
 e2e_finish
