@@ -70,20 +70,24 @@ void NextSecondPause(Clock& clock) {
 }
 
 SystemClock::SystemClock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  time_t secs = ts.tv_sec;
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  clock_gettime(CLOCK_MONOTONIC, &start_);
+  time_t secs = wall.tv_sec;
   tm local{};
   localtime_r(&secs, &local);
   start_date_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  const double into_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-  midnight_epoch_ = static_cast<double>(secs) - into_day;
+  start_of_run_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + wall.tv_nsec / 1e9;
 }
 
 double SystemClock::Now() const {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) - midnight_epoch_ + ts.tv_nsec / 1e9;
+  // The wall clock is read once; from then on time only moves forward, so a
+  // clock set back (or on) while the program runs never stalls a pause or
+  // fires every deadline at once.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return start_of_run_ + static_cast<double>(now.tv_sec - start_.tv_sec) +
+         (now.tv_nsec - start_.tv_nsec) / 1e9;
 }
 
 void SystemClock::Sleep(double seconds) {

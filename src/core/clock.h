@@ -3,6 +3,8 @@
 // and deadline survives midnight; texts show the time of day (Now() mod 86400).
 #pragma once
 
+#include <time.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -45,7 +47,8 @@ void TenthPause(Clock& clock);
 void NextSecondPause(Clock& clock);
 void PauseSeconds(Clock& clock, double seconds);
 
-// The machine's local time.
+// The machine's local time at the start of the run, carried on by the
+// monotonic clock.
 class SystemClock final : public Clock {
  public:
   SystemClock();
@@ -54,7 +57,8 @@ class SystemClock final : public Clock {
   void Sleep(double seconds) override;
 
  private:
-  double midnight_epoch_;  // the first day's local midnight, in seconds since the epoch
+  double start_of_run_;  // local time of day when the run began
+  timespec start_{};     // the monotonic clock then
   CivilDate start_date_;
 };
 

@@ -290,7 +290,7 @@ void SerialChannel::Close() {
   fd_ = -1;
 }
 
-std::vector<std::string> ListSerialDevices() {
+std::vector<std::string> ListSerialDevices(const std::filesystem::path& dev) {
   namespace fs = std::filesystem;
   // ttyUSB2 before ttyUSB10: the text before the trailing digits, then their value.
   auto natural = [](const std::string& a, const std::string& b) {
@@ -319,9 +319,9 @@ std::vector<std::string> ListSerialDevices() {
     }
     return found;
   };
-  std::vector<std::string> devices = scan("/dev/serial/by-id", {""});
+  std::vector<std::string> devices = scan(dev / "serial/by-id", {""});
   std::sort(devices.begin(), devices.end(), natural);
-  std::vector<std::string> ttys = scan("/dev", {"ttyUSB", "ttyACM"});
+  std::vector<std::string> ttys = scan(dev, {"ttyUSB", "ttyACM"});
   std::sort(ttys.begin(), ttys.end(), natural);
   for (std::string& t : ttys) {
     if (std::find(devices.begin(), devices.end(), t) == devices.end()) devices.push_back(t);

@@ -46,6 +46,7 @@
 
 #include <termios.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,6 @@ std::string SerialDevicePath(std::string_view device);
 // The serial devices present on this machine, for the serial port dialog to
 // offer after "COM1:" and "COM2:": /dev/serial/by-id/* first, then /dev/ttyUSB*
 // and /dev/ttyACM*, each group sorted (ttyUSB2 before ttyUSB10), no path twice.
-std::vector<std::string> ListSerialDevices();
+std::vector<std::string> ListSerialDevices(const std::filesystem::path& dev = "/dev");
 
 }  // namespace core

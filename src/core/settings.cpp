@@ -88,9 +88,11 @@ bool LoadSettings(Settings& s) {
 }
 
 bool SaveSettings(Settings& s) {
-  const bool written = ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine));
+  // When the file cannot be replaced the table keeps the new values, so the
+  // change holds for this run.
+  if (!ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine))) return false;
   LoadSettings(s);
-  return written;
+  return true;
 }
 
 void EnsureSettingsFile(Settings& s) {
@@ -100,7 +102,11 @@ void EnsureSettingsFile(Settings& s) {
     std::ifstream probe(*path, std::ios::binary);
     readable = static_cast<bool>(probe);
   }
-  if (!readable) ReplaceFile(PathForWrite(kSettingsFileName), DefaultSettingsFileText());
+  if (!readable) {
+    // The defaults hold even where the file cannot be written.
+    for (int n = 1; n <= kSettingFileLines; ++n) s[n] = DefaultSettingLine(n);
+    ReplaceFile(PathForWrite(kSettingsFileName), DefaultSettingsFileText());
+  }
   LoadSettings(s);
 }
 

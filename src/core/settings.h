@@ -29,10 +29,11 @@ std::string DefaultSettingsFileText();
 // file cannot be opened (the table is unchanged then).
 bool LoadSettings(Settings& s);
 // Writes lines 1 to 30 to a new file, puts it in place of the old one and
-// reads it back. On any failure the old file stays as it was and false is
-// returned.
+// reads it back. On any failure the old file stays as it was, the table keeps
+// its values and false is returned.
 bool SaveSettings(Settings& s);
-// Creates the file with the defaults when it cannot be opened, then loads it.
+// Creates the file with the defaults when it cannot be opened, then loads it;
+// the table holds the defaults even when the file cannot be created.
 void EnsureSettingsFile(Settings& s);
 
 }  // namespace core

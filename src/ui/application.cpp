@@ -52,6 +52,7 @@ void Application::Unload(std::string_view name) {
   auto it = forms_.find(name);
   if (it == forms_.end() || !it->second.form) return;
   std::unique_ptr<Form> f = std::move(it->second.form);
+  f->unloaded_ = true;
   f->Hide();
   load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), f.get()),
                     load_order_.end());
@@ -90,11 +91,13 @@ void Application::ClosedModal(Form& f) {
 }
 
 void Application::Post(std::function<void()> event) {
-  if (depth_ > 0) {
-    queue_.push_back(std::move(event));
-    return;
-  }
-  Dispatch(event);
+  // First come, first served: an event raised inside a handler, or waiting
+  // from an earlier one, runs before this one.
+  queue_.push_back(std::move(event));
+  if (depth_ == 0) Drain();
+}
+
+void Application::Drain() {
   while (!queue_.empty() && depth_ == 0) {
     auto next = std::move(queue_.front());
     queue_.pop_front();
@@ -114,11 +117,7 @@ void Application::Collect() {
 }
 
 void Application::Tick(double now_ms) {
-  while (!queue_.empty()) {
-    auto next = std::move(queue_.front());
-    queue_.pop_front();
-    Dispatch(next);
-  }
+  Drain();
   // Timers of the forms loaded now; a handler may unload forms, so look each
   // timer up again before it fires.
   std::vector<std::pair<std::string, std::string>> due;
@@ -143,6 +142,7 @@ void Application::Tick(double now_ms) {
     if (t.interval <= 0) continue;
     t.last_fired = now_ms;
     if (t.on_timer) Dispatch(t.on_timer);
+    Drain();  // what the handler raised runs before the next timer
   }
 }
 

@@ -87,6 +87,7 @@ class Application {
  private:
   friend class Form;
   void Dispatch(const std::function<void()>& event);
+  void Drain();
   void ClosedModal(Form& f);
   void Collect();
 

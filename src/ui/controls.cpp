@@ -67,6 +67,7 @@ void TextBox::SetSelStart(int pos) {
 
 void TextBox::TypeChar(int ch) {
   if (on_key_press) on_key_press(ch);
+  if (form().unloaded()) return;  // the key closed the form
   ch &= 0xff;
   if (ch == 0) return;
   std::string t = text_;

@@ -35,6 +35,9 @@ class Form {
   void SetBackColor(int c);
   bool visible() const { return visible_; }
   bool modal() const { return modal_; }
+  // True once the form has been unloaded; the object itself lives until the
+  // event that unloaded it has been handled.
+  bool unloaded() const { return unloaded_; }
 
   void Show();
   void Hide();
@@ -91,6 +94,7 @@ class Form {
   int back_color_ = kGrey;
   bool visible_ = false;
   bool modal_ = false;
+  bool unloaded_ = false;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   std::uint64_t revision_ = 0;

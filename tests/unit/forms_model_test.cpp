@@ -5,20 +5,29 @@
 
 namespace {
 
+// What outlives the forms: their loads, and whether a handler that unloaded
+// its own form ran to its end.
+struct Record {
+  int loads = 0;
+  bool self_unload_finished = false;
+};
+
 class Probe final : public ui::Form {
  public:
-  explicit Probe(ui::Application& app, std::string name, int* loads)
-      : Form(app, std::move(name), "Probe", {0, 0, 40, 10}), loads_(loads) {
+  explicit Probe(ui::Application& app, std::string name, Record* record)
+      : Form(app, std::move(name), "Probe", {0, 0, 40, 10}), record_(record) {
     auto& box = Add<ui::TextBox>("Box", {1, 1, 20, 1});
     box.on_change = [this] { ++changes; };
-    box.on_key_press = [](int& ch) {
+    box.on_key_press = [this](int& ch) {
       if (ch == 'x') ch = 0;                 // swallowed
       if (ch >= 'a' && ch <= 'z') ch -= 32;  // upper-cased before insertion
+      if (ch == ui::kKeyReturn) Unload();    // Enter closes the form
     };
     AddButton("Go", {1, 3, 6, 1}, "Go", 'g').on_click = [this] { ++clicks; };
     AddButton("Self", {8, 3, 6, 1}, "Self").on_click = [this] {
       Unload();
-      unloaded_self = true;  // the object lives until the event is done
+      // The object lives until the event is done.
+      record_->self_unload_finished = control("Self").caption() == "Self";
     };
     Add<ui::Picture>("Pic", {1, 5, 10, 2});
     auto& fast = AddTimer("Fast", 1, false);
@@ -26,13 +35,12 @@ class Probe final : public ui::Form {
     auto& slow = AddTimer("Slow", 250, false);
     slow.on_timer = [this] { ++slow_ticks; };
   }
-  void Load() override { ++*loads_; }
+  void Load() override { ++record_->loads; }
 
   int changes = 0, clicks = 0, fast_ticks = 0, slow_ticks = 0;
-  bool unloaded_self = false;
 
  private:
-  int* loads_;
+  Record* record_;
 };
 
 class FormsModelTest : public ::testing::Test {
@@ -41,16 +49,16 @@ class FormsModelTest : public ::testing::Test {
       : driver_(
             app_, [this] { return now_; }, [this](double ms) { now_ += ms; }) {
     app_.Register("Probe", [this](ui::Application& a) {
-      return std::make_unique<Probe>(a, "Probe", &loads_);
+      return std::make_unique<Probe>(a, "Probe", &record_);
     });
     app_.Register("Other", [this](ui::Application& a) {
-      return std::make_unique<Probe>(a, "Other", &loads_);
+      return std::make_unique<Probe>(a, "Other", &record_);
     });
   }
   Probe& probe() { return app_.form_as<Probe>("Probe"); }
 
   double now_ = 0;
-  int loads_ = 0;
+  Record record_;
   ui::Application app_;
   ui::headless::Driver driver_;
 };
@@ -58,11 +66,11 @@ class FormsModelTest : public ::testing::Test {
 TEST_F(FormsModelTest, AFormLoadsOnFirstReferenceAndUnloadDiscardsItsValues) {
   EXPECT_FALSE(app_.IsLoaded("Probe"));
   probe().get<ui::TextBox>("Box").SetText("kept");
-  EXPECT_EQ(loads_, 1);
+  EXPECT_EQ(record_.loads, 1);
   EXPECT_FALSE(probe().visible());  // referenced, not shown
   app_.Unload("Probe");
   EXPECT_EQ(probe().get<ui::TextBox>("Box").text(), "");
-  EXPECT_EQ(loads_, 2);
+  EXPECT_EQ(record_.loads, 2);
 }
 
 // A backend keeps a window per load of a form; a reloaded form may reuse the
@@ -99,6 +107,31 @@ TEST_F(FormsModelTest, AFormMayUnloadItselfFromItsOwnHandler) {
   app_.Show("Probe");
   ASSERT_TRUE(driver_.Click("Probe", "Self"));
   EXPECT_FALSE(app_.IsLoaded("Probe"));
+  EXPECT_TRUE(record_.self_unload_finished);
+}
+
+// Keys typed ahead reach a form that one of them closed: they are dropped,
+// and the form is neither touched after its end nor loaded again.
+TEST_F(FormsModelTest, KeysAfterTheOneThatClosedTheFormAreDropped) {
+  app_.Show("Probe");
+  ASSERT_TRUE(driver_.Type("Probe", "Box", "ab\rcd"));
+  EXPECT_FALSE(app_.IsLoaded("Probe"));
+  EXPECT_EQ(record_.loads, 1);
+}
+
+TEST_F(FormsModelTest, EventsRunInTheOrderTheyWereRaised) {
+  app_.Show("Probe");
+  std::vector<std::string> order;
+  auto& fast = probe().get<ui::Timer>("Fast");
+  fast.SetEnabled(true);
+  fast.on_timer = [&] {
+    order.push_back("timer");
+    app_.Post([&] { order.push_back("raised by the timer"); });
+    fast.SetEnabled(false);
+  };
+  driver_.Tick();
+  app_.Post([&] { order.push_back("a later key"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "raised by the timer", "a later key"}));
 }
 
 TEST_F(FormsModelTest, OneMillisecondTimersFireEveryTickOthersByInterval) {

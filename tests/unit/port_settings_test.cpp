@@ -8,6 +8,7 @@
 
 #include "core/serial_channel.h"
 #include "core/tcp_channel.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -93,10 +94,18 @@ TEST(PortSettingsTest, DevicesAndAddresses) {
   EXPECT_FALSE(core::IsTcpAddress("./odd:1"));
 }
 
-TEST(PortSettingsTest, ListedSerialDevicesExistOnceEach) {
-  const auto devices = core::ListSerialDevices();
-  EXPECT_EQ(std::set<std::string>(devices.begin(), devices.end()).size(), devices.size());
-  for (const auto& d : devices) EXPECT_TRUE(std::filesystem::exists(d)) << d;
+TEST(PortSettingsTest, SerialDevicesByIdFirstThenUsbAndAcmInNaturalOrder) {
+  testing_support::TempDir dev;
+  namespace fs = std::filesystem;
+  fs::create_directories("serial/by-id");
+  for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "null"})
+    testing_support::WriteFile(name, "");
+  fs::create_symlink("../../ttyUSB2", "serial/by-id/usb-FTDI_TNC-if00");
+  fs::create_symlink("../../gone", "serial/by-id/usb-dangling");  // an unplugged adapter
+  const auto d = dev.path().string();
+  EXPECT_EQ(core::ListSerialDevices(dev.path()),
+            (std::vector<std::string>{d + "/serial/by-id/usb-FTDI_TNC-if00", d + "/ttyACM0",
+                                      d + "/ttyUSB2", d + "/ttyUSB10"}));
 }
 
 }  // namespace

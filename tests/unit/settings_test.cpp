@@ -112,7 +112,16 @@ TEST_F(SettingsTest, AFailingWriteKeepsTheOldFile) {
   EXPECT_FALSE(core::SaveSettings(s_));
   chmod(dir_.path().c_str(), 0700);
   EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
-  EXPECT_EQ(s_[2], "9600");  // the table is what the file holds
+  EXPECT_EQ(s_[2], "1200");  // the change still holds for this run
+}
+
+TEST_F(SettingsTest, DefaultsHoldWhenTheFileCannotBeCreated) {
+  std::filesystem::create_directory("SKYDRIFT.SET");  // in the way of the file
+  core::EnsureSettingsFile(s_);
+  EXPECT_TRUE(std::filesystem::is_directory("SKYDRIFT.SET"));
+  EXPECT_EQ(s_[1], "COM1:");
+  EXPECT_EQ(s_[19].size(), 90u);
+  EXPECT_EQ(s_.YappTimeout, 180);
 }
 
 TEST_F(SettingsTest, GarbageAndHugeFilesGiveDefinedResults) {

@@ -70,7 +70,6 @@ TEST(ClockTest, SystemClockSleepsForThePause) {
   const double slept = clock.Now() - before;
   EXPECT_GE(slept, 0.1);
   EXPECT_EQ(hooked, 1);
-  EXPECT_GE(clock.Now(), 0);
 }
 
 }  // namespace

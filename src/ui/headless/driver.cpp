@@ -25,10 +25,23 @@ Control* Driver::Reachable(std::string_view form, std::string_view control, int 
   return c;
 }
 
+Driver::Target Driver::Aim(Control& c) {
+  return {c.form().name(), c.form().serial(), c.name(), c.index()};
+}
+
+// An event runs after the ones before it, which may have unloaded or hidden
+// the form: the control is looked up afresh, as a user would find it then.
+Control* Driver::Resolve(const Target& t) {
+  if (!app_.IsLoaded(t.form) || app_.form(t.form).serial() != t.serial) return nullptr;
+  return Reachable(t.form, t.control, t.index);
+}
+
 bool Driver::Click(std::string_view form, std::string_view control, int index) {
   Control* c = Reachable(form, control, index);
   if (!c) return false;
-  app_.Post([c] {
+  app_.Post([this, t = Aim(*c)] {
+    Control* c = Resolve(t);
+    if (!c) return;
     if (c->kind() == Kind::kCheckBox)
       static_cast<CheckBox*>(c)->Toggle();
     else if (c->kind() == Kind::kOptionButton)
@@ -42,8 +55,8 @@ bool Driver::Click(std::string_view form, std::string_view control, int index) {
 bool Driver::DblClick(std::string_view form, std::string_view control, int index) {
   Control* c = Reachable(form, control, index);
   if (!c) return false;
-  app_.Post([c] {
-    if (c->on_dbl_click) c->on_dbl_click();
+  app_.Post([this, t = Aim(*c)] {
+    if (Control* c = Resolve(t); c && c->on_dbl_click) c->on_dbl_click();
   });
   return true;
 }
@@ -51,22 +64,28 @@ bool Driver::DblClick(std::string_view form, std::string_view control, int index
 bool Driver::Select(std::string_view form, std::string_view list, int item, int index) {
   Control* c = Reachable(form, list, index);
   if (!c || c->kind() != Kind::kListBox) return false;
-  auto* box = static_cast<ListBox*>(c);
-  if (item < 0 || item >= box->list_count()) return false;
-  app_.Post([box, item] { box->SetListIndex(item); });
+  if (item < 0 || item >= static_cast<ListBox*>(c)->list_count()) return false;
+  app_.Post([this, t = Aim(*c), item] {
+    auto* box = static_cast<ListBox*>(Resolve(t));
+    if (box && item < box->list_count()) box->SetListIndex(item);
+  });
   return true;
 }
 
 bool Driver::Type(std::string_view form, std::string_view box, std::string_view text, int index) {
   Control* c = Reachable(form, box, index);
   if (!c || c->kind() != Kind::kTextBox) return false;
-  auto* t = static_cast<TextBox*>(c);
-  app_.Post([t] { t->SetFocus(); });
+  const Target t = Aim(*c);
+  app_.Post([this, t] {
+    if (Control* c = Resolve(t)) c->SetFocus();
+  });
   for (char ch : text) {
     const int code = static_cast<unsigned char>(ch);
-    app_.Post([t, code] {
-      t->TypeChar(code);
-      t->KeyUp(std::toupper(code), 0);
+    app_.Post([this, t, code] {
+      auto* box = static_cast<TextBox*>(Resolve(t));
+      if (!box) return;
+      box->TypeChar(code);
+      if (!box->form().unloaded()) box->KeyUp(std::toupper(code), 0);
     });
   }
   return true;
@@ -76,11 +95,12 @@ bool Driver::Replace(std::string_view form, std::string_view box, std::string_vi
                      int index) {
   Control* c = Reachable(form, box, index);
   if (!c || c->kind() != Kind::kTextBox) return false;
-  auto* t = static_cast<TextBox*>(c);
-  app_.Post([t] {
-    t->SetFocus();
-    t->SetSelStart(0);
-    t->SetText("");
+  app_.Post([this, t = Aim(*c)] {
+    auto* box = static_cast<TextBox*>(Resolve(t));
+    if (!box) return;
+    box->SetFocus();
+    box->SetSelStart(0);
+    box->SetText("");
   });
   return Type(form, box, text, index);
 }
@@ -89,8 +109,9 @@ bool Driver::PressKey(std::string_view form, std::string_view box, int key_code,
                       int index) {
   Control* c = Reachable(form, box, index);
   if (!c || c->kind() != Kind::kTextBox) return false;
-  auto* t = static_cast<TextBox*>(c);
-  app_.Post([t, key_code, shift] { t->KeyUp(key_code, shift); });
+  app_.Post([this, t = Aim(*c), key_code, shift] {
+    if (auto* box = static_cast<TextBox*>(Resolve(t))) box->KeyUp(key_code, shift);
+  });
   return true;
 }
 

@@ -49,7 +49,15 @@ class Driver final : public Backend {
   void Flush() override {}
 
  private:
+  struct Target {
+    std::string form;
+    std::uint64_t serial;
+    std::string control;
+    int index;
+  };
   Control* Reachable(std::string_view form, std::string_view control, int index);
+  static Target Aim(Control& c);
+  Control* Resolve(const Target& t);
 
   Application& app_;
   std::function<double()> now_ms_;
