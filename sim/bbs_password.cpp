@@ -69,17 +69,19 @@ Challenge MakeChallenge(const BbsOptions& o, std::mt19937& rng) {
 }
 
 bool IsRightAnswer(const BbsOptions& o, const Challenge& c, std::string_view reply) {
-  const std::string answer = core::ToUpper(Trim(reply));
+  // Password characters count in any case; a digest only as lower-case hex.
+  const std::string exact = Trim(reply);
+  const std::string answer = core::ToUpper(exact);
   switch (o.challenge) {
     case ChallengeKind::kPositions:
       return answer == core::ToUpper(CharactersAt(o.password, c.positions));
     case ChallengeKind::kMd2:
-      return answer == core::ToUpper(core::Md2HexDigest(c.random + o.password));
+      return exact == core::Md2HexDigest(c.random + o.password);
     case ChallengeKind::kFbb7: {
       const std::string picked = core::ToUpper(CharactersAt(o.password, c.positions));
       if (!picked.empty() && answer.compare(0, picked.size(), picked) == 0) return true;
       if (answer == core::ToUpper(o.password)) return true;
-      return o.fbb7_accept_md5 && answer == core::ToUpper(Md5HexDigest(c.random + o.password));
+      return o.fbb7_accept_md5 && exact == Md5HexDigest(c.random + o.password);
     }
     case ChallengeKind::kNone:
       return true;

@@ -20,7 +20,7 @@ StationFactory BuildNode(const StationConfig& c, Dialer& dialer, std::string& er
       char* end = nullptr;
       settings.failure_time = std::strtod(value.c_str(), &end);
       if (value.empty() || *end != '\0' || settings.failure_time < 0) {
-        error = "bad number \"" + value + "\" for failure_time";
+        error = "bad number \"" + value + "\" for \"failure_time\"";
         return {};
       }
     } else {
@@ -51,7 +51,7 @@ StationFactory BuildBbs(const StationConfig& c, Dialer&, std::string& error) {
     const std::string v = core::ToUpper(it->second);
     samples = v == "ON" || v == "YES" || v == "TRUE" || v == "1";
     if (!samples && v != "OFF" && v != "NO" && v != "FALSE" && v != "0") {
-      error = "bad on/off value \"" + it->second + "\" for sample_files";
+      error = "bad on/off value \"" + it->second + "\" for \"sample_files\"";
       return {};
     }
     values.erase(it);

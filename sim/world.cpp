@@ -21,16 +21,19 @@ std::unique_ptr<World> World::Create(const WorldConfig& config, double now, std:
   std::vector<HeardStation> heard;
   for (const StationConfig& s : config.stations) {
     const auto kind = kinds.find(s.kind);
-    const std::string where =
-        "[" + s.kind + " " + s.call + "] (line " + std::to_string(s.line) + ")";
     if (kind == kinds.end()) {
-      error = where + ": no such kind of station";
+      error = "[" + s.kind + " " + s.call + "] (line " + std::to_string(s.line) +
+              "): no such kind of station";
       return nullptr;
     }
     std::string why;
     StationFactory factory = kind->second(s, *world, why);
     if (!factory) {
-      error = where + ": " + why;
+      // A kind's message quotes the key it refused: point at that key's line.
+      int line = s.line;
+      for (const auto& [key, at] : s.option_lines)
+        if (why.find('"' + key + '"') != std::string::npos) line = at;
+      error = "[" + s.kind + " " + s.call + "] (line " + std::to_string(line) + "): " + why;
       return nullptr;
     }
     world->stations_[s.call] = {s, std::move(factory)};

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -39,10 +40,17 @@ std::optional<bool> Flag(const std::string& text) {
 
 // The Set* and *Key readers return true when the key belongs to the section;
 // a bad value sets the error text.
-bool SetNumber(double& field, const std::string& value, double low, std::string& error) {
+// Delays, rates and ages above a million (seconds, bytes a second, minutes)
+// make no world anyone can wait for.
+constexpr double kLargest = 1e6;
+
+bool SetNumber(double& field, const std::string& value, double low, std::string& error,
+               double high = kLargest) {
   const auto v = Number(value);
-  if (!v || *v < low) {
-    error = "bad number \"" + value + "\"";
+  if (!v || *v < low || *v > high) {
+    char range[96];
+    std::snprintf(range, sizeof range, " (%.15g to %.15g)", low, high);
+    error = "bad number \"" + value + "\"" + range;
     return true;
   }
   field = *v;
@@ -136,8 +144,7 @@ bool StationKey(StationConfig& s, const std::string& key, const std::string& val
   }
   if (key == "drop_after") {
     double v = 0;
-    SetNumber(v, value, 0, e);
-    if (v > 1e15) e = "bad number \"" + value + "\"";
+    SetNumber(v, value, 0, e, 1e15);
     if (e.empty()) s.faults.drop_after = static_cast<long>(v);
     return true;
   }
@@ -259,6 +266,7 @@ bool ParseWorld(std::string_view text, WorldConfig& world, std::string& error) {
         break;
       case Section::kStation:
         known = StationKey(world.stations.back(), key, value, why);
+        world.stations.back().option_lines[key] = number;
         break;
     }
     if (!known) return fail("unknown key \"" + key + "\"");

@@ -25,6 +25,7 @@ struct StationConfig {
   double heard = 10;           // minutes before the start it was last heard; negative: never
   PathFaults faults;
   std::map<std::string, std::string> options;  // the kind's own keys, checked by the kind
+  std::map<std::string, int> option_lines;     // where each key stands, for messages
   int line = 0;                                // of its section, for messages
 };
 

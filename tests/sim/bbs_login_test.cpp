@@ -4,6 +4,7 @@
 
 #include "bbs_fixture.h"
 #include "core/md2.h"
+#include "core/text.h"
 #include "sim/md5.h"
 
 namespace bbs_test {
@@ -99,6 +100,11 @@ TEST_F(LoginTest, RightAnswersGetThePromptWrongOnesAreHungUp) {
        [](const std::string&) { return kPassword; }, false},
       {"md2", sim::ChallengeKind::kMd2,
        [](const std::string& l) { return core::Md2HexDigest(Bracketed(l) + kPassword); }, true},
+      {"md2 in upper-case hex", sim::ChallengeKind::kMd2,
+       [](const std::string& l) {
+         return core::ToUpper(core::Md2HexDigest(Bracketed(l) + kPassword));
+       },
+       false},
       {"md2 of the characters alone", sim::ChallengeKind::kMd2,
        [](const std::string& l) { return core::Md2HexDigest(Bracketed(l)); }, false},
       {"fbb7 characters", sim::ChallengeKind::kFbb7,

@@ -94,11 +94,14 @@ const BadCase kBad[] = {
     {"KeyBeforeSection", "mycall N0SKY\n", "line 1: \"mycall\" comes before any [section]"},
     {"UnknownKey", "[tnc]\n\nbogus 1\n", "line 3: unknown key \"bogus\""},
     {"BadFlag", "[tnc]\necho sometimes\n", "line 2: echo: bad on/off value \"sometimes\""},
-    {"BadNumber", "[line]\nbaud fast\n", "line 2: baud: bad number \"fast\""},
+    {"BadNumber", "[line]\nbaud fast\n", "line 2: baud: bad number \"fast\" (1 to 1000000)"},
     {"NumberOutOfRange", "[tnc]\nretry 16\n", "line 2: retry: bad number \"16\""},
     {"NumberHuge", "[tnc]\nfrack 1e300\n", "line 2: frack: bad number \"1e300\""},
-    {"NotANumber", "[line]\nbaud nan\n", "line 2: baud: bad number \"nan\""},
-    {"HugeDrop", "[echo A1]\ndrop_after 1e20\n", "line 2: drop_after: bad number \"1e20\""},
+    {"NotANumber", "[line]\nbaud nan\n", "line 2: baud: bad number \"nan\" (1 to 1000000)"},
+    {"DelayNobodyWaitsFor", "[radio]\nframe_delay 1e300\n",
+     "line 2: frame_delay: bad number \"1e300\" (0 to 1000000)"},
+    {"HugeDrop", "[echo A1]\ndrop_after 1e20\n",
+     "line 2: drop_after: bad number \"1e20\" (0 to 1e+15)"},
     {"BadMycall", "[tnc]\nmycall N0_SKY\n", "line 2: mycall: bad callsign \"N0_SKY\""},
     {"UnclosedHeader", "[tnc\n", "line 1: a section header ends with \"]\""},
     {"CallOnTnc", "[tnc N0SKY]\n", "line 1: [TNC] takes no callsign"},
@@ -120,12 +123,12 @@ INSTANTIATE_TEST_SUITE_P(WorldFile, BadWorldTest, ::testing::ValuesIn(kBad),
 TEST(WorldFile, StationOptionsAreCheckedByTheirKind) {
   const std::pair<std::string, std::string> cases[] = {
       {"[robot A1]\n", "[robot A1] (line 1): no such kind of station"},
-      {"[echo A1]\n[node B1]\nsay hi\n", "[node B1] (line 2): unknown key \"say\""},
+      {"[echo A1]\n[node B1]\nsay hi\n", "[node B1] (line 3): unknown key \"say\""},
       {"[node B1]\nfailure_time soon\n",
-       "[node B1] (line 1): bad number \"soon\" for failure_time"},
-      {"[echo C1]\nprompt x\n", "[echo C1] (line 1): unknown key \"prompt\""},
+       "[node B1] (line 2): bad number \"soon\" for \"failure_time\""},
+      {"[echo C1]\nprompt x\n", "[echo C1] (line 2): unknown key \"prompt\""},
       {"[bbs D1]\nsample_files maybe\n",
-       "[bbs D1] (line 1): bad on/off value \"maybe\" for sample_files"},
+       "[bbs D1] (line 2): bad on/off value \"maybe\" for \"sample_files\""},
   };
   for (const auto& [text, expected] : cases) {
     sim::WorldConfig w;
@@ -134,12 +137,12 @@ TEST(WorldFile, StationOptionsAreCheckedByTheirKind) {
     EXPECT_EQ(sim::World::Create(w, 0, error), nullptr) << text;
     EXPECT_EQ(error, expected);
   }
-  // The BBS's own keys go to the BBS, which names what it refuses.
+  // The BBS's own keys go to the BBS, which names what it refuses, on its line.
   sim::WorldConfig w;
   std::string error;
   ASSERT_TRUE(sim::ParseWorld("[bbs N0BBS-1]\nno_such_option 1\n", w, error));
   EXPECT_EQ(sim::World::Create(w, 0, error), nullptr);
-  EXPECT_TRUE(error.starts_with("[bbs N0BBS-1] (line 1): ")) << error;
+  EXPECT_TRUE(error.starts_with("[bbs N0BBS-1] (line 2): ")) << error;
   EXPECT_NE(error.find("no_such_option"), std::string::npos) << error;
 }
 
