@@ -56,6 +56,7 @@ void Application::Unload(std::string_view name) {
   f->Hide();
   load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), f.get()),
                     load_order_.end());
+  std::erase(z_order_, f.get());
   Touch();
   // The form may be unloading itself from one of its own handlers.
   graveyard_.push_back(std::move(f));
@@ -69,9 +70,24 @@ void Application::Reload(std::string_view name) {
 
 void Application::ShowModal(std::string_view name, std::function<void()> then) {
   Form& f = form(name);
+  if (f.modal_) return;  // already up: its continuation is waiting
   f.modal_ = true;
   modals_.push_back({&f, std::move(then)});
   f.Show();
+}
+
+Form* Application::active_form() const {
+  if (Form* modal = modal_form()) return modal;
+  for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it)
+    if ((*it)->visible()) return *it;
+  return nullptr;
+}
+
+void Application::Raise(Form& f) {
+  if (!z_order_.empty() && z_order_.back() == &f) return;
+  std::erase(z_order_, &f);
+  z_order_.push_back(&f);
+  Touch();
 }
 
 Form* Application::modal_form() const {

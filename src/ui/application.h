@@ -57,6 +57,11 @@ class Application {
   // Shows the form modally; `then` runs once it is hidden or unloaded.
   void ShowModal(std::string_view name, std::function<void()> then);
   Form* modal_form() const;
+  // The form the keyboard talks to: the modal dialog while one is up, else
+  // the visible form shown or raised last.
+  Form* active_form() const;
+  // Brings a loaded form to the front, as a click on its window does.
+  void Raise(Form& f);
 
   // Events from the user or the backend. Each runs as one handler; an event
   // raised while a handler runs waits until it has finished.
@@ -97,6 +102,7 @@ class Application {
   };
   std::map<std::string, Entry, std::less<>> forms_;
   std::vector<Form*> load_order_;
+  std::vector<Form*> z_order_;  // front last
   std::vector<std::unique_ptr<Form>> graveyard_;
   std::deque<std::function<void()>> queue_;
   struct Modal {

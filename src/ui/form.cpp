@@ -34,6 +34,7 @@ void Form::Show() {
     Touch();
     app_.Touch();
   }
+  app_.Raise(*this);  // showing a form brings it to the front
 }
 
 void Form::Hide() {

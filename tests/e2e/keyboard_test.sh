@@ -2,7 +2,8 @@
 # The terminal backend turns the keyboard and the mouse into the forms' events:
 # Tab moves the focus (shown by the marks around the button), keys typed into
 # a text box land at its caret, a function key reaches the label that bears it,
-# a mouse click reaches the button under it, and the program ends cleanly.
+# a mouse click reaches the button under it, keys typed ahead reach the window
+# in front when their turn comes, and the program ends cleanly.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
 
@@ -36,6 +37,19 @@ e2e_keys -l $'\e[<0;62;19m'
 e2e_wait_for "on line help" || e2e_finish
 e2e_keys M-q
 e2e_wait_for "Cambia in: Italiano" || e2e_finish
+
+# Keys typed ahead reach the window that is in front when their turn comes:
+# Alt+T opens the suffix dialog and Alt+Q at once is its Quit, not the start
+# window's; then a dialog opened and left with Abort in one burst.
+e2e_keys M-t M-q
+sleep 1
+e2e_check "type-ahead closed the dialog, not the program" \
+  bash -c '! grep -q EXITED <<<"$1" && grep -q "Set TNC" <<<"$1" && ! grep -q "ENTER new suffix" <<<"$1"' \
+  _ "$(e2e_screen)"
+e2e_keys M-c M-a
+sleep 1
+e2e_check "and the serial dialog too" \
+  bash -c '! grep -q "Communication Port" <<<"$1" && ! grep -q "PWD File" <<<"$1"' _ "$(e2e_screen)"
 
 # The terminal's "End" label bears F10; the exit window's "Yes" ends the program.
 e2e_keys M-s

@@ -185,3 +185,25 @@ TEST_F(FormsModelTest, PicturesPrintAtThePrintPositionAndCutAtTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard talks to the form in front: the one shown or raised last, or
+// the modal dialog while it is up; closing the front form hands it back.
+TEST_F(FormsModelTest, TheKeyboardTalksToTheFormInFront) {
+  EXPECT_EQ(app_.active_form(), nullptr);
+  app_.Show("Probe");
+  app_.Show("Other");
+  EXPECT_EQ(app_.active_form(), &app_.form("Other"));
+  app_.Raise(probe());
+  EXPECT_EQ(app_.active_form(), &probe());
+  app_.ShowModal("Other", [] {});
+  app_.Raise(probe());
+  EXPECT_EQ(app_.active_form(), &app_.form("Other"));
+  app_.Unload("Other");
+  EXPECT_EQ(app_.active_form(), &probe());
+  app_.Hide("Probe");
+  EXPECT_EQ(app_.active_form(), nullptr);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "ui/finalcut/backend.h"
+#include "ui/finalcut/fc_keys.h"
+#include "ui/finalcut/key_actions.h"
 
 namespace ui::finalcut {
 
@@ -59,7 +61,7 @@ void Desktop::draw() {
 
 void Desktop::onKeyPress(::finalcut::FKeyEvent* ev) {
   ev->accept();
-  if (FormDialog* top = app_.TopDialog()) top->RouteKey(ev);
+  app_.QueueKey(ev->key());
 }
 
 // ---------------------------------------------------------------------------
@@ -87,17 +89,15 @@ int FcApp::Run() {
   return rc;
 }
 
-FormDialog* FcApp::TopDialog() const {
-  // The modal form's window, else the active one, else the last shown.
-  const Form* modal = model_.modal_form();
-  FormDialog* active = nullptr;
-  for (const auto& d : dialogs_) {
-    if (d->retired()) continue;
-    if (modal && d->serial() == modal->serial()) return d.get();
-    if (d->isWindowActive()) active = d.get();
-  }
-  if (active) return active;
-  return dialogs_.empty() ? nullptr : dialogs_.back().get();
+void FcApp::QueueKey(::finalcut::FKey key) {
+  const KeyInput k = TranslateKey(key);
+  if (k.type == KeyInput::Type::kNone) return;
+  // The form and the control a key reaches are found when the key's turn
+  // comes, after the keys typed before it have opened, closed or moved
+  // between windows.
+  Queue([this, k] {
+    if (Form* f = model_.active_form()) KeyOnForm(*f, k);
+  });
 }
 
 void FcApp::processExternalUserEvent() {
@@ -162,7 +162,15 @@ void FcApp::SyncForms() {
     // Shown first, then made modal: FINAL CUT's modal show would run a loop
     // of its own.
     if (d->form().modal()) d->setModal(true);
-    d->Activate();
+  }
+  // The window in front is the form the keyboard talks to.
+  if (!fresh.empty() || model_.revision() != active_revision_) {
+    active_revision_ = model_.revision();
+    if (const Form* active = model_.active_form()) {
+      for (auto& d : dialogs_)
+        if (d->serial() == active->serial() && (!d->isWindowActive() || !fresh.empty()))
+          d->Activate();
+    }
   }
   // Widgets FINAL CUT redrew itself (a window raised by a click) went out
   // with its own update; this sends what the forms changed, at once rather

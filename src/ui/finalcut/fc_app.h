@@ -47,7 +47,8 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   // Paints the whole screen afresh (after a window moved).
   void RepaintScreen();
   // The dialog that should take keys nobody else took.
-  FormDialog* TopDialog() const;
+  // A key from the keyboard, for the form in front when its turn comes.
+  void QueueKey(::finalcut::FKey key);
 
   void Beep() override;
   void Flush() override;
@@ -68,6 +69,7 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   std::vector<std::unique_ptr<FormDialog>> dialogs_;  // in the order shown
   std::deque<std::function<void()>> input_;
   std::uint64_t revision_ = ~std::uint64_t{0};
+  std::uint64_t active_revision_ = ~std::uint64_t{0};
   std::size_t screen_width_ = 0;
   std::size_t screen_height_ = 0;
   int syncing_ = 0;

@@ -205,11 +205,7 @@ void FormDialog::RouteKey(::finalcut::FKeyEvent* ev) {
   // moves or window keys.
   ev->accept();
   if (retired_) return;
-  const KeyInput k = TranslateKey(ev->key());
-  if (k.type == KeyInput::Type::kNone) return;
-  // The control a key reaches is found when the key's turn comes, after the
-  // keys typed before it have moved the focus.
-  PostForm([k](Form& f) { KeyOnForm(f, k); });
+  app_.QueueKey(ev->key());
 }
 
 void FormDialog::onKeyPress(::finalcut::FKeyEvent* ev) {
@@ -233,6 +229,8 @@ void FormDialog::onMouseDown(::finalcut::FMouseEvent* ev) {
   } else {
     FDialog::onMouseDown(ev);
   }
+  // The keyboard follows the window the user clicked.
+  PostForm([](Form& f) { f.app().Raise(f); });
   if (ev->getButton() != ::finalcut::MouseButton::Left) return;
   const int frame_w = borderless_ ? 0 : kFrameWidth;
   const int frame_h = borderless_ ? 0 : kFrameHeight;
