@@ -1,6 +1,7 @@
 #include "ui/finalcut/fc_app.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -12,6 +13,16 @@
 #include "ui/finalcut/key_actions.h"
 
 namespace ui::finalcut {
+namespace {
+
+// Set by SIGTERM and SIGHUP: the loop ends the program the normal way, so the
+// port is closed and the terminal given back.
+volatile sig_atomic_t stop_requested = 0;
+void RequestStop(int) {
+  stop_requested = 1;
+}
+
+}  // namespace
 
 using ::finalcut::FPoint;
 using ::finalcut::FSize;
@@ -79,6 +90,12 @@ int FcApp::Run() {
   model_.SetBackend(this);
   desktop_.show();
   SyncForms();
+  // After FINAL CUT's own set-up, whose handlers would abort the process.
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGHUP, &stop, nullptr);
   // FINAL CUT's own wait for a key sleeps through the key in this version (it
   // selects on a descriptor set the poll before it emptied), so its reads
   // do not wait at all and the loop waits in WaitForInput instead.
@@ -101,6 +118,7 @@ void FcApp::QueueKey(::finalcut::FKey key) {
 }
 
 void FcApp::processExternalUserEvent() {
+  if (stop_requested) model_.Quit();
   RunInput();
   model_.Tick(now_ms_());
   SyncForms();
