@@ -32,13 +32,10 @@ bool TextBoxView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
   const auto& box = static_cast<const TextBox&>(control_);
-  if (box.text() != text_ || box.sel_start() != caret_ || box.password != password_ ||
-      box.fore_color() != fore_ || box.back_color() != back_) {
+  if (SyncLook() || box.text() != text_ || box.sel_start() != caret_ || box.password != password_) {
     text_ = box.text();
     caret_ = std::clamp(box.sel_start(), 0, static_cast<int>(text_.size()));
     password_ = box.password;
-    fore_ = box.fore_color();
-    back_ = box.back_color();
     changed = true;
   }
   if (changed && !layout) Repaint();
@@ -163,13 +160,11 @@ bool ListBoxView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
   const auto& list = static_cast<const ListBox&>(control_);
-  if (list.items() != items_ || list.list_index() != index_ || list.top_index != top_ ||
-      list.fore_color() != fore_ || list.back_color() != back_) {
+  if (SyncLook() || list.items() != items_ || list.list_index() != index_ ||
+      list.top_index != top_) {
     items_ = list.items();
     index_ = list.list_index();
     top_ = list.top_index;
-    fore_ = list.fore_color();
-    back_ = list.back_color();
     changed = true;
   }
   if (changed && !layout) Repaint();

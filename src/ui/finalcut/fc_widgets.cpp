@@ -69,6 +69,19 @@ ShownCaption MakeCaption(const std::string& caption, char access_key, int functi
 
 // ---------------------------------------------------------------------------
 
+bool ControlView::SyncLook() {
+  const Control& c = control_;
+  if (c.caption() == caption_ && c.access_key() == access_key_ &&
+      c.function_key() == function_key_ && c.fore_color() == fore_ && c.back_color() == back_)
+    return false;
+  caption_ = c.caption();
+  access_key_ = c.access_key();
+  function_key_ = c.function_key();
+  fore_ = c.fore_color();
+  back_ = c.back_color();
+  return true;
+}
+
 bool ControlView::SyncFrame(bool& changed) {
   auto& w = widget();
   bool layout = false;
@@ -126,15 +139,8 @@ bool LabelView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
   const auto& l = static_cast<const Label&>(control_);
-  if (l.caption() != caption_ || l.access_key() != access_key_ ||
-      l.function_key() != function_key_ || l.fore_color() != fore_ || l.back_color() != back_ ||
-      l.centred != centred_) {
-    caption_ = l.caption();
+  if (SyncLook() || l.centred != centred_) {
     lines_ = SplitLines(caption_);
-    access_key_ = l.access_key();
-    function_key_ = l.function_key();
-    fore_ = l.fore_color();
-    back_ = l.back_color();
     centred_ = l.centred;
     changed = true;
   }
@@ -188,16 +194,7 @@ ButtonView::ButtonView(FormDialog& dialog, ::finalcut::FWidget* parent, Button& 
 bool ButtonView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
-  const Control& b = control_;
-  if (b.caption() != caption_ || b.access_key() != access_key_ ||
-      b.function_key() != function_key_ || b.fore_color() != fore_ || b.back_color() != back_) {
-    caption_ = b.caption();
-    access_key_ = b.access_key();
-    function_key_ = b.function_key();
-    fore_ = b.fore_color();
-    back_ = b.back_color();
-    changed = true;
-  }
+  if (SyncLook()) changed = true;
   if (changed && !layout) Repaint();
   return layout;
 }
@@ -299,14 +296,8 @@ bool ToggleView::Sync() {
   const bool layout = SyncFrame(changed);
   const bool checked = option_ ? static_cast<const OptionButton&>(control_).value()
                                : static_cast<const CheckBox&>(control_).value() != 0;
-  if (checked != checked_ || control_.caption() != caption_ ||
-      control_.access_key() != access_key_ || control_.fore_color() != fore_ ||
-      control_.back_color() != back_) {
+  if (SyncLook() || checked != checked_) {
     checked_ = checked;
-    caption_ = control_.caption();
-    access_key_ = control_.access_key();
-    fore_ = control_.fore_color();
-    back_ = control_.back_color();
     changed = true;
   }
   if (changed && !layout) Repaint();
@@ -366,13 +357,7 @@ bool FrameView::Sync() {
   const bool layout = SyncFrame(changed);
   // A frame only draws; the controls inside it take the mouse.
   setEnable(false);
-  if (control_.caption() != caption_ || control_.fore_color() != fore_ ||
-      control_.back_color() != back_) {
-    caption_ = control_.caption();
-    fore_ = control_.fore_color();
-    back_ = control_.back_color();
-    changed = true;
-  }
+  if (SyncLook()) changed = true;
   if (changed && !layout) Repaint();
   return layout;
 }

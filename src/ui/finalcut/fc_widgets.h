@@ -39,12 +39,19 @@ class ControlView {
   bool SyncFrame(bool& changed);
   // Redraws the widget when it is on screen.
   void Repaint();
+  // Caption, keys and colours, copied from the control; true when any changed.
+  bool SyncLook();
   // A mouse click on the widget: focus (for tab stops) and the click itself.
   void Clicked();
   void DoubleClicked();
 
   FormDialog& dialog_;
   Control& control_;
+  std::string caption_;
+  char access_key_ = 0;
+  int function_key_ = 0;
+  int fore_ = -1;
+  int back_ = -1;
 
  private:
   Rect rect_{-1, -1, 0, 0};
@@ -72,11 +79,6 @@ class LabelView final : public ::finalcut::FWidget, public ControlView {
   void draw() override;
 
   std::vector<std::string> lines_;  // the caption split at its line breaks
-  std::string caption_;
-  char access_key_ = 0;
-  int function_key_ = 0;
-  int fore_ = -1;
-  int back_ = -1;
   bool centred_ = false;
 };
 
@@ -95,11 +97,6 @@ class ButtonView final : public ::finalcut::FWidget, public ControlView {
  private:
   void draw() override;
 
-  std::string caption_;
-  char access_key_ = 0;
-  int function_key_ = 0;
-  int fore_ = -1;
-  int back_ = -1;
   bool down_ = false;  // pressed with the mouse, not yet released
 };
 
@@ -122,8 +119,6 @@ class TextBoxView final : public ::finalcut::FWidget, public ControlView {
   int caret_ = 0;
   int scroll_ = 0;  // first byte shown
   bool password_ = false;
-  int fore_ = -1;
-  int back_ = -1;
 };
 
 class PictureView final : public ::finalcut::FWidget, public ControlView {
@@ -162,8 +157,6 @@ class ListBoxView final : public ::finalcut::FWidget, public ControlView {
   std::vector<std::string> items_;
   int index_ = -1;
   int top_ = 0;
-  int fore_ = -1;
-  int back_ = -1;
 };
 
 // Check boxes and option buttons: a mark and a caption.
@@ -183,10 +176,6 @@ class ToggleView final : public ::finalcut::FWidget, public ControlView {
 
   bool option_;
   bool checked_ = false;
-  std::string caption_;
-  char access_key_ = 0;
-  int fore_ = -1;
-  int back_ = -1;
 };
 
 class FrameView final : public ::finalcut::FWidget, public ControlView {
@@ -197,10 +186,6 @@ class FrameView final : public ::finalcut::FWidget, public ControlView {
 
  private:
   void draw() override;
-
-  std::string caption_;
-  int fore_ = -1;
-  int back_ = -1;
 };
 
 // The view of a control, or null for controls that show nothing (timers).
