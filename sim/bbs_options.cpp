@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "sim/on_off.h"
 
 namespace sim {
 namespace {
@@ -13,10 +14,9 @@ namespace {
 using Setter = std::function<bool(BbsOptions&, const std::string&)>;
 
 bool ParseBool(const std::string& text, bool& out) {
-  const std::string v = core::ToUpper(text);
-  if (v == "ON" || v == "YES" || v == "TRUE" || v == "1") return out = true, true;
-  if (v == "OFF" || v == "NO" || v == "FALSE" || v == "0") return out = false, true;
-  return false;
+  const auto v = ParseOnOff(text);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 template <typename Int>

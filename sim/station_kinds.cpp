@@ -1,9 +1,9 @@
 // The kinds of station a world file can name, each from its section's keys.
 #include <cstdlib>
 
-#include "core/text.h"
 #include "sim/echo_station.h"
 #include "sim/node.h"
+#include "sim/on_off.h"
 #include "sim/sample_files.h"
 #include "sim/world.h"
 
@@ -48,12 +48,12 @@ StationFactory BuildBbs(const StationConfig& c, Dialer&, std::string& error) {
   std::map<std::string, std::string> values = c.options;
   bool samples = false;
   if (auto it = values.find("sample_files"); it != values.end()) {
-    const std::string v = core::ToUpper(it->second);
-    samples = v == "ON" || v == "YES" || v == "TRUE" || v == "1";
-    if (!samples && v != "OFF" && v != "NO" && v != "FALSE" && v != "0") {
+    const auto v = ParseOnOff(it->second);
+    if (!v) {
       error = "bad on/off value \"" + it->second + "\" for \"sample_files\"";
       return {};
     }
+    samples = *v;
     values.erase(it);
   }
   values["callsign"] = c.call;

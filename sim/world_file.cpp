@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "sim/callsign.h"
+#include "sim/on_off.h"
 
 namespace sim {
 namespace {
@@ -29,13 +30,6 @@ std::optional<double> Number(const std::string& text) {
   const double v = std::strtod(text.c_str(), &end);
   if (*end != '\0' || errno != 0 || !std::isfinite(v)) return std::nullopt;
   return v;
-}
-
-std::optional<bool> Flag(const std::string& text) {
-  const std::string t = core::ToUpper(text);
-  if (t == "ON" || t == "YES" || t == "TRUE" || t == "1") return true;
-  if (t == "OFF" || t == "NO" || t == "FALSE" || t == "0") return false;
-  return std::nullopt;
 }
 
 // The Set* and *Key readers return true when the key belongs to the section;
@@ -68,7 +62,7 @@ bool SetInt(int& field, const std::string& value, int low, int high, std::string
 }
 
 bool SetFlag(bool& field, const std::string& value, std::string& error) {
-  const auto v = Flag(value);
+  const auto v = ParseOnOff(value);
   if (!v) {
     error = "bad on/off value \"" + value + "\"";
     return true;

@@ -1,15 +1,14 @@
 #include "app/channels.h"
 
-#include <strings.h>
-
 #include "core/port_settings.h"
+#include "core/text.h"
 #include "core/tnc_link.h"
 #include "sim/sim_channel.h"
 
 core::ChannelFactory MakeChannelFactory(core::Clock& clock) {
   return [&clock](const core::PortSettings& port,
                   std::string& error) -> std::unique_ptr<core::ByteChannel> {
-    if (strcasecmp(port.device.c_str(), "SIM:") == 0) return sim::OpenSimChannel(clock, error);
+    if (core::EqualNoCase(port.device, "SIM:")) return sim::OpenSimChannel(clock, error);
     return core::OpenSystemChannel(port, error);
   };
 }

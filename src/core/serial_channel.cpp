@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -122,10 +121,9 @@ long MsSince(SteadyClock::time_point start) {
 }  // namespace
 
 std::string SerialDevicePath(std::string_view device) {
-  const std::string d(device);
-  if (strcasecmp(d.c_str(), "COM1:") == 0) return "/dev/ttyS0";
-  if (strcasecmp(d.c_str(), "COM2:") == 0) return "/dev/ttyS1";
-  return d;
+  if (EqualNoCase(device, "COM1:")) return "/dev/ttyS0";
+  if (EqualNoCase(device, "COM2:")) return "/dev/ttyS1";
+  return std::string(device);
 }
 
 bool SetPortTermios(const PortSettings& port, termios& tio, std::string& error) {

@@ -23,6 +23,8 @@ std::string TimeText(double clock_seconds);
 std::string DateText(const CivilDate& date);
 
 std::string ToUpper(std::string_view text);
+// Equal without regard to case, as DOS names and device names compare.
+bool EqualNoCase(std::string_view a, std::string_view b);
 std::string TrimRight(std::string_view text);
 // The text padded with blanks or cut to exactly `width` characters.
 std::string FitWidth(std::string_view text, std::size_t width);

@@ -70,10 +70,6 @@ constexpr std::array<const char*, 16> kDefaults{"",      "COM1:", "9600", "N",  
 
 constexpr int kBuiltInPorts = 2;  // COM1: and COM2:
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return core::ToUpper(a) == core::ToUpper(b);
-}
-
 // Digits only, after leading blanks.
 bool IsBareNumber(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
@@ -88,8 +84,8 @@ bool IsBareNumber(std::string_view text) {
 // for COM1: and COM2:; every later entry stands for its own text. A bare
 // number 0 or 1 still picks that position, and an empty line 1 picks COM1:.
 int PortPosition(ui::ListBox& list, const std::string& line1) {
-  if (SameNoCase(line1, "COM1:")) return 0;
-  if (SameNoCase(line1, "COM2:")) return 1;
+  if (core::EqualNoCase(line1, "COM1:")) return 0;
+  if (core::EqualNoCase(line1, "COM2:")) return 1;
   for (int i = kBuiltInPorts; i < list.list_count(); ++i)
     if (list.List(i) == line1) return i;
   if (line1.find_first_not_of(' ') == std::string::npos) return 0;

@@ -37,6 +37,13 @@ TEST(TextTest, TimeTexts) {
   EXPECT_EQ(core::FitWidth("TOOLONGNAME", 8), "TOOLONGN");
 }
 
+TEST(TextTest, EqualNoCase) {
+  EXPECT_TRUE(core::EqualNoCase("sim:", "SIM:"));
+  EXPECT_TRUE(core::EqualNoCase("", ""));
+  EXPECT_FALSE(core::EqualNoCase("COM1", "COM1:"));
+  EXPECT_FALSE(core::EqualNoCase("COM1:", "COM2:"));
+}
+
 TEST(ItemReaderTest, ItemsEndAtCommasAndLineEnds) {
   std::istringstream in("c N0BBS, \"a, b\" tail,x\r\n\r\nlast");
   core::ItemReader r(in);
