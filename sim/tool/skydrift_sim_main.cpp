@@ -14,10 +14,10 @@
 #include <string>
 
 #include "core/clock.h"
-#include "sim/serve_port.h"
-#include "sim/sim_channel.h"
-#include "sim/transcript.h"
-#include "sim/world.h"
+#include "sim/tool/serve_port.h"
+#include "sim/world/sim_channel.h"
+#include "sim/tool/transcript.h"
+#include "sim/world/world.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/port_settings.h"
 #include "core/text.h"
 #include "core/tnc_link.h"
-#include "sim/sim_channel.h"
+#include "sim/world/sim_channel.h"
 
 core::ChannelFactory MakeChannelFactory(core::Clock& clock) {
   return [&clock](const core::PortSettings& port,

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "core/exit_window.h"
-#include "core/start_window.h"
 #include "core/window_links.h"
 #include "dialogs/help_viewer.h"
 #include "dialogs/serial_dialog.h"
 #include "dialogs/suffix_dialog.h"
+#include "start/exit_window.h"
+#include "start/start_window.h"
 #include "terminal/terminal_window.h"
 
 namespace {
@@ -20,8 +20,8 @@ void Register(core::App& app, const char* name) {
 }  // namespace
 
 void RegisterForms(core::App& app) {
-  Register<core::StartWindow>(app, core::kStartWindow);
-  Register<core::ExitWindow>(app, core::kExitWindow);
+  Register<start::StartWindow>(app, core::kStartWindow);
+  Register<start::ExitWindow>(app, core::kExitWindow);
   Register<terminal::TerminalWindow>(app, core::kTerminalWindow);
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);

@@ -1,8 +1,7 @@
 #include "terminal/terminal_window.h"
 
-#include "core/exit_window.h"
+#include "core/program.h"
 #include "core/settings.h"
-#include "core/start_window.h"
 #include "core/text.h"
 #include "core/window_links.h"
 

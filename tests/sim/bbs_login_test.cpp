@@ -5,7 +5,7 @@
 #include "bbs_fixture.h"
 #include "core/md2.h"
 #include "core/text.h"
-#include "sim/md5.h"
+#include "sim/bbs/md5.h"
 
 namespace bbs_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/bbs_options.h"
+#include "sim/bbs/bbs_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/md5.h"
+#include "sim/bbs/md5.h"
 
 #include <gtest/gtest.h>
 

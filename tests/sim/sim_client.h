@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "sim/sim_channel.h"
-#include "sim/station.h"
-#include "sim/world.h"
+#include "sim/world/sim_channel.h"
+#include "sim/air/station.h"
+#include "sim/world/world.h"
 
 namespace sim_test {
 

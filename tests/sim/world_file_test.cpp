@@ -1,6 +1,6 @@
 // The world file: what it sets, what it refuses and how, the built-in world,
 // and the skydrift.sim the SIM: device looks for.
-#include "sim/world_file.h"
+#include "sim/world/world_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "sim/sim_channel.h"
+#include "sim/world/sim_channel.h"
 #include "sim_client.h"
 #include "support/temp_dir.h"
 

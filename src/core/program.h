@@ -1,0 +1,20 @@
+// What every window may ask of the program as a whole: its title line and
+// its end.
+#pragma once
+
+#include <string>
+
+#include "core/app.h"
+
+namespace core {
+
+// Who wrote the program, in the current language.
+std::string AuthorshipLine(const App& app);
+// The program's title and authorship followed by VersionText: the terminal's
+// title bar and the head of a capture file.
+std::string TitleLine(const App& app);
+
+// Closes the port and asks the loop to end. No closing command file.
+void EndProgram(App& app);
+
+}  // namespace core

@@ -1,0 +1,29 @@
+// The start window Skstart: logo, version and credits, the language switch,
+// and the way to the terminal, the help viewer and the two port dialogs.
+#pragma once
+
+#include <string>
+
+#include "core/app.h"
+#include "ui/form.h"
+
+namespace start {
+
+using core::App;
+
+class StartWindow final : public ui::Form {
+ public:
+  StartWindow(ui::Application& ui, App& app);
+  void Load() override;
+
+ private:
+  void ChooseLanguage();
+  void DrawLogo();
+  void DrawCredits();
+  void SwitchLanguage();
+  void OpenSerialDialog();
+
+  App& app_;
+};
+
+}  // namespace start
