@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/text.h"
-#include "sim/air/station_texts.h"
 #include "sim/air/callsign.h"
+#include "sim/air/station_texts.h"
 
 namespace sim {
 namespace {

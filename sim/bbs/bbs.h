@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 
-#include "sim/bbs/bbs_options.h"
 #include "sim/air/station.h"
+#include "sim/bbs/bbs_options.h"
 
 namespace sim {
 

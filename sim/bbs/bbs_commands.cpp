@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/text.h"
+#include "sim/air/station_texts.h"
 #include "sim/bbs/bbs_files.h"
 #include "sim/bbs/bbs_session.h"
-#include "sim/air/station_texts.h"
 
 namespace sim {
 namespace {

@@ -1,7 +1,7 @@
 #include "sim/bbs/bbs_session.h"
 
-#include "sim/bbs/bbs.h"
 #include "sim/air/station_texts.h"
+#include "sim/bbs/bbs.h"
 
 namespace sim {
 namespace {

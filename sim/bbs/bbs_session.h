@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "sim/air/station.h"
 #include "sim/bbs/bbs_options.h"
 #include "sim/bbs/bbs_password.h"
 #include "sim/bbs/bbs_port.h"
 #include "sim/bbs/bbs_yapp_receive.h"
 #include "sim/bbs/bbs_yapp_send.h"
-#include "sim/air/station.h"
 
 namespace sim {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "sim/bbs/bbs_files.h"
 #include "sim/air/station_texts.h"
+#include "sim/bbs/bbs_files.h"
 #include "sim/bbs/bbs_yapp_frames.h"
 
 namespace sim {

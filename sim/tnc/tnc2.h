@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/tnc/guard_escape.h"
 #include "sim/air/radio_link.h"
 #include "sim/air/station.h"
+#include "sim/tnc/guard_escape.h"
 
 namespace sim {
 

@@ -15,8 +15,8 @@
 
 #include "core/clock.h"
 #include "sim/tool/serve_port.h"
-#include "sim/world/sim_channel.h"
 #include "sim/tool/transcript.h"
+#include "sim/world/sim_channel.h"
 #include "sim/world/world.h"
 
 namespace {

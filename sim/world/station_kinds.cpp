@@ -3,8 +3,8 @@
 
 #include "sim/air/echo_station.h"
 #include "sim/air/node.h"
-#include "sim/world/on_off.h"
 #include "sim/bbs/sample_files.h"
+#include "sim/world/on_off.h"
 #include "sim/world/world.h"
 
 namespace sim {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/bbs/bbs.h"
 #include "sim/air/radio_link.h"
 #include "sim/air/serial_line.h"
 #include "sim/air/station.h"
+#include "sim/bbs/bbs.h"
 #include "sim/tnc/tnc2.h"
 #include "sim/world/world_file.h"
 

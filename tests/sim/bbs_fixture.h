@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/bbs/bbs.h"
 #include "sim/air/station.h"
+#include "sim/bbs/bbs.h"
 #include "support/temp_dir.h"
 
 namespace bbs_test {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "sim/world/sim_channel.h"
 #include "sim/air/station.h"
+#include "sim/world/sim_channel.h"
 #include "sim/world/world.h"
 
 namespace sim_test {
