@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/settings.h"
@@ -34,6 +35,40 @@ struct App {
   int LinkState = kTerminalNotRun;
   std::string VersionText;
   std::array<std::string, kSettingSlots> SettingBackup{};
+
+  // The terminal's review ring: slot LineBufferPos holds a copy of the row
+  // being filled, slots 1 to LineBufferLast are used in turn, slot 0 never.
+  // A slot holding one blank is free.
+  static constexpr int kLineBufferLast = 180;
+  std::array<std::string, kLineBufferLast + 1> LineBuffer{};
+  int LineBufferPos = 1;
+  int LineBufferLast = kLineBufferLast;
+
+  // A multi-hop connect in progress: the hops still to send, "/"-separated.
+  std::string ConnectPath;
+  int ConnectPending = 0;
+  std::string ConnectReply;
+
+  int PrinterFree = 1;  // 1: no printer echo
+  int CaptureOn = 0;
+  std::string CaptureFileName = "SKYDRIFT.CAP";
+  int CaptureMode = 0;  // 0 append, 1 new file
+
+  std::string SendTextPath;  // empty: a line of the prepared-text list
+  int SendTextState = 0;     // 0 idle, 1 start requested, 2 sending
+
+  int MenuPage = 1;
+  int EditorMode = 1;  // 1 edit, 2 view
+  int EditorCreateNew = 0;
+
+  // The BBS password responder's state. Slot 0 of PwdFileName is always
+  // "PWD File"; slots 1 to 10 are the fields of settings line 19.
+  static constexpr int kPwdSlots = 10;
+  std::array<std::string, kPwdSlots + 1> PwdFileName{};
+  std::array<std::vector<std::string>, kPwdSlots + 1> PwdRecord{};
+  int PasswordFilesLoaded = 0;
+  std::vector<std::string> ActivePwd;
+  int PwdReplyCount = 0;
 
   bool italian() const { return UiLanguage == kItalian; }
   // The English or the Italian text, by UiLanguage.
