@@ -14,6 +14,18 @@ inline constexpr const char* kSerialDialog = "SkCom";
 inline constexpr const char* kSuffixDialog = "Sktnc";
 inline constexpr const char* kHelpViewer = "Skhelp";
 inline constexpr const char* kTransferWindow = "Skdown2";
+inline constexpr const char* kTransferDialog = "SkDOWN";
+inline constexpr const char* kDownloadJobWindow = "Sk2Yapp";
+inline constexpr const char* kProgramSettings = "SkSetPRG";
+inline constexpr const char* kTextDialog = "SkText";
+inline constexpr const char* kEditorDialog = "SkEDFile";
+inline constexpr const char* kDirectoryView = "Skdir";
+inline constexpr const char* kConnectList = "SkCon";
+inline constexpr const char* kDisconnectDialog = "Skdisc";
+inline constexpr const char* kCaptureDialog = "SkCapt";
+inline constexpr const char* kBufferDialog = "Skbuff";
+inline constexpr const char* kFileNameDialog = "Skfile";
+inline constexpr const char* kPrinterStatus = "Skprt";
 
 // After a good open: the receive timer on, the no-port timer off, the port
 // error panel hidden and the receive area back. Does nothing when the terminal

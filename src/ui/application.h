@@ -36,6 +36,9 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   void Register(std::string name, Factory factory);
+  // Whether a form of that name exists at all (a window still to be built
+  // is simply not registered).
+  bool IsRegistered(std::string_view name) const { return forms_.find(name) != forms_.end(); }
 
   // The form of that name, loaded (and its Load run) if it is not loaded.
   Form& form(std::string_view name);
