@@ -100,4 +100,16 @@ std::string FitWidth(std::string_view text, std::size_t width) {
   return out;
 }
 
+std::string ExpandTabs(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char c : line) {
+    if (c == '\t')
+      out.append(8 - out.size() % 8, ' ');
+    else
+      out += c;
+  }
+  return out;
+}
+
 }  // namespace core

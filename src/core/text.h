@@ -26,6 +26,9 @@ std::string ToUpper(std::string_view text);
 // Equal without regard to case, as DOS names and device names compare.
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string TrimRight(std::string_view text);
+// A line of a file as it is listed on screen: each tab becomes the blanks up
+// to the next column that is a multiple of 8.
+std::string ExpandTabs(std::string_view line);
 // The text padded with blanks or cut to exactly `width` characters.
 std::string FitWidth(std::string_view text, std::size_t width);
 

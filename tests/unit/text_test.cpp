@@ -79,4 +79,15 @@ TEST(ClockTest, SystemClockSleepsForThePause) {
   EXPECT_EQ(hooked, 1);
 }
 
+TEST(TextTest, TabsExpandToTheNextMultipleOfEight) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\tx", "        x"},
+      {"abc\tx", "abc     x"},
+      {"abcdefgh\tx", "abcdefgh        x"},
+      {"a\t\tb", "a               b"},
+      {"no tabs", "no tabs"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(core::ExpandTabs(in), out) << in;
+}
+
 }  // namespace
