@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "core/sound.h"
 #include "ui/application.h"
 #include "ui/finalcut/backend.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   core::SystemClock clock;
   ui::Application ui_app;
   core::App app(ui_app, clock, MakeChannelFactory(clock));
+  app.sound = core::MakeAlsaSound();
   // What a handler drew shows before it blocks in a pause.
   clock.SetPauseHook([&ui_app] { ui_app.Flush(); });
   RegisterForms(app);
