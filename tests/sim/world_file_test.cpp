@@ -156,7 +156,7 @@ TEST(WorldFile, BbsKeysReachTheBbsUnderTheSectionsCall) {
       "files_dir files\n");
   client.Type("c n7bbs");
   ASSERT_TRUE(client.RunUntil("ready>\r\n", 10)) << client.received;
-  EXPECT_EQ(client.Take(), "c n7bbs\r\n*** CONNECTED to N7BBS\r\n[XYZ-1.0-$]\r\nN7BBS ready>\r\n");
+  EXPECT_EQ(client.Take(), "c n7bbs\r\ncmd:*** CONNECTED to N7BBS\r\n[XYZ-1.0-$]\r\nN7BBS ready>\r\n");
 }
 
 TEST(WorldFile, UnescapesTheStrayBytes) {
