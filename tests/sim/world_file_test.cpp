@@ -180,6 +180,26 @@ TEST(WorldFile, BuiltinWorldBuildsAndSeedsTheBbsFolder) {
   EXPECT_FALSE(std::filesystem::exists("bbs/files/sample.bin"));
 }
 
+// The demo's air is slower than its line; the world for measuring the line
+// has the same stations and a radio a hundred times faster than the line.
+TEST(WorldFile, FastRadioWorldLeavesTheLineToSetThePace) {
+  sim::WorldConfig demo, fast;
+  std::string error;
+  ASSERT_TRUE(sim::ParseWorld(sim::BuiltinWorldText(), demo, error)) << error;
+  ASSERT_TRUE(sim::ParseWorld(sim::FastRadioWorldText(), fast, error)) << error;
+  const double line_rate = demo.baud / 10;
+  EXPECT_EQ(demo.radio.rate, 240);
+  EXPECT_LT(demo.radio.rate, line_rate);
+  EXPECT_EQ(fast.baud, demo.baud);
+  EXPECT_GE(fast.radio.rate, 100 * line_rate);
+  EXPECT_EQ(fast.radio.frame_delay, 0);
+  ASSERT_EQ(fast.stations.size(), demo.stations.size());
+  for (std::size_t i = 0; i < demo.stations.size(); ++i)
+    EXPECT_EQ(fast.stations[i].call, demo.stations[i].call);
+  sim::MakeRadioFast(demo);
+  EXPECT_EQ(demo.radio.rate, fast.radio.rate);
+}
+
 std::string AskMycall(core::ByteChannel& channel, core::VirtualClock& clock) {
   channel.Write("mycall\r");
   clock.Advance(1);
