@@ -55,7 +55,8 @@ std::unique_ptr<SoundOutput> MakeAlsaSound();
 // Plays the tune of `kind` on `out`, then pauses 0.1 second on the clock;
 // any other kind only pauses.
 void SoundCue(SoundOutput& out, Clock& clock, std::string_view kind);
-// The same on the program's sound output and clock.
+// The same on the program's sound output and clock; the screen is brought up
+// to date before a tune blocks.
 void SoundCue(App& app, std::string_view kind);
 
 }  // namespace core
