@@ -18,6 +18,7 @@ struct Tone {
   double frequency = 0;
   double sound_seconds = 0;
   double rest_seconds = 0;
+  bool operator==(const Tone&) const = default;
 };
 
 // Parses music macro notation at tempo 120 (a whole note lasts 2 seconds),
