@@ -72,6 +72,9 @@ class Form {
   virtual void Load() {}
   // A click on the form itself, outside every control.
   std::function<void()> on_click;
+  // Escape on the form, whichever control has the focus: what its Quit or
+  // Abort button does. Unset: Escape reaches the focused control.
+  std::function<void()> on_escape;
 
  protected:
   template <typename T>
