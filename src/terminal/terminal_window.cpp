@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "terminal/send_text.h"
 
 namespace terminal {
 namespace {
@@ -48,6 +49,7 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   AddTimer("TermTimer", 1, true).on_timer = [this] { ShowClock(); };
   AddTimer("NoComTimer", 1, false).on_timer = [this] { ShowClock(); };
   AddTimer("CallTimer", 0, true);
+  AttachSendText(app_, AddButton("AbortSendText", {}, ""), AddTimer("TxTextTimer", 0, false));
 }
 
 void TerminalWindow::Load() {
