@@ -13,6 +13,19 @@ FileSystem* Disk(const Control& c) {
   return c.form().app().file_system();
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Names sort as a user reads them, capitals among small letters.
+void SortNames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = Lower(a), lb = Lower(b);
+    return la != lb ? la < lb : a < b;
+  });
+}
+
 bool Hidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
@@ -95,9 +108,8 @@ void DriveList::SetDrive(const std::string& place) {
 }
 
 void DriveList::Picked() {
-  const std::string& place = List(list_index());
-  if (place == drive_) return;
-  drive_ = place;
+  // Picking the current place again goes back to it.
+  drive_ = List(list_index());
   if (on_change) on_change();
 }
 
@@ -117,7 +129,7 @@ void DirList::SetPath(const std::string& path) {
     if (status_.empty()) {
       auto& dirs = listing.directories;
       std::erase_if(dirs, Hidden);
-      std::sort(dirs.begin(), dirs.end());
+      SortNames(dirs);
       if (path_ != "/") AddItem("..");
       for (std::string& d : dirs) AddItem(std::move(d));
     }
@@ -159,7 +171,7 @@ void FileList::Refresh() {
   auto& files = listing.files;
   std::erase_if(files,
                 [this](const std::string& f) { return Hidden(f) || !MatchesPattern(f, pattern_); });
-  std::sort(files.begin(), files.end());
+  SortNames(files);
   for (std::string& f : files) AddItem(std::move(f));
 }
 

@@ -39,7 +39,8 @@ std::string ParentPath(std::string_view path);
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // The drive list: the places, one of them current. Picking an entry, from
-// code or by the user, makes it the current drive and fires on_change.
+// code or by the user, makes it the current drive and fires on_change (also
+// for the current one, so a user goes back to the top of a place).
 class DriveList final : public ListBox {
  public:
   DriveList(Form& f, std::string name, int index, Rect r);
@@ -77,7 +78,8 @@ class DirList final : public ListBox {
 };
 
 // The file list: the regular files of `path` matching `pattern`, hidden ones
-// aside, sorted by name. Picking one makes it file_name() and fires on_click.
+// aside, sorted by name without regard to case. Picking one makes it file_name() and fires
+// on_click.
 class FileList final : public ListBox {
  public:
   FileList(Form& f, std::string name, int index, Rect r);

@@ -59,7 +59,8 @@ class FileListsTest : public ::testing::Test {
     disk_.dirs["/"] = {{"home", "etc", ".hidden"}, {"vmlinuz"}, ""};
     disk_.dirs["/home"] = {{"op"}, {}, ""};
     disk_.dirs["/home/op"] = {{"radio", "secret"}, {"notes.txt"}, ""};
-    disk_.dirs["/home/op/radio"] = {{"logs"}, {"b.TXT", "a.txt", ".profile", "skydrift.cap"}, ""};
+    disk_.dirs["/home/op/radio"] = {
+        {"logs"}, {"b.TXT", "a.txt", ".profile", "Skydrift.cap", "SKYDRIFT.TXT"}, ""};
     disk_.dirs["/home/op/radio/logs"] = {{}, {}, ""};
     ui_.SetFileSystem(&disk_);
     ui_.Register("Chooser", [](ui::Application& a) { return std::make_unique<Chooser>(a); });
@@ -81,7 +82,8 @@ TEST_F(FileListsTest, StartsWhereTheProgramRunsWithParentSubdirectoriesAndVisibl
   EXPECT_EQ(drive().drive(), "/home/op");  // the longest place holding the current directory
   EXPECT_EQ(dir().path(), "/home/op/radio");
   EXPECT_EQ(dir().items(), (std::vector<std::string>{"..", "logs"}));
-  EXPECT_EQ(file().items(), (std::vector<std::string>{"a.txt", "b.TXT", "skydrift.cap"}));
+  EXPECT_EQ(file().items(),
+            (std::vector<std::string>{"a.txt", "b.TXT", "Skydrift.cap", "SKYDRIFT.TXT"}));
   EXPECT_EQ(file().file_name(), "");
 }
 
@@ -103,9 +105,11 @@ TEST_F(FileListsTest, PickingADriveShowsItsRootWithoutParent) {
   EXPECT_EQ(form().log, "drive /;dir /;");
   EXPECT_EQ(dir().items(), (std::vector<std::string>{"etc", "home"}));
   EXPECT_EQ(file().items(), (std::vector<std::string>{"vmlinuz"}));
-  // The same drive again is no change.
+  // The same drive again goes back to its top.
+  ASSERT_TRUE(driver_.Select("Chooser", "Dir", 0));
+  ASSERT_TRUE(driver_.DblClick("Chooser", "Dir"));
   ASSERT_TRUE(driver_.Select("Chooser", "Drive", 0));
-  EXPECT_EQ(form().log, "drive /;dir /;");
+  EXPECT_EQ(form().log, "drive /;dir /;dir /etc;drive /;dir /;");
 }
 
 TEST_F(FileListsTest, AnUnreadableDirectoryShowsEmptyListsAndWhy) {
@@ -125,11 +129,11 @@ TEST_F(FileListsTest, AnUnreadableDirectoryShowsEmptyListsAndWhy) {
 
 TEST_F(FileListsTest, PatternsMatchWithoutRegardToCase) {
   file().SetPattern("*.txt");
-  EXPECT_EQ(file().items(), (std::vector<std::string>{"a.txt", "b.TXT"}));
+  EXPECT_EQ(file().items(), (std::vector<std::string>{"a.txt", "b.TXT", "SKYDRIFT.TXT"}));
   file().SetPattern("?.t*");
   EXPECT_EQ(file().items(), (std::vector<std::string>{"a.txt", "b.TXT"}));
   file().SetPattern("*.cap");
-  EXPECT_EQ(file().items(), (std::vector<std::string>{"skydrift.cap"}));
+  EXPECT_EQ(file().items(), (std::vector<std::string>{"Skydrift.cap"}));
 }
 
 TEST(PathTest, JoinAndParentKeepOneSeparator) {
