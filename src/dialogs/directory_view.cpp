@@ -15,8 +15,6 @@ DirectoryView::DirectoryView(ui::Application& ui, core::App& app)
   Add<ui::FileList>("DirViewFile", {29, 3, 30, 14});
   AddButton("DirViewCMD", {25, 18, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
   AddLabel("DirViewStatusLab", {0, 19, 60, 1}, "").SetForeColor(ui::kRed);
-  // There is no Quit: Escape leaves without choosing.
-  on_escape = [this] { Hide(); };
 }
 
 void DirectoryView::Load() {

@@ -60,10 +60,7 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
   AddLabel("EdStatusLab", {0, 19, 76, 1}, "").SetForeColor(ui::kRed);
 
   get<ui::FileList>("SkEdFileNameFile").on_click = [this] { FilePicked(); };
-  on_escape = [this] {
-    for (const char* quit : {"EdFileNameQuitCMD", "SkEdQuitCMD", "ViewQuitCMD"})
-      if (control(quit).visible()) control(quit).Click();
-  };
+  SetCancelControl("EdFileNameQuitCMD");
 }
 
 void FileEditor::Load() {
@@ -154,6 +151,7 @@ bool FileEditor::OpenEditor() {
   auto& editor = get<ui::TextArea>("Editor");
   editor.SetLines(std::move(file->lines));
   for (const char* c : {"Editor", "SkEdOkCMD", "SkEdQuitCMD"}) control(c).SetVisible(true);
+  SetCancelControl("SkEdQuitCMD");
   editor.SetFocus();
   return true;
 }
@@ -170,6 +168,7 @@ bool FileEditor::OpenViewer() {
   auto& view = get<ui::TextArea>("ViewList");
   view.SetLines(std::move(file->lines));
   for (const char* c : {"ViewList", "ViewQuitCMD"}) control(c).SetVisible(true);
+  SetCancelControl("ViewQuitCMD");
   view.SetFocus();
   return true;
 }

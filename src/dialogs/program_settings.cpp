@@ -72,12 +72,6 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
   AddButton("PWDSave", {38, 21, 14, 1}, "PWD Save", 'S').on_click = [this] { SavePassword(); };
   AddButton("PrgSaveCMD", {20, 21, 14, 1}, "Save", 'S').on_click = [this] { Store(); };
   AddButton("PrgQuitCMD", {38, 21, 14, 1}, "Quit", 'Q').on_click = [this] { Quit(); };
-  on_escape = [this] {
-    if (control("PWDAbort").visible())
-      AbortEdit();
-    else
-      Quit();
-  };
 }
 
 void ProgramSettings::Load() {
@@ -115,6 +109,7 @@ void ProgramSettings::Browse() {
   control("PrgSaveCMD").SetVisible(true);
   control("PrgQuitCMD").SetVisible(true);
   control("HLPLab").SetForeColor(ui::kRed);
+  SetCancelControl("PrgQuitCMD");
 }
 
 void ProgramSettings::OpenSlot(int k) {
@@ -139,6 +134,7 @@ void ProgramSettings::OpenSlot(int k) {
   control("PWDSave").SetVisible(true);
   control("PrgSaveCMD").SetVisible(false);
   control("PrgQuitCMD").SetVisible(false);
+  SetCancelControl("PWDAbort");
   control("PWDt", 0).SetFocus();
 }
 

@@ -18,7 +18,7 @@ TextDialog::TextDialog(ui::Application& ui, core::App& app)
     app_.ui.Reload(core::kDirectoryView);
   };
   AddLabel("TextStatusLab", {1, 13, 48, 1}, "").SetForeColor(ui::kRed);
-  on_escape = [this] { Hide(); };
+  SetCancelControl("TextQuitCMD");
 }
 
 void TextDialog::Load() {

@@ -161,7 +161,7 @@ TEST_F(ProgramSettingsTest, PwdAbortPutsTheNamesOfLine19Back) {
   Open();
   Rename(0, "FIRST");
   ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
-  ASSERT_TRUE(driver_.Click(kForm, "PWDAbort"));
+  ASSERT_TRUE(driver_.Escape(kForm));  // PWD Abort
   EXPECT_FALSE(Editing());
   EXPECT_EQ(Name(0), "NOPWD   ");
   EXPECT_EQ(app_.PwdFileName[1], "NOPWD   ");

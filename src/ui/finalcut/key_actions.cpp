@@ -175,8 +175,8 @@ void KeyOnForm(Form& f, const KeyInput& k) {
       }
       break;
     case KeyInput::Type::kChar:
-      if (k.ch == kKeyEscape && f.on_escape) {
-        f.on_escape();
+      if (k.ch == kKeyEscape && !f.cancel_control().empty()) {
+        f.Cancel();
         return;
       }
       break;

@@ -149,10 +149,11 @@ bool Driver::ClickAt(std::string_view form, std::string_view area, int x, int y,
 
 bool Driver::Escape(std::string_view form) {
   if (!app_.IsLoaded(form) || !app_.form(form).visible()) return false;
-  app_.Post([this, name = std::string(form)] {
+  Form& f = app_.form(form);
+  app_.Post([this, name = f.name(), serial = f.serial()] {
     if (!app_.IsLoaded(name)) return;
     Form& f = app_.form(name);
-    if (f.visible() && f.on_escape) f.on_escape();
+    if (f.serial() == serial && f.visible()) f.Cancel();
   });
   return true;
 }

@@ -34,7 +34,7 @@ class Driver final : public Backend {
                 int index = -1);
   // A mouse click on cell (x, y) of a multi-line text field.
   bool ClickAt(std::string_view form, std::string_view area, int x, int y, int index = -1);
-  // Escape on a form.
+  // Escape on a form: clicks the control the form names for it.
   bool Escape(std::string_view form);
   // Alt+letter or a function key on a form: clicks the control bearing it.
   bool AccessKey(std::string_view form, char letter);
