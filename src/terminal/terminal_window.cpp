@@ -97,15 +97,15 @@ void TerminalWindow::Load() {
   app_.CaptureOn = 0;
   app_.MenuPage = 1;
   LayOutCommandBar();
-  // The start-up file takes a while on a slow line; the title says so
-  // meanwhile (each pause of the file draws the screen).
+  // The start-up file takes a while on a slow line: the terminal is shown
+  // first, its title saying so (each pause of the file draws the screen).
+  app_.ui.Hide(core::kStartWindow);
   if (app_.settings[13] == "INI") {
     control("BARRASU").SetCaption(app_.Tr("Sending SKYDRIFT.", "Invio di SKYDRIFT.") +
                                   app_.settings[17] + app_.Tr(" to the TNC…", " al TNC…"));
     Show();
   }
   app_.tnc.OpenTncPort();
-  app_.ui.Hide(core::kStartWindow);
   control("BARRASU").SetCaption(core::TitleLine(app_));
   TxHistory.fill({});
   DrawHistory();
