@@ -40,11 +40,11 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
   auto& lc2 = AddLabel("EdFileNameLC2", {50, 8, 26, 1}, "");
   lc1.on_click = [this] {
     app_.EditorCreateNew = 0;
-    ShowChoice();
+    ShowChoice(false);
   };
   lc2.on_click = [this] {
     app_.EditorCreateNew = 1;
-    ShowChoice();
+    ShowChoice(true);
   };
   AddButton("EdFileNameOKCMD", {51, 12, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
   AddButton("EdFileNameQuitCMD", {63, 12, 10, 1}, "Quit", 'Q').on_click = [this] {
@@ -54,9 +54,9 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
 
   Add<ui::TextArea>("Editor", {0, 0, 76, 18});
   AddButton("SkEdOkCMD", {20, 18, 18, 1}, "Save to disk", 'S').on_click = [this] { Save(); };
-  AddButton("SkEdQuitCMD", {42, 18, 12, 1}, "Quit", 'Q').on_click = [this] { Close(); };
+  AddButton("SkEdQuitCMD", {42, 18, 12, 1}, "Quit", 'U').on_click = [this] { Close(); };
   Add<ui::TextArea>("ViewList", {0, 0, 76, 18}).read_only = true;
-  AddButton("ViewQuitCMD", {33, 18, 12, 1}, "Quit", 'Q').on_click = [this] { Close(); };
+  AddButton("ViewQuitCMD", {33, 18, 12, 1}, "Quit", 'T').on_click = [this] { Close(); };
   AddLabel("EdStatusLab", {0, 19, 76, 1}, "").SetForeColor(ui::kRed);
 
   get<ui::FileList>("SkEdFileNameFile").on_click = [this] { FilePicked(); };
@@ -74,9 +74,9 @@ void FileEditor::Load() {
     SetButton(control("EdFileNameQuitCMD"), "Esce", 'E');
   }
   if (edit) {
-    control("EdFileNameLC1").SetAccessKey(it ? 'D' : 'E');
+    control("EdFileNameLC1").SetAccessKey(it ? 'L' : 'E');
     control("EdFileNameLC2").SetAccessKey(it ? 'N' : 'A');
-    ShowChoice();
+    ShowChoice(false);
   } else {
     control("EdFileNameLC1").SetVisible(false);
     control("EdFileNameLC2").SetVisible(false);
@@ -93,8 +93,7 @@ void FileEditor::Load() {
   name.SetFocus();
 }
 
-void FileEditor::ShowChoice() {
-  const bool create = app_.EditorCreateNew == 1;
+void FileEditor::ShowChoice(bool create) {
   control("EdFileNameLC1")
       .SetCaption((create ? kUnmarked : kMarked) +
                   app_.Tr(" Edit ONLY if exists", " Edita SOLO se esiste"));
@@ -114,9 +113,9 @@ void FileEditor::FilePicked() {
 
 void FileEditor::Ok() {
   if (app_.italian()) {
-    SetButton(control("SkEdOkCMD"), "Salva su Disco", 'S');
-    SetButton(control("SkEdQuitCMD"), "Esce", 'E');
-    SetButton(control("ViewQuitCMD"), "Esce", 'E');
+    SetButton(control("SkEdOkCMD"), "Salva su Disco", 'D');
+    SetButton(control("SkEdQuitCMD"), "Esce", 'S');
+    SetButton(control("ViewQuitCMD"), "Esce", 'C');
   }
   app_.EditorFileName = get<ui::TextBox>("EdFileNameText").text();
   Status("");

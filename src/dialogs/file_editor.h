@@ -22,7 +22,8 @@ class FileEditor final : public ui::Form {
   void Load() override;
 
  private:
-  void ShowChoice();
+  // The marker on "ALWAYS CREATE" or on "Edit ONLY".
+  void ShowChoice(bool create);
   void FilePicked();
   void Ok();
   bool OpenEditor();

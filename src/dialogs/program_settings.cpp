@@ -68,8 +68,8 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
     Add<ui::TextBox>("PWDt", {21, 16 + i, 54, 1}, i).password = i == 1;
   }
   AddLabel("PrgStatusLab", {18, 20, 58, 1}, "").SetForeColor(ui::kRed);
-  AddButton("PWDAbort", {20, 21, 14, 1}, "PWD Abort ", 'A').on_click = [this] { AbortEdit(); };
-  AddButton("PWDSave", {38, 21, 14, 1}, "PWD Save", 'S').on_click = [this] { SavePassword(); };
+  AddButton("PWDAbort", {20, 21, 14, 1}, "PWD Abort ", 'B').on_click = [this] { AbortEdit(); };
+  AddButton("PWDSave", {38, 21, 14, 1}, "PWD Save", 'W').on_click = [this] { SavePassword(); };
   AddButton("PrgSaveCMD", {20, 21, 14, 1}, "Save", 'S').on_click = [this] { Store(); };
   AddButton("PrgQuitCMD", {38, 21, 14, 1}, "Quit", 'Q').on_click = [this] { Quit(); };
 }
@@ -84,8 +84,8 @@ void ProgramSettings::Load() {
     control("PRGlab").SetCaption("Impostazione parametri generali");
     control("FiNamesLab").SetCaption("Nomi dei Files per le Password");
     for (int i = 0; i < kFileLines; ++i) control("HLPLab1", i).SetCaption(kHelpItalian[i]);
-    SetButton(control("PWDAbort"), "Abbandona", 'A');
-    SetButton(control("PWDSave"), "Salva PWD", 'S');
+    SetButton(control("PWDAbort"), "Abbandona", 'B');
+    SetButton(control("PWDSave"), "Salva PWD", 'W');
     SetButton(control("PrgSaveCMD"), "Salva", 'S');
     SetButton(control("PrgQuitCMD"), "Esce", 'E');
   }

@@ -74,12 +74,8 @@ void Tick(core::App& app, Sending& s, ui::Button& abort) {
 }  // namespace
 
 void AttachSendText(core::App& app, ui::Button& abort, ui::Timer& timer) {
-  abort.SetRect({62, 19, 17, 1});
-  abort.SetCaption("Abort send");
-  abort.SetAccessKey('B');
-  abort.SetVisible(false);
-  timer.interval = 0;
-  timer.SetEnabled(false);
+  // L is in its caption in both languages and free on the terminal.
+  abort.SetAccessKey('L');
   auto sending = std::make_shared<Sending>();
   timer.on_timer = [&app, &abort, sending] { Tick(app, *sending, abort); };
   abort.on_click = [&app, &abort, sending] { Stop(app, *sending, abort); };

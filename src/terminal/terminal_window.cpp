@@ -78,7 +78,7 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   AddTimer("NoComTimer", 1, false).on_timer = [this] { ShowClock(); };
   AddTimer("TxTextTimer", 0, false);
   AddTimer("CallTimer", 0, true);
-  AttachSendText(app_, AddButton("AbortSendText", {}, ""), AddTimer("TxTextTimer", 0, false));
+  AttachSendText(app_, get<ui::Button>("AbortSendText"), get<ui::Timer>("TxTextTimer"));
 }
 
 void TerminalWindow::Load() {

@@ -10,7 +10,8 @@ namespace {
 
 using FormsTest = WindowTest;
 
-const char* const kForms[] = {"Skstart", "Skend", "Skterm", "SkCom", "Sktnc", "Skhelp"};
+const char* const kForms[] = {"Skstart", "Skend",  "Skterm",   "SkCom",    "Sktnc",
+                              "Skhelp",  "SkText", "SkEDFile", "SkSetPRG", "Skdir"};
 
 // Every button and clickable label has its own key on its form, and every
 // form fits the 80x25 screen with its controls inside its border.

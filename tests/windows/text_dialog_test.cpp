@@ -113,7 +113,7 @@ TEST_F(TextDialogTest, AbortAfterTheFirstLineSendsNoMore) {
   while (Sent().empty()) driver_.Wait(0.01);
   EXPECT_EQ(Sent(), "one\r");
   ASSERT_TRUE(driver_.Visible("Skterm", "AbortSendText"));
-  EXPECT_EQ(driver_.Caption("Skterm", "AbortSendText"), "Abort send");
+  EXPECT_EQ(driver_.Caption("Skterm", "AbortSendText"), "ABORT Send Text File");
   ASSERT_TRUE(driver_.Click("Skterm", "AbortSendText"));
   EXPECT_FALSE(driver_.Visible("Skterm", "AbortSendText"));
   EXPECT_EQ(app_.SendTextState, 0);
