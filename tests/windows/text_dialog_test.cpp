@@ -2,23 +2,23 @@
 #include <string>
 #include <vector>
 
+#include "terminal_fixture.h"
 #include "ui/file_lists.h"
-#include "window_fixture.h"
 
 namespace window_tests {
 namespace {
 
 constexpr const char* kForm = "SkText";
 
-class TextDialogTest : public WindowTest {
+class TextDialogTest : public TerminalTest {
  protected:
   // The terminal up on a working port, then the dialog.
   void Open() {
-    StartTerminal();
+    TerminalTest::Open();
     ui_.Reload(kForm);
     sent_before_ = ports_->sent.size();
   }
-  std::string Sent() { return ports_->sent.substr(sent_before_); }
+  std::string Sent() const { return ports_->sent.substr(sent_before_); }
   // Chooses a file of the current directory through the directory view.
   void Choose(const std::string& name) {
     ASSERT_TRUE(driver_.Click(kForm, "TextDiskCMD"));
@@ -103,6 +103,18 @@ TEST_F(TextDialogTest, AFileGoesOutOneLinePerTickEachFollowedByASecond) {
   ui_.Reload(kForm);
   ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
   EXPECT_EQ(Sent().substr(Sent().size() - 4), "QRT\r");
+}
+
+TEST_F(TextDialogTest, TheTerminalKeepsReceivingBetweenTwoLines) {
+  testing_support::WriteFile("beacon.txt", "one\r\ntwo\r\n");
+  Open();
+  Choose("beacon.txt");
+  ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
+  while (Sent().empty()) driver_.Wait(0.01);
+  ports_->incoming.append("QSL de IK0XYZ\r\n");
+  while (Sent() == "one\r") driver_.Wait(0.01);
+  EXPECT_EQ(Sent(), "one\rtwo\r");
+  EXPECT_EQ(Row(16), "QSL de IK0XYZ");
 }
 
 TEST_F(TextDialogTest, AbortAfterTheFirstLineSendsNoMore) {
