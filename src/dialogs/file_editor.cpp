@@ -32,12 +32,12 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
   AddLabel("EdFileNamelab0", {0, 0, 76, 1}, "");
   AddLabel("EdFileNameLabel", {1, 2, 22, 1}, " FILE to be edited:  ");
   Add<ui::TextBox>("EdFileNameText", {23, 2, 50, 1});
-  AddLabel("EdFilePathLab", {1, 4, 46, 1}, "");
+  AddLabel("EdFilePathLab", {1, 4, 75, 1}, "");
   Add<ui::DriveList>("SkEdFileNameDrive", {1, 5, 22, 4});
   Add<ui::DirList>("SkEdFileNameDir", {1, 10, 22, 8});
-  Add<ui::FileList>("SkEdFileNameFile", {25, 5, 22, 13});
-  auto& lc1 = AddLabel("EdFileNameLC1", {50, 6, 26, 1}, "");
-  auto& lc2 = AddLabel("EdFileNameLC2", {50, 8, 26, 1}, "");
+  Add<ui::FileList>("SkEdFileNameFile", {25, 5, 19, 13});
+  auto& lc1 = AddLabel("EdFileNameLC1", {46, 6, 30, 1}, "");
+  auto& lc2 = AddLabel("EdFileNameLC2", {46, 8, 30, 1}, "");
   lc1.on_click = [this] {
     app_.EditorCreateNew = 0;
     ShowChoice(false);
