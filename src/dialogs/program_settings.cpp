@@ -61,7 +61,7 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
       app_.PwdFileName[static_cast<std::size_t>(k + 1)] = name.text();
     };
   }
-  AddLabel("HLPLab", {18, 3, 34, 8}, "").SetForeColor(ui::kRed);
+  AddLabel("HLPLab", {36, 3, 40, 8}, "").SetForeColor(ui::kRed);
   for (int i = 0; i < kFileLines; ++i) {
     AddLabel("HLPLab1", {18, 12 + i, 58, 1}, kHelpEnglish[i], i);
     AddLabel("l1", {18, 16 + i, 2, 1}, std::to_string(i + 1), i);
