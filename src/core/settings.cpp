@@ -66,7 +66,8 @@ bool LoadSettings(Settings& s) {
 bool SaveSettings(Settings& s) {
   // When the file cannot be replaced the table keeps the new values, so the
   // change holds for this run.
-  if (ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine))) return false;
+  if (ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine)).has_value())
+    return false;
   LoadSettings(s);
   return true;
 }

@@ -91,11 +91,13 @@ TEST_F(FileEditorTest, TypedLinesAreSavedAndQuitDiscardsThem) {
     EXPECT_EQ(driver_.Text(kForm, "EdFileNameText"), Here() + "/notes.txt");
     ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
     ASSERT_TRUE(driver_.Type(kForm, "Editor", "first line\rsecond"));
+    ASSERT_TRUE(driver_.ClickAt(kForm, "Editor", 5, 0));  // after "first"
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "!"));
     ASSERT_TRUE(driver_.Click(kForm, save ? "SkEdOkCMD" : "SkEdQuitCMD"));
     EXPECT_FALSE(ui_.IsLoaded(kForm));
   }
   // The empty file had no line end of its own to keep.
-  EXPECT_EQ(testing_support::ReadFile("notes.txt"), "first line\r\nsecond\r\n");
+  EXPECT_EQ(testing_support::ReadFile("notes.txt"), "first! line\r\nsecond\r\n");
 }
 
 TEST_F(FileEditorTest, AlwaysCreateEmptiesTheFileAtOkEvenWhenLeftWithQuit) {
