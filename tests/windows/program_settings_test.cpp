@@ -66,10 +66,13 @@ TEST_F(ProgramSettingsTest, ANewNameGetsItsFileOfFourLinesAndItsPlaceInLine19) {
   ASSERT_TRUE(Editing());
   EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));  // no file yet
   EXPECT_EQ(ui_.form(kForm).control("FiNames", 2).back_color(), ui::kYellow);
+  EXPECT_EQ(ui_.form(kForm).control("HLPLab").fore_color(), ui::kGrey);
   EXPECT_TRUE(ui_.form(kForm).get<ui::TextBox>("PWDt", 1).password);
   TypeFile("N0BBS>", "secret, with comma", "1", "2");
   ASSERT_TRUE(driver_.Click(kForm, "PWDSave"));
   EXPECT_FALSE(Editing());
+  EXPECT_EQ(ui_.form(kForm).control("FiNames", 2).back_color(), ui::kWhite);
+  EXPECT_EQ(ui_.form(kForm).control("HLPLab").fore_color(), ui::kRed);
   EXPECT_EQ(testing_support::ReadFile("N0BBS.PWD"), "N0BBS>\r\nsecret, with comma\r\n1\r\n2\r\n");
   struct stat st {};
   ASSERT_EQ(::stat("N0BBS.PWD", &st), 0);

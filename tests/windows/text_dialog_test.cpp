@@ -117,6 +117,19 @@ TEST_F(TextDialogTest, TheTerminalKeepsReceivingBetweenTwoLines) {
   EXPECT_EQ(Row(16), "QSL de IK0XYZ");
 }
 
+TEST_F(TextDialogTest, AFilePickedInTheTerminalsDirectoryViewIsSentByTheNextSendNow) {
+  testing_support::WriteFile("beacon.txt", "from dir\r\n");
+  TerminalTest::Open();
+  ASSERT_TRUE(driver_.Click("Skterm", "DirLabel"));
+  ASSERT_TRUE(driver_.Select("Skdir", "DirViewFile", 0));
+  ASSERT_TRUE(driver_.Click("Skdir", "DirViewCMD"));
+  ASSERT_TRUE(driver_.Click("Skterm", "SendLabel"));
+  sent_before_ = ports_->sent.size();
+  ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
+  RunFor(2);
+  EXPECT_EQ(Sent(), "from dir\r");
+}
+
 TEST_F(TextDialogTest, AbortAfterTheFirstLineSendsNoMore) {
   testing_support::WriteFile("beacon.txt", "one\r\ntwo\r\nthree\r\n");
   Open();
