@@ -65,7 +65,10 @@ std::string Shown(const ui::TextArea& area) {
   std::string out;
   for (int r = 0; r < static_cast<int>(area.lines().size()); ++r) {
     std::string line = area.lines()[static_cast<std::size_t>(r)];
-    if (r == area.row()) line.insert(static_cast<std::size_t>(area.col()), "|");
+    if (r == area.row()) {
+      const auto at = static_cast<std::size_t>(area.col());
+      line = line.substr(0, at) + "|" + line.substr(at);
+    }
     out += (r ? "\n" : "") + line;
   }
   return out;
