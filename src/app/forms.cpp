@@ -3,9 +3,13 @@
 #include <memory>
 
 #include "core/window_links.h"
+#include "dialogs/directory_view.h"
+#include "dialogs/file_editor.h"
 #include "dialogs/help_viewer.h"
+#include "dialogs/program_settings.h"
 #include "dialogs/serial_dialog.h"
 #include "dialogs/suffix_dialog.h"
+#include "dialogs/text_dialog.h"
 #include "start/exit_window.h"
 #include "start/start_window.h"
 #include "terminal/terminal_window.h"
@@ -26,6 +30,10 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  Register<dialogs::TextDialog>(app, core::kTextDialog);
+  Register<dialogs::FileEditor>(app, core::kEditorDialog);
+  Register<dialogs::DirectoryView>(app, core::kDirectoryView);
+  Register<dialogs::ProgramSettings>(app, core::kProgramSettings);
 }
 
 void StartProgram(core::App& app) {

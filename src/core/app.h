@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/capture_file.h"
 #include "core/clock.h"
+#include "core/disk_places.h"
 #include "core/printer.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -27,7 +29,14 @@ inline constexpr int kTerminalNotRun = 9;
 
 struct App {
   App(ui::Application& ui_app, Clock& clk, ChannelFactory factory)
-      : ui(ui_app), clock(clk), tnc(settings, clk, std::move(factory)) {}
+      : ui(ui_app), clock(clk), tnc(settings, clk, std::move(factory)) {
+    ui.SetFileSystem(&disk);
+  }
+  ~App() {
+    if (ui.file_system() == &disk) ui.SetFileSystem(nullptr);
+  }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   ui::Application& ui;
   Clock& clock;
@@ -37,6 +46,8 @@ struct App {
   // program installs CUPS and ALSA.
   Printer printer;
   std::unique_ptr<SoundOutput> sound = std::make_unique<NoSound>();
+  // What the drive, directory and file lists show.
+  DiskFileSystem disk;
 
   int UiLanguage = kEnglish;
   int LinkState = kTerminalNotRun;
@@ -59,7 +70,8 @@ struct App {
   int PrinterFree = 1;  // 1: no printer echo
   int CaptureOn = 0;
   std::string CaptureFileName = "SKYDRIFT.CAP";
-  int CaptureMode = 0;  // 0 append, 1 new file
+  int CaptureMode = 0;            // 0 append, 1 new file
+  CaptureFile CaptureFileHandle;  // open while CaptureOn is 1
 
   std::string SendTextPath;  // empty: a line of the prepared-text list
   int SendTextState = 0;     // 0 idle, 1 start requested, 2 sending
@@ -67,6 +79,9 @@ struct App {
   int MenuPage = 1;
   int EditorMode = 1;  // 1 edit, 2 view
   int EditorCreateNew = 0;
+  std::string EditorFileName;
+  // The base name of the password file open in the program settings' editor.
+  std::string PwdEditName;
 
   // The BBS password responder's state. Slot 0 of PwdFileName is always
   // "PWD File"; slots 1 to 10 are the fields of settings line 19.

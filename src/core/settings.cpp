@@ -1,19 +1,15 @@
 #include "core/settings.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <system_error>
 
 #include "core/file_names.h"
+#include "core/file_replace.h"
 #include "core/item_reader.h"
 #include "core/text.h"
 
 namespace core {
-namespace fs = std::filesystem;
-
 namespace {
 
 const std::array<std::string, kSettingFileLines + 1>& Defaults() {
@@ -40,26 +36,6 @@ std::string FileText(const std::array<std::string, kSettingSlots>& lines) {
     text += "\r\n";
   }
   return text;
-}
-
-// Writes `text` to a new file beside `target` and renames it over `target`, so
-// a crash or a full disk in between leaves the old file whole.
-bool ReplaceFile(const fs::path& target, const std::string& text) {
-  fs::path temp = target;
-  temp += ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::rename(temp, target, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -90,7 +66,8 @@ bool LoadSettings(Settings& s) {
 bool SaveSettings(Settings& s) {
   // When the file cannot be replaced the table keeps the new values, so the
   // change holds for this run.
-  if (!ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine))) return false;
+  if (ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine)).has_value())
+    return false;
   LoadSettings(s);
   return true;
 }

@@ -15,6 +15,8 @@
 
 namespace ui {
 
+class FileSystem;
+
 // What a backend offers the model: a beep, and drawing what is due before the
 // program blocks in a pause.
 class Backend {
@@ -85,6 +87,10 @@ class Application {
   void SetBackend(Backend* b) { backend_ = b; }
   Backend* backend() const { return backend_; }
 
+  // What the drive, directory and file lists read; none: they stay empty.
+  FileSystem* file_system() const { return file_system_; }
+  void SetFileSystem(FileSystem* fs) { file_system_ = fs; }
+
   void Quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
 
@@ -114,6 +120,7 @@ class Application {
   };
   std::vector<Modal> modals_;
   Backend* backend_ = nullptr;
+  FileSystem* file_system_ = nullptr;
   int depth_ = 0;
   int beeps_ = 0;
   bool quit_ = false;

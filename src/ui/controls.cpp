@@ -157,7 +157,9 @@ void ListBox::SetListIndex(int i) {
     if (i >= top_index + rows) top_index = i - rows + 1;
   }
   Touch();
-  if (i >= 0 && on_click) on_click();
+  if (i < 0) return;
+  Picked();
+  if (on_click) on_click();
 }
 
 void CheckBox::SetValue(int v) {

@@ -42,6 +42,7 @@ enum class Kind {
   kOptionButton,
   kFrame,
   kTimer,
+  kTextArea,
 };
 
 // Cell geometry relative to the form's client area.
@@ -115,6 +116,12 @@ class Control {
 
   std::function<void()> on_click;
   std::function<void()> on_dbl_click;
+
+  // A double click (Enter on a list): what the control itself does with it,
+  // then on_dbl_click.
+  virtual void DblClick() {
+    if (on_dbl_click) on_dbl_click();
+  }
 
   // Fires on_click as a user's click would: only for a visible, enabled control.
   bool Click();
@@ -232,6 +239,10 @@ class ListBox : public Control {
   // A selection from code fires on_click, as the design's toolkit does.
   void SetListIndex(int i);
   int top_index = 0;  // first row shown
+
+ protected:
+  // An entry was selected, before on_click runs.
+  virtual void Picked() {}
 
  private:
   std::vector<std::string> items_;

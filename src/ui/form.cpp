@@ -45,6 +45,12 @@ void Form::Hide() {
   if (modal_) app_.ClosedModal(*this);
 }
 
+bool Form::Cancel() {
+  if (cancel_control_.empty()) return false;
+  Control* c = find(cancel_control_);
+  return c && c->Click();
+}
+
 void Form::Unload() {
   app_.Unload(name_);
 }

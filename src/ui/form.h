@@ -68,6 +68,13 @@ class Form {
   // reloaded form may sit at the address of the one it replaces).
   std::uint64_t serial() const { return serial_; }
 
+  // The control that Escape clicks (the dialog's Quit, Abort or " N O ");
+  // a form that names none ignores Escape. Cancel() clicks it and says
+  // whether it could.
+  void SetCancelControl(std::string name) { cancel_control_ = std::move(name); }
+  const std::string& cancel_control() const { return cancel_control_; }
+  bool Cancel();
+
   // Runs once, when the application loads the form.
   virtual void Load() {}
   // A click on the form itself, outside every control.
@@ -95,6 +102,7 @@ class Form {
   bool visible_ = false;
   bool modal_ = false;
   bool unloaded_ = false;
+  std::string cancel_control_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   std::uint64_t revision_ = 0;

@@ -10,7 +10,8 @@ namespace {
 
 using FormsTest = WindowTest;
 
-const char* const kForms[] = {"Skstart", "Skend", "Skterm", "SkCom", "Sktnc", "Skhelp"};
+const char* const kForms[] = {"Skstart", "Skend",  "Skterm",   "SkCom",    "Sktnc",
+                              "Skhelp",  "SkText", "SkEDFile", "SkSetPRG", "Skdir"};
 
 // Every button and clickable label has its own key on its form, and every
 // form fits the 80x25 screen with its controls inside its border.
@@ -33,7 +34,10 @@ TEST_F(FormsTest, EveryClickableControlHasItsOwnKeyAndEveryFormFitsTheScreen) {
         const bool inside = cr.x >= 0 && cr.y >= 0 && cr.x + cr.width <= client.width &&
                             cr.y + cr.height <= client.height;
         EXPECT_TRUE(inside || c->kind() == ui::Kind::kTimer) << c->name();
-        if (!c->on_click || c->kind() == ui::Kind::kListBox) continue;
+        // A click into a picture area only puts the keyboard back where it
+        // already is, in the typing line.
+        if (!c->on_click || c->kind() == ui::Kind::kListBox || c->kind() == ui::Kind::kPicture)
+          continue;
         const char letter =
             static_cast<char>(std::toupper(static_cast<unsigned char>(c->access_key())));
         const int key = letter ? letter : 1000 + c->function_key();

@@ -252,7 +252,7 @@ void ListBoxView::onMouseDoubleClick(::finalcut::FMouseEvent* ev) {
   dialog_.PostControl(control_, [item](Control& c) {
     auto& list = static_cast<ListBox&>(c);
     if (list.list_index() != item) list.SetListIndex(item);
-    if (c.on_dbl_click) c.on_dbl_click();
+    c.DblClick();
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/finalcut/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
+#include "ui/finalcut/fc_text_area.h"
 #include "ui/finalcut/key_actions.h"
 #include "ui/form.h"
 
@@ -125,9 +126,7 @@ void ControlView::Clicked() {
 }
 
 void ControlView::DoubleClicked() {
-  dialog_.PostControl(control_, [](Control& c) {
-    if (c.on_dbl_click) c.on_dbl_click();
-  });
+  dialog_.PostControl(control_, [](Control& c) { c.DblClick(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -414,6 +413,8 @@ std::unique_ptr<ControlView> MakeView(FormDialog& dialog, ::finalcut::FWidget* p
       return std::make_unique<ToggleView>(dialog, parent, control);
     case Kind::kFrame:
       return std::make_unique<FrameView>(dialog, parent, static_cast<Frame&>(control));
+    case Kind::kTextArea:
+      return std::make_unique<TextAreaView>(dialog, parent, static_cast<TextArea&>(control));
     case Kind::kTimer:
       break;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/form.h"
+#include "ui/text_area.h"
 
 namespace ui::finalcut {
 
@@ -79,7 +80,7 @@ void KeyOnList(ListBox& list, const KeyInput& k) {
   const int at = list.list_index();
   if (k.type == KeyInput::Type::kChar && (k.ch == 13 || k.ch == ' ')) {
     if (at < 0) list.SetListIndex(0);
-    if (k.ch == 13 && list.on_dbl_click) list.on_dbl_click();
+    if (k.ch == 13) list.DblClick();
     return;
   }
   if (k.type != KeyInput::Type::kKey) return;
@@ -110,6 +111,13 @@ void KeyOnList(ListBox& list, const KeyInput& k) {
   if (next != at) list.SetListIndex(next);
 }
 
+void KeyOnTextArea(TextArea& area, const KeyInput& k) {
+  if (k.type == KeyInput::Type::kChar)
+    area.TypeChar(k.ch);
+  else if (k.type == KeyInput::Type::kKey)
+    area.Key(k.code);
+}
+
 bool Usable(const Control& c) {
   return c.visible() && c.enabled();
 }
@@ -122,6 +130,9 @@ void KeyOnControl(Control& c, const KeyInput& k) {
       break;
     case Kind::kListBox:
       KeyOnList(static_cast<ListBox&>(c), k);
+      break;
+    case Kind::kTextArea:
+      KeyOnTextArea(static_cast<TextArea&>(c), k);
       break;
     case Kind::kButton:
       if (enter_or_space) c.Click();
@@ -161,6 +172,12 @@ void KeyOnForm(Form& f, const KeyInput& k) {
             return;
           }
         }
+      }
+      break;
+    case KeyInput::Type::kChar:
+      if (k.ch == kKeyEscape && !f.cancel_control().empty()) {
+        f.Cancel();
+        return;
       }
       break;
     default:

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "ui/text_area.h"
+
 namespace ui::headless {
 
 Driver::Driver(Application& app, std::function<double()> now_ms,
@@ -56,7 +58,7 @@ bool Driver::DblClick(std::string_view form, std::string_view control, int index
   Control* c = Reachable(form, control, index);
   if (!c) return false;
   app_.Post([this, t = Aim(*c)] {
-    if (Control* c = Resolve(t); c && c->on_dbl_click) c->on_dbl_click();
+    if (Control* c = Resolve(t)) c->DblClick();
   });
   return true;
 }
@@ -74,6 +76,18 @@ bool Driver::Select(std::string_view form, std::string_view list, int item, int 
 
 bool Driver::Type(std::string_view form, std::string_view box, std::string_view text, int index) {
   Control* c = Reachable(form, box, index);
+  if (c && c->kind() == Kind::kTextArea) {
+    const Target t = Aim(*c);
+    for (char ch : text) {
+      app_.Post([this, t, code = static_cast<unsigned char>(ch)] {
+        if (auto* area = static_cast<TextArea*>(Resolve(t))) {
+          area->SetFocus();
+          area->TypeChar(code);
+        }
+      });
+    }
+    return true;
+  }
   if (!c || c->kind() != Kind::kTextBox) return false;
   const Target t = Aim(*c);
   app_.Post([this, t] {
@@ -108,9 +122,38 @@ bool Driver::Replace(std::string_view form, std::string_view box, std::string_vi
 bool Driver::PressKey(std::string_view form, std::string_view box, int key_code, int shift,
                       int index) {
   Control* c = Reachable(form, box, index);
+  if (c && c->kind() == Kind::kTextArea) {
+    app_.Post([this, t = Aim(*c), key_code] {
+      if (auto* area = static_cast<TextArea*>(Resolve(t))) area->Key(key_code);
+    });
+    return true;
+  }
   if (!c || c->kind() != Kind::kTextBox) return false;
   app_.Post([this, t = Aim(*c), key_code, shift] {
     if (auto* box = static_cast<TextBox*>(Resolve(t))) box->KeyUp(key_code, shift);
+  });
+  return true;
+}
+
+bool Driver::ClickAt(std::string_view form, std::string_view area, int x, int y, int index) {
+  Control* c = Reachable(form, area, index);
+  if (!c || c->kind() != Kind::kTextArea) return false;
+  app_.Post([this, t = Aim(*c), x, y] {
+    if (auto* a = static_cast<TextArea*>(Resolve(t))) {
+      a->SetFocus();
+      a->ClickAt(x, y);
+    }
+  });
+  return true;
+}
+
+bool Driver::Escape(std::string_view form) {
+  if (!app_.IsLoaded(form) || !app_.form(form).visible()) return false;
+  Form& f = app_.form(form);
+  app_.Post([this, name = f.name(), serial = f.serial()] {
+    if (!app_.IsLoaded(name)) return;
+    Form& f = app_.form(name);
+    if (f.serial() == serial && f.visible()) f.Cancel();
   });
   return true;
 }

@@ -23,13 +23,19 @@ class Driver final : public Backend {
   bool DblClick(std::string_view form, std::string_view control, int index = -1);
   // Picks a list entry with the mouse.
   bool Select(std::string_view form, std::string_view list, int item, int index = -1);
-  // Types each character into a text box (KeyPress, insertion, Change, KeyUp).
+  // Types each character into a text box (KeyPress, insertion, Change, KeyUp)
+  // or a multi-line text field.
   bool Type(std::string_view form, std::string_view box, std::string_view text, int index = -1);
   // Replaces a text box's whole text, as selecting all and typing does.
   bool Replace(std::string_view form, std::string_view box, std::string_view text, int index = -1);
-  // A key without a character (arrows, page keys, function keys) on a text box.
+  // A key without a character (arrows, page keys, function keys) on a text
+  // box or a multi-line text field.
   bool PressKey(std::string_view form, std::string_view box, int key_code, int shift = 0,
                 int index = -1);
+  // A mouse click on cell (x, y) of a multi-line text field.
+  bool ClickAt(std::string_view form, std::string_view area, int x, int y, int index = -1);
+  // Escape on a form: clicks the control the form names for it.
+  bool Escape(std::string_view form);
   // Alt+letter or a function key on a form: clicks the control bearing it.
   bool AccessKey(std::string_view form, char letter);
   bool FunctionKey(std::string_view form, int n);

@@ -1,0 +1,196 @@
+#include "dialogs/program_settings.h"
+
+#include <sys/stat.h>
+
+#include "core/file_names.h"
+#include "core/file_replace.h"
+#include "core/password_responder.h"
+#include "core/text.h"
+#include "core/window_links.h"
+#include "dialogs/file_chooser.h"
+
+namespace dialogs {
+namespace {
+
+constexpr int kSlots = core::App::kPwdSlots;
+constexpr int kFileLines = 4;
+constexpr std::size_t kNameWidth = 8;
+// A password file is a few short lines; more than this is not one.
+constexpr std::size_t kMaxPasswordFile = 1u << 20;
+const std::string kNoFile = "NOPWD";
+
+const char* const kHelpEnglish[kFileLines] = {
+    " 1st line: BBS Password Request Text BEFORE Numbers", " 2nd line: Password String",
+    " 3rd line: number of REQUESTS needing a PASSWORD Reply",
+    " 4th line: number of RETURN to send AFTER Password Reply"};
+const char* const kHelpItalian[kFileLines] = {" 1a linea: Testo dal BBS PRIMA dei Numeri",
+                                              " 2a linea: Stringa della Password",
+                                              " 3a linea: Quante VOLTE il BBS chiede la Password",
+                                              " 4a linea: Quanti RETURN inviare DOPO la Password"};
+
+constexpr const char* kEditorControls[] = {"HLPLab1", "l1", "PWDt"};
+
+std::string PwdFile(const std::string& base) {
+  return base + ".PWD";
+}
+
+}  // namespace
+
+ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
+    : Form(ui, core::kProgramSettings, "SKYDRIFT", {0, 0, 80, 25}), app_(app) {
+  AddLabel("PRGlab", {0, 0, 78, 1}, "Program Environment Settings").centred = true;
+  AddLabel("Label15", {1, 1, 30, 1}, " File Transfer TIMEOUT (Sec.)");
+  auto& p15 = Add<ui::TextBox>("p15", {32, 1, 8, 1});
+  p15.on_change = [this, &p15] {
+    app_.settings[15] = p15.text();
+    app_.settings.YappTimeout = core::NumericValue(p15.text());
+  };
+  AddLabel("FiNamesLab", {1, 3, 32, 1}, " Password file names");
+  for (int k = 0; k < kSlots; ++k) {
+    const std::string digits = std::to_string(k + 1);
+    auto& number =
+        AddLabel("FiNumLab", {1, 4 + k, 3, 1}, std::string(3 - digits.size(), ' ') + digits, k);
+    number.SetAccessKey(static_cast<char>('0' + (k + 1) % 10));
+    number.on_click = [this, k] { OpenSlot(k); };
+    auto& name = Add<ui::TextBox>("FiNames", {5, 4 + k, 10, 1}, k);
+    name.on_change = [this, &name, k] {
+      if (name.text().empty()) {
+        name.SetText(kNoFile);  // fires again with the new text
+        return;
+      }
+      app_.PwdFileName[static_cast<std::size_t>(k + 1)] = name.text();
+    };
+  }
+  AddLabel("HLPLab", {36, 3, 40, 8}, "").SetForeColor(ui::kRed);
+  for (int i = 0; i < kFileLines; ++i) {
+    AddLabel("HLPLab1", {18, 12 + i, 58, 1}, kHelpEnglish[i], i);
+    AddLabel("l1", {18, 16 + i, 2, 1}, std::to_string(i + 1), i);
+    Add<ui::TextBox>("PWDt", {21, 16 + i, 54, 1}, i).password = i == 1;
+  }
+  AddLabel("PrgStatusLab", {18, 20, 58, 1}, "").SetForeColor(ui::kRed);
+  AddButton("PWDAbort", {20, 21, 14, 1}, "PWD Abort ", 'B').on_click = [this] { AbortEdit(); };
+  AddButton("PWDSave", {38, 21, 14, 1}, "PWD Save", 'W').on_click = [this] { SavePassword(); };
+  AddButton("PrgSaveCMD", {20, 21, 14, 1}, "Save", 'S').on_click = [this] { Store(); };
+  AddButton("PrgQuitCMD", {38, 21, 14, 1}, "Quit", 'Q').on_click = [this] { Quit(); };
+}
+
+void ProgramSettings::Load() {
+  const bool it = app_.italian();
+  control("HLPLab").SetCaption(it ? "\r\r\rClick\rsul NUMERO di un File\r(Nome < > NOPWD)\rper "
+                                    "EDITARNE la Password"
+                                  : "\r\r\rClick\ron a File NUMBER\r(Name < > NOPWD)\rto Edit the "
+                                    "related Password");
+  if (it) {
+    control("PRGlab").SetCaption("Impostazione parametri generali");
+    control("FiNamesLab").SetCaption("Nomi dei Files per le Password");
+    for (int i = 0; i < kFileLines; ++i) control("HLPLab1", i).SetCaption(kHelpItalian[i]);
+    SetButton(control("PWDAbort"), "Abbandona", 'B');
+    SetButton(control("PWDSave"), "Salva PWD", 'W');
+    SetButton(control("PrgSaveCMD"), "Salva", 'S');
+    SetButton(control("PrgQuitCMD"), "Esce", 'E');
+  }
+  Browse();
+  auto& p15 = get<ui::TextBox>("p15");
+  p15.SetText(app_.settings[15]);
+  p15.SetSelStart(static_cast<int>(p15.text().size()));
+  app_.SettingBackup[15] = app_.settings[15];
+  app_.SettingBackup[19] = app_.settings[19];
+  for (int k = 0; k < kSlots; ++k)
+    get<ui::TextBox>("FiNames", k).SetText(app_.PwdFileName[static_cast<std::size_t>(k + 1)]);
+  p15.SetFocus();
+}
+
+void ProgramSettings::Browse() {
+  for (int k = 0; k < kSlots; ++k) control("FiNames", k).SetBackColor(ui::kWhite);
+  for (const char* name : kEditorControls)
+    for (int i = 0; i < kFileLines; ++i) control(name, i).SetVisible(false);
+  control("PWDAbort").SetVisible(false);
+  control("PWDSave").SetVisible(false);
+  control("PrgSaveCMD").SetVisible(true);
+  control("PrgQuitCMD").SetVisible(true);
+  control("HLPLab").SetForeColor(ui::kRed);
+  SetCancelControl("PrgQuitCMD");
+}
+
+void ProgramSettings::OpenSlot(int k) {
+  Browse();
+  control("PrgStatusLab").SetCaption("");
+  const std::string name = core::TrimRight(get<ui::TextBox>("FiNames", k).text());
+  if (name == kNoFile) return;
+  app_.PwdEditName = name;
+  const auto file = ReadFileLines(PwdFile(name), kMaxPasswordFile);
+  std::string last;
+  for (int i = 0; i < kFileLines; ++i) {
+    // Lines the file does not have repeat the last one it has.
+    if (file && i < static_cast<int>(file->lines.size()))
+      last = file->lines[static_cast<std::size_t>(i)];
+    get<ui::TextBox>("PWDt", i).SetText(file ? last : std::string());
+  }
+  control("FiNames", k).SetBackColor(ui::kYellow);
+  control("HLPLab").SetForeColor(ui::kGrey);
+  for (const char* c : kEditorControls)
+    for (int i = 0; i < kFileLines; ++i) control(c, i).SetVisible(true);
+  control("PWDAbort").SetVisible(true);
+  control("PWDSave").SetVisible(true);
+  control("PrgSaveCMD").SetVisible(false);
+  control("PrgQuitCMD").SetVisible(false);
+  SetCancelControl("PWDAbort");
+  control("PWDt", 0).SetFocus();
+}
+
+void ProgramSettings::AbortEdit() {
+  Browse();
+  app_.PwdFileName[0] = "PWD File";
+  const std::string& list = app_.settings[19];
+  std::size_t from = 0;
+  for (int k = 1; k <= kSlots; ++k) {
+    std::string field;
+    if (from <= list.size()) {
+      const std::size_t star = std::min(list.find('*', from), list.size());
+      field = list.substr(from, star - from);
+      from = star + 1;
+    }
+    app_.PwdFileName[static_cast<std::size_t>(k)] = field;
+    get<ui::TextBox>("FiNames", k - 1).SetText(field);
+  }
+}
+
+void ProgramSettings::SavePassword() {
+  const std::string file = PwdFile(app_.PwdEditName);
+  std::string text;
+  for (int i = 0; i < kFileLines; ++i) text += get<ui::TextBox>("PWDt", i).text() + "\r\n";
+  // Lines after the fourth (the responder's fifth, say) are kept as they are.
+  if (auto old = ReadFileLines(file, kMaxPasswordFile))
+    for (std::size_t i = kFileLines; i < old->lines.size(); ++i) text += old->lines[i] + "\r\n";
+  if (const auto failed = core::ReplaceFile(core::PathForWrite(file), text, S_IRUSR | S_IWUSR)) {
+    // The editor stays open with what was typed.
+    control("PrgStatusLab")
+        .SetCaption(app_.Tr("Cannot write ", "Impossibile scrivere ") + file + ": " + *failed);
+    app_.ui.Beep();
+    return;
+  }
+  Browse();
+  control("PrgStatusLab").SetCaption("");
+  std::string line19;
+  for (int k = 1; k <= kSlots; ++k)
+    line19 += (app_.PwdFileName[static_cast<std::size_t>(k)] + std::string(kNameWidth, ' '))
+                  .substr(0, kNameWidth) +
+              "*";
+  app_.SettingBackup[19] = line19;
+  app_.settings[19] = line19;
+  core::LoadPasswordFiles(app_);
+}
+
+void ProgramSettings::Store() {
+  core::SaveSettings(app_.settings);
+  core::LoadPasswordFiles(app_);
+  app_.ui.Unload(core::kProgramSettings);
+}
+
+void ProgramSettings::Quit() {
+  app_.settings[15] = app_.SettingBackup[15];
+  app_.settings.YappTimeout = core::NumericValue(app_.settings[15]);
+  app_.ui.Unload(core::kProgramSettings);
+}
+
+}  // namespace dialogs

@@ -1,0 +1,45 @@
+#include "core/file_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+mode_t Bits(const char* name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name, &st), 0) << name;
+  return st.st_mode & 0777;
+}
+
+TEST(FileReplaceTest, AccessBitsAreTheGivenOnesOrTheOldFilesOnes) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile("wide.pwd", "old\r\n");
+  ::chmod("wide.pwd", 0644);
+  EXPECT_EQ(core::ReplaceFile("wide.pwd", "new\r\n", 0600), std::nullopt);
+  EXPECT_EQ(Bits("wide.pwd"), 0600u);
+  EXPECT_EQ(testing_support::ReadFile("wide.pwd"), "new\r\n");
+  EXPECT_EQ(core::ReplaceFile("fresh.pwd", "x", 0600), std::nullopt);
+  EXPECT_EQ(Bits("fresh.pwd"), 0600u);
+
+  testing_support::WriteFile("shared.txt", "a");
+  ::chmod("shared.txt", 0664);
+  EXPECT_EQ(core::ReplaceFile("shared.txt", "b"), std::nullopt);
+  EXPECT_EQ(Bits("shared.txt"), 0664u);
+  EXPECT_FALSE(std::filesystem::exists("shared.txt.new"));
+}
+
+TEST(FileReplaceTest, AFileThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
+  testing_support::TempDir dir;
+  const auto why = core::ReplaceFile("no-such-dir/file.txt", "text");
+  ASSERT_TRUE(why.has_value());
+  EXPECT_FALSE(why->empty());
+  // A directory in the way of the rename: the old entry stays, no leftover.
+  std::filesystem::create_directory("taken");
+  EXPECT_TRUE(core::ReplaceFile("taken", "text").has_value());
+  EXPECT_TRUE(std::filesystem::is_directory("taken"));
+  EXPECT_FALSE(std::filesystem::exists("taken.new"));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "dialogs/file_editor.h"
+
+#include <filesystem>
+#include <string>
+
+#include "ui/file_lists.h"
+#include "ui/text_area.h"
+#include "window_fixture.h"
+
+namespace window_tests {
+namespace {
+
+constexpr const char* kForm = "SkEDFile";
+
+class FileEditorTest : public WindowTest {
+ protected:
+  // As the terminal opens it: the mode set, "Edit ONLY if exists" chosen.
+  void Open(int mode) {
+    ui_.Reload("Skstart");
+    app_.EditorMode = mode;
+    app_.EditorCreateNew = 0;
+    ui_.Reload(kForm);
+  }
+  // Picks the file of that name in the chooser's file list.
+  void Pick(const std::string& name) {
+    const auto& items = Get<ui::FileList>(kForm, "SkEdFileNameFile").items();
+    const auto it = std::find(items.begin(), items.end(), name);
+    ASSERT_NE(it, items.end()) << name;
+    ASSERT_TRUE(driver_.Select(kForm, "SkEdFileNameFile", static_cast<int>(it - items.begin())));
+  }
+  bool ChooserShown() { return driver_.Visible(kForm, "EdFileNameOKCMD"); }
+  ui::TextArea& Editor() { return Get<ui::TextArea>(kForm, "Editor"); }
+  std::string Here() { return std::filesystem::current_path().string(); }
+};
+
+TEST_F(FileEditorTest, EachModeOpensWithItsNameTitleAndChoices) {
+  struct Case {
+    int mode;
+    const char* language;
+    const char* title;
+    const char* name;
+    const char* lc1;  // empty: the choices are hidden
+    const char* lc2;
+  };
+  const Case cases[] = {
+      {1, "ENG", " File editing", "SKYDRIFT.TXT", "(\x07) Edit ONLY if exists",
+       "( ) ALWAYS CREATE a NEW file"},
+      {2, "ENG", " Files viewing", "SKYDRIFT.CAP", "", ""},
+      {1, "ITA", " Editazione files", "SKYDRIFT.TXT", "(\x07) Edita SOLO se esiste",
+       "( ) NUOVO file anche se esiste"},
+      {2, "ITA", " Visualizzazione files", "SKYDRIFT.CAP", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteSettings({{16, c.language}});
+    Open(c.mode);
+    EXPECT_EQ(driver_.Caption(kForm, "EdFileNamelab0"), c.title);
+    EXPECT_EQ(driver_.Text(kForm, "EdFileNameText"), c.name);
+    EXPECT_EQ(Get<ui::TextBox>(kForm, "EdFileNameText").sel_start(), 12);
+    EXPECT_EQ(app_.EditorFileName, c.name);
+    EXPECT_EQ(driver_.Visible(kForm, "EdFileNameLC1"), *c.lc1 != 0);
+    if (*c.lc1) {
+      EXPECT_EQ(driver_.Caption(kForm, "EdFileNameLC1"), c.lc1);
+      EXPECT_EQ(driver_.Caption(kForm, "EdFileNameLC2"), c.lc2);
+    }
+    EXPECT_FALSE(driver_.Visible(kForm, "Editor"));
+    EXPECT_FALSE(driver_.Visible(kForm, "ViewList"));
+  }
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameQuitCMD"));
+  EXPECT_FALSE(ui_.IsLoaded(kForm));
+}
+
+TEST_F(FileEditorTest, SavingAnUnchangedFileAddsAnEmptyLineAndFindsTheNameInAnyCase) {
+  testing_support::WriteFile("skydrift.txt", "CQ CQ\r\nde IK0XYZ\r\n73\r\n");
+  Open(1);
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  EXPECT_FALSE(ChooserShown());
+  ASSERT_TRUE(driver_.Visible(kForm, "Editor"));
+  EXPECT_EQ(Editor().lines(), (std::vector<std::string>{"CQ CQ", "de IK0XYZ", "73", ""}));
+  ASSERT_TRUE(driver_.AccessKey(kForm, 'S'));
+  EXPECT_FALSE(ui_.IsLoaded(kForm));
+  EXPECT_EQ(testing_support::ReadFile("skydrift.txt"), "CQ CQ\r\nde IK0XYZ\r\n73\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.TXT"));
+}
+
+TEST_F(FileEditorTest, TypedLinesAreSavedAndQuitDiscardsThem) {
+  testing_support::WriteFile("notes.txt", "");
+  for (const bool save : {false, true}) {
+    Open(1);
+    Pick("notes.txt");
+    EXPECT_EQ(driver_.Text(kForm, "EdFileNameText"), Here() + "/notes.txt");
+    ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "first line\rsecond"));
+    ASSERT_TRUE(driver_.ClickAt(kForm, "Editor", 5, 0));  // after "first"
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "!"));
+    ASSERT_TRUE(driver_.Click(kForm, save ? "SkEdOkCMD" : "SkEdQuitCMD"));
+    EXPECT_FALSE(ui_.IsLoaded(kForm));
+  }
+  // The empty file had no line end of its own to keep.
+  EXPECT_EQ(testing_support::ReadFile("notes.txt"), "first! line\r\nsecond\r\n");
+}
+
+TEST_F(FileEditorTest, AlwaysCreateEmptiesTheFileAtOkEvenWhenLeftWithQuit) {
+  testing_support::WriteFile("SKYDRIFT.TXT", "old text\r\n");
+  Open(1);
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameLC2"));
+  EXPECT_EQ(app_.EditorCreateNew, 1);
+  EXPECT_EQ(driver_.Caption(kForm, "EdFileNameLC1"), "( ) Edit ONLY if exists");
+  EXPECT_EQ(driver_.Caption(kForm, "EdFileNameLC2"), "(\x07) ALWAYS CREATE a NEW file");
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  EXPECT_EQ(app_.EditorCreateNew, 0);
+  EXPECT_EQ(testing_support::ReadFile("SKYDRIFT.TXT"), "");
+  EXPECT_EQ(Editor().lines(), (std::vector<std::string>{""}));
+  ASSERT_TRUE(driver_.Escape(kForm));
+  EXPECT_FALSE(ui_.IsLoaded(kForm));
+  EXPECT_EQ(testing_support::ReadFile("SKYDRIFT.TXT"), "");
+  // A new name is created as given.
+  Open(1);
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameLC2"));
+  ASSERT_TRUE(driver_.Replace(kForm, "EdFileNameText", "New.Txt"));
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  EXPECT_TRUE(driver_.Visible(kForm, "Editor"));
+  EXPECT_TRUE(std::filesystem::exists("New.Txt"));
+}
+
+TEST_F(FileEditorTest, AMissingFileClosesTheWindowInEitherMode) {
+  for (int mode : {1, 2}) {
+    Open(mode);
+    ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+    EXPECT_FALSE(ui_.IsLoaded(kForm)) << mode;
+    EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.TXT"));
+  }
+}
+
+TEST_F(FileEditorTest, AFailedSaveKeepsTheTextAndSaysWhy) {
+  std::filesystem::create_directory("box");
+  testing_support::WriteFile("box/text.txt", "a\r\n");
+  Open(1);
+  ASSERT_TRUE(driver_.Replace(kForm, "EdFileNameText", "box/text.txt"));
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  ASSERT_TRUE(driver_.Type(kForm, "Editor", "b"));
+  std::filesystem::remove_all("box");
+  ASSERT_TRUE(driver_.Click(kForm, "SkEdOkCMD"));
+  ASSERT_TRUE(driver_.Visible(kForm, "Editor"));
+  EXPECT_EQ(Editor().Text(), "ba\r\n");
+  EXPECT_EQ(driver_.Caption(kForm, "EdStatusLab"),
+            "Cannot write box/text.txt: No such file or directory");
+}
+
+TEST_F(FileEditorTest, AFileTooLargeToEditStaysInTheChooserUntouched) {
+  testing_support::WriteFile("big.txt", std::string(dialogs::kMaxEditBytes + 1, 'x'));
+  Open(1);
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameLC2"));  // not even emptied
+  ASSERT_TRUE(driver_.Replace(kForm, "EdFileNameText", "big.txt"));
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  EXPECT_TRUE(ChooserShown());
+  EXPECT_FALSE(driver_.Visible(kForm, "Editor"));
+  EXPECT_EQ(driver_.Caption(kForm, "EdStatusLab"), "File too large to edit (over 4 MB): big.txt");
+  EXPECT_EQ(std::filesystem::file_size("big.txt"), dialogs::kMaxEditBytes + 1);
+}
+
+TEST_F(FileEditorTest, TheViewerShowsEveryLineWholeWithItsBytes) {
+  testing_support::WriteFile("skydrift.cap", "one, two\r\n\x01\xb0\tx\r\nlast");
+  Open(2);
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  ASSERT_TRUE(driver_.Visible(kForm, "ViewList"));
+  const auto& view = Get<ui::TextArea>(kForm, "ViewList");
+  EXPECT_EQ(view.lines(), (std::vector<std::string>{"one, two", "\x01\xb0\tx", "last"}));
+  EXPECT_EQ(view.ShownRow(1), "\x01\xb0      x");
+  EXPECT_EQ(view.row(), 0);
+  ASSERT_TRUE(driver_.Type(kForm, "ViewList", "zz"));
+  EXPECT_EQ(view.lines()[0], "one, two");
+  ASSERT_TRUE(driver_.Click(kForm, "ViewQuitCMD"));
+  EXPECT_FALSE(ui_.IsLoaded(kForm));
+}
+
+}  // namespace
+}  // namespace window_tests
