@@ -3,7 +3,13 @@
 #include <memory>
 
 #include "core/window_links.h"
+#include "dialogs/buffer_dialog.h"
+#include "dialogs/capture_dialog.h"
+#include "dialogs/connect_list.h"
+#include "dialogs/disconnect_dialog.h"
+#include "dialogs/file_name_dialog.h"
 #include "dialogs/help_viewer.h"
+#include "dialogs/printer_status.h"
 #include "dialogs/serial_dialog.h"
 #include "dialogs/suffix_dialog.h"
 #include "start/exit_window.h"
@@ -26,6 +32,12 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  Register<dialogs::ConnectList>(app, core::kConnectList);
+  Register<dialogs::DisconnectDialog>(app, core::kDisconnectDialog);
+  Register<dialogs::CaptureDialog>(app, core::kCaptureDialog);
+  Register<dialogs::BufferDialog>(app, core::kBufferDialog);
+  Register<dialogs::FileNameDialog>(app, core::kFileNameDialog);
+  Register<dialogs::PrinterStatus>(app, core::kPrinterStatus);
 }
 
 void StartProgram(core::App& app) {

@@ -149,6 +149,8 @@ class Button : public Control {
   Button(Form& f, std::string name, int index, Rect r) : Control(f, Kind::kButton, name, index, r) {
     SetTabStop(true);
   }
+  // Escape on the form clicks this button (a dialog's Quit or Abort).
+  bool cancel = false;
 };
 
 class Frame : public Control {

@@ -10,7 +10,8 @@ namespace {
 
 using FormsTest = WindowTest;
 
-const char* const kForms[] = {"Skstart", "Skend", "Skterm", "SkCom", "Sktnc", "Skhelp"};
+const char* const kForms[] = {"Skstart", "Skend",  "Skterm", "SkCom",  "Sktnc",  "Skhelp",
+                              "SkCon",   "Skdisc", "SkCapt", "Skbuff", "Skfile", "Skprt"};
 
 // Every button and clickable label has its own key on its form, and every
 // form fits the 80x25 screen with its controls inside its border.

@@ -163,6 +163,16 @@ void KeyOnForm(Form& f, const KeyInput& k) {
         }
       }
       break;
+    case KeyInput::Type::kChar:
+      if (k.ch == kKeyEscape) {
+        for (const auto& c : f.controls()) {
+          if (c->kind() == Kind::kButton && static_cast<const Button&>(*c).cancel && Usable(*c)) {
+            c->Click();
+            return;
+          }
+        }
+      }
+      break;
     default:
       break;
   }

@@ -132,6 +132,14 @@ bool Driver::FunctionKey(std::string_view form, int n) {
   return false;
 }
 
+bool Driver::Escape(std::string_view form) {
+  if (!app_.IsLoaded(form)) return false;
+  for (const auto& c : app_.form(form).controls())
+    if (c->kind() == Kind::kButton && static_cast<const Button&>(*c).cancel)
+      return Click(form, c->name(), c->index());
+  return false;
+}
+
 void Driver::Tick() {
   app_.Tick(now_ms_());
 }

@@ -1,0 +1,24 @@
+// Writing a file so that a failure never costs what was there: the new
+// content goes into a temporary file beside it, is flushed to the disk, and
+// only then takes the old file's place. A full disk, a crash or a file that
+// cannot be read leaves the old file as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+enum class WriteMode {
+  kAppend,   // the old content (if any), then `bytes`
+  kReplace,  // `bytes` alone
+};
+
+// Writes `name` (found case-insensitively in its directory; a new file takes
+// the name as given). An existing file keeps its permission bits; a symbolic
+// link keeps pointing at the file it names. False and a short reason in
+// `error` when the file was not written; the old file is then untouched.
+bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode mode,
+                     std::string& error);
+
+}  // namespace core
