@@ -68,10 +68,12 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
   }
   fs::path target = PathForWrite(name);
   std::error_code ec;
-  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
+  if (fs::is_symlink(target, ec)) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
   }
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;

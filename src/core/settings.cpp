@@ -1,18 +1,15 @@
 #include "core/settings.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <system_error>
 
 #include "core/file_names.h"
+#include "core/file_write.h"
 #include "core/item_reader.h"
 #include "core/text.h"
 
 namespace core {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,24 +39,9 @@ std::string FileText(const std::array<std::string, kSettingSlots>& lines) {
   return text;
 }
 
-// Writes `text` to a new file beside `target` and renames it over `target`, so
-// a crash or a full disk in between leaves the old file whole.
-bool ReplaceFile(const fs::path& target, const std::string& text) {
-  fs::path temp = target;
-  temp += ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::rename(temp, target, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+bool ReplaceFile(const std::string& text) {
+  std::string error;
+  return WriteFileSafely(kSettingsFileName, text, WriteMode::kReplace, error);
 }
 
 }  // namespace
@@ -90,7 +72,7 @@ bool LoadSettings(Settings& s) {
 bool SaveSettings(Settings& s) {
   // When the file cannot be replaced the table keeps the new values, so the
   // change holds for this run.
-  if (!ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine))) return false;
+  if (!ReplaceFile(FileText(s.SettingLine))) return false;
   LoadSettings(s);
   return true;
 }
@@ -105,7 +87,7 @@ void EnsureSettingsFile(Settings& s) {
   if (!readable) {
     // The defaults hold even where the file cannot be written.
     for (int n = 1; n <= kSettingFileLines; ++n) s[n] = DefaultSettingLine(n);
-    ReplaceFile(PathForWrite(kSettingsFileName), DefaultSettingsFileText());
+    ReplaceFile(DefaultSettingsFileText());
   }
   LoadSettings(s);
 }
