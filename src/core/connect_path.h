@@ -2,7 +2,7 @@
 // the terminal calls each next one when the TNC reports the last one up.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "core/app.h"
 
@@ -12,7 +12,8 @@ namespace core {
 // in a connect command). With more hops to come, the rest goes to
 // ConnectPath and, after a second's pause, ConnectPending becomes 1 so the
 // terminal waits for the report; a last hop is sent alone and ends the
-// chain (ConnectPath empty). An empty path sends nothing.
-void CallConnectPath(App& app, std::string_view path);
+// chain (ConnectPath empty). An empty path sends nothing. `path` is a copy,
+// so the terminal may pass ConnectPath itself.
+void CallConnectPath(App& app, std::string path);
 
 }  // namespace core
