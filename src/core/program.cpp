@@ -13,8 +13,8 @@ std::string TitleLine(const App& app) {
 }
 
 std::string HeaderLines(const App& app, const char* title) {
-  return "*** SKYDRIFT [packet radio terminal by the SKYDRIFT team] - " + app.VersionText + "\r\n" +
-         title + DateText(app.clock.Today()) + " - " + TimeText(app.clock.Now()) + "\r\n\r\n";
+  return "*** SKYDRIFT [" + AuthorshipLine(app) + "] - " + app.VersionText + "\r\n" + title +
+         DateText(app.clock.Today()) + " - " + TimeText(app.clock.Now()) + "\r\n\r\n";
 }
 
 void EndProgram(App& app) {

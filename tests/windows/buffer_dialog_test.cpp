@@ -9,7 +9,7 @@
 namespace window_tests {
 namespace {
 
-constexpr char kBanner[] = "*** SKYDRIFT [packet radio terminal by the SKYDRIFT team] - V9.9\r\n";
+constexpr char kBanner[] = "*** SKYDRIFT [by the SKYDRIFT team] - V9.9\r\n";
 
 class BufferDialogTest : public WindowTest {
  protected:
