@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture_file.h"
 #include "core/clock.h"
 #include "core/printer.h"
 #include "core/settings.h"
@@ -59,7 +60,8 @@ struct App {
   int PrinterFree = 1;  // 1: no printer echo
   int CaptureOn = 0;
   std::string CaptureFileName = "SKYDRIFT.CAP";
-  int CaptureMode = 0;  // 0 append, 1 new file
+  int CaptureMode = 0;            // 0 append, 1 new file
+  CaptureFile CaptureFileHandle;  // open while CaptureOn is 1
 
   // The buffer dialog's choice (0 Clear, 1 Print, 2 Disk Save) and the save
   // file chosen in the file-name dialog, opened to append (0) or anew (1).
