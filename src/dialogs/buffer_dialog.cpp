@@ -72,7 +72,6 @@ void BufferDialog::Load() {
     control("BufOption", 1).SetCaption("Stampa");
     control("BufOption", 1).SetAccessKey('S');
     control("BufOption", 2).SetCaption("Salva du Disco");
-    control("BufOption", 2).SetAccessKey('D');
     control("BufQuitCMD").SetCaption("Esce");
     control("BufQuitCMD").SetAccessKey('E');
   }
