@@ -14,6 +14,12 @@ constexpr int kRxColumns = ReceivePath::kColumns;
 constexpr int kRxRows = ReceivePath::kRxRowCount;
 constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"};
 
+// While bytes arrive the receive timer runs at every tick of the loop; when a
+// tick finds none it waits a PC clock tick (18.2 a second, which is what the
+// design's 1-ms timer amounted to), so an idle link costs next to nothing.
+constexpr int kBusyInterval = 1;
+constexpr int kIdleInterval = 55;
+
 }  // namespace
 
 // The terminal fills the whole screen: the title, the receive (or review)
@@ -97,15 +103,15 @@ void TerminalWindow::Load() {
   app_.CaptureOn = 0;
   app_.MenuPage = 1;
   LayOutCommandBar();
-  // The start-up file takes a while on a slow line; the title says so
-  // meanwhile (each pause of the file draws the screen).
+  // The start-up file takes a while on a slow line: the terminal is shown
+  // first, its title saying so (each pause of the file draws the screen).
+  app_.ui.Hide(core::kStartWindow);
   if (app_.settings[13] == "INI") {
     control("BARRASU").SetCaption(app_.Tr("Sending SKYDRIFT.", "Invio di SKYDRIFT.") +
                                   app_.settings[17] + app_.Tr(" to the TNC…", " al TNC…"));
     Show();
   }
   app_.tnc.OpenTncPort();
-  app_.ui.Hide(core::kStartWindow);
   control("BARRASU").SetCaption(core::TitleLine(app_));
   TxHistory.fill({});
   DrawHistory();
@@ -140,6 +146,7 @@ void TerminalWindow::ReceiveTick() {
     text_timer.SetEnabled(false);
   }
   std::string bytes;
+  get<ui::Timer>("TermTimer").interval = app_.tnc.RxPending() ? kBusyInterval : kIdleInterval;
   while (app_.tnc.RxPending()) {
     bytes += app_.tnc.ReadChar();
     // A flood is shown in slices, so the screen and the ring follow it.

@@ -185,6 +185,7 @@ TEST_F(CommandsTest, TheShellRunsAndTheTerminalComesBackAsItWas) {
   ports_->incoming = "while away\r\n";
   ASSERT_TRUE(Click("DosLabel"));
   old ? setenv("SHELL", saved.c_str(), 1) : unsetenv("SHELL");
+  driver_.Wait(0.06);
   EXPECT_EQ(testing_support::ReadFile("shell.out"), "ran\n");
   EXPECT_TRUE(driver_.Visible("Skterm"));
   EXPECT_FALSE(driver_.Visible("Skhelp"));

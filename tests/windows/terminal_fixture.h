@@ -47,10 +47,11 @@ class TerminalTest : public WindowTest {
     StartTerminal();
     ASSERT_EQ(app_.tnc.ComOpenFailed, 0);
   }
-  // The TNC sends `bytes`; the next tick takes them.
+  // The TNC sends `bytes`; the receive timer's next tick (within a PC clock
+  // tick while the line was quiet) takes them.
   void Receive(std::string_view bytes) {
     ports_->incoming.append(bytes);
-    driver_.Tick();
+    driver_.Wait(0.06);
   }
   // Row `row` of the receive area without its trailing blanks.
   std::string Row(int row) { return core::TrimRight(driver_.PictureRow("Skterm", "AreaRX", row)); }
