@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "sim/world/sim_channel.h"
 #include "support/temp_dir.h"
+#include "tnc_reader.h"
 #include "ui/headless/driver.h"
 
 namespace {
@@ -99,28 +100,9 @@ class UtilityDialogsTest : public ::testing::Test {
     ReadUntil("BBS (H for help) >");
     writes_->clear();
   }
-  // What came since the last match up to and including `text`, waiting up to
-  // `seconds` of virtual time; `each` sees every byte as it is read.
   std::string ReadUntil(const std::string& text, double seconds = 60,
                         const std::function<void(char)>& each = {}) {
-    const double end = clock_.Now() + seconds;
-    for (;;) {
-      while (app_.tnc.RxPending()) {
-        const std::string c = app_.tnc.ReadChar();
-        received_ += c;
-        if (each) each(c[0]);
-      }
-      const auto at = received_.find(text, read_);
-      if (at != std::string::npos) {
-        std::string part = received_.substr(read_, at + text.size() - read_);
-        read_ = at + text.size();
-        return part;
-      }
-      if (clock_.Now() >= end) break;
-      clock_.Advance(0.01);
-    }
-    ADD_FAILURE() << "never saw \"" << text << "\"; got:\n" << received_.substr(read_);
-    return {};
+    return reader_.Until(text, seconds, each);
   }
 
   testing_support::TempDir dir_;
@@ -129,8 +111,7 @@ class UtilityDialogsTest : public ::testing::Test {
   std::shared_ptr<Writes> writes_ = std::make_shared<Writes>();
   core::App app_;
   ui::headless::Driver driver_;
-  std::string received_;
-  std::size_t read_ = 0;
+  scenario_tests::TncReader reader_{app_.tnc, clock_};
 };
 
 TEST_F(UtilityDialogsTest, TheConnectListCallsTheFirstNodeAndThePathGoesOnHopByHop) {
