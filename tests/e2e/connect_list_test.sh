@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real binary on a pseudo-terminal served by skydrift-sim: Start, a path
+# The real binary on a pseudo-terminal served by skydrift-sim: Start, the
+# connect list (Escape closes it), a path
 # through a node to the BBS from the connect list, the BBS's MD2 challenge
 # answered from the password file, its prompt, a command and its answer, "b"
 # and the link down; the "Con" label is blue while the link is up and red
@@ -46,6 +47,10 @@ down=$(con_colour)
 e2e_keys M-c
 e2e_wait_for "Call now" || e2e_finish
 e2e_check "the list holds the demo's paths" e2e_screen_has "RELAY-1/N0BBS-1" "RELAY-1/HILL-2/N0BBS-1"
+e2e_keys Escape
+e2e_check "Escape closes the list" e2e_wait_gone "Call now"
+e2e_keys M-c
+e2e_wait_for "Call now" || e2e_finish
 e2e_keys M-c
 e2e_wait_for "*** CONNECTED to RELAY-1" 20 || e2e_finish
 e2e_wait_for "RELAY-1} Connected to N0BBS-1" 30 || e2e_finish
