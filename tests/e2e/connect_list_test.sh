@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The real binary on a pseudo-terminal served by skydrift-sim: Start, the
-# connect list (Escape closes it), a path
-# through a node to the BBS from the connect list, the BBS's MD2 challenge
-# answered from the password file, its prompt, a command and its answer, "b"
-# and the link down; the "Con" label is blue while the link is up and red
+# connect list (Escape closes it), a path from it through a node to the BBS,
+# the BBS's MD2 challenge answered from the password file, its prompt, a
+# command and its answer, "b" and the link down; the "Con" label is blue while the link is up and red
 # before and after. Then a node from the list, left with WILD disconnect.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
