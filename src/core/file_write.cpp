@@ -82,7 +82,12 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
     return false;
   }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  // A hidden name beside the target, for mkstemp to make unique. (Appended
+  // piece by piece: GCC 12 warns falsely about "." + string at -O3.)
+  std::string leaf = ".";
+  leaf += target.filename().string();
+  leaf += ".XXXXXX";
+  std::string temp = (dir / leaf).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     error = std::strerror(errno);

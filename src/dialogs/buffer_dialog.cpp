@@ -83,8 +83,8 @@ void BufferDialog::Perform() {
   control("BufMsgLAB").SetVisible(false);
   switch (app_.BufferAction) {
     case kClear:
-      for (int slot = 0; slot <= app_.LineBufferLast; ++slot)
-        app_.LineBuffer[static_cast<std::size_t>(slot)] = kFreeSlot;
+      // Every slot, 0 to LineBufferLast.
+      app_.LineBuffer.fill(std::string(kFreeSlot));
       break;
     case kPrint:
       Print();

@@ -27,7 +27,7 @@ class BufferDialogTest : public WindowTest {
   void Open() {
     StartTerminal();
     app_.VersionText = "V9.9";
-    for (auto& slot : app_.LineBuffer) slot = " ";
+    app_.LineBuffer.fill(" ");
     app_.LineBufferPos = 18;
     clock_.AdvanceTo(9 * 3600 + 5 * 60 + 7);
     ui_.Reload("Skbuff");
