@@ -223,6 +223,8 @@ TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen)
   driver_.Wait(1.0);
   EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
   EXPECT_TRUE(driver_.Visible("Skterm", "ComTryCMD"));
+  EXPECT_EQ(driver_.Caption("Skterm", "Comerror"),
+            "\r  Communication Port ERROR on opening: COM1:\r  The port went away.");
   EXPECT_EQ(app_.tnc.ComOpenFailed, 1);
   ports_->gone = false;
   ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
