@@ -18,6 +18,7 @@ struct Tone {
   double frequency = 0;
   double sound_seconds = 0;
   double rest_seconds = 0;
+  bool operator==(const Tone&) const = default;
 };
 
 // Parses music macro notation at tempo 120 (a whole note lasts 2 seconds),
@@ -55,7 +56,8 @@ std::unique_ptr<SoundOutput> MakeAlsaSound();
 // Plays the tune of `kind` on `out`, then pauses 0.1 second on the clock;
 // any other kind only pauses.
 void SoundCue(SoundOutput& out, Clock& clock, std::string_view kind);
-// The same on the program's sound output and clock.
+// The same on the program's sound output and clock; the screen is brought up
+// to date before a tune blocks.
 void SoundCue(App& app, std::string_view kind);
 
 }  // namespace core
