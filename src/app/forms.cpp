@@ -3,9 +3,15 @@
 #include <memory>
 
 #include "core/window_links.h"
+#include "dialogs/buffer_dialog.h"
+#include "dialogs/capture_dialog.h"
+#include "dialogs/connect_list.h"
 #include "dialogs/directory_view.h"
+#include "dialogs/disconnect_dialog.h"
 #include "dialogs/file_editor.h"
+#include "dialogs/file_name_dialog.h"
 #include "dialogs/help_viewer.h"
+#include "dialogs/printer_status.h"
 #include "dialogs/program_settings.h"
 #include "dialogs/serial_dialog.h"
 #include "dialogs/suffix_dialog.h"
@@ -34,6 +40,12 @@ void RegisterForms(core::App& app) {
   Register<dialogs::FileEditor>(app, core::kEditorDialog);
   Register<dialogs::DirectoryView>(app, core::kDirectoryView);
   Register<dialogs::ProgramSettings>(app, core::kProgramSettings);
+  Register<dialogs::ConnectList>(app, core::kConnectList);
+  Register<dialogs::DisconnectDialog>(app, core::kDisconnectDialog);
+  Register<dialogs::CaptureDialog>(app, core::kCaptureDialog);
+  Register<dialogs::BufferDialog>(app, core::kBufferDialog);
+  Register<dialogs::FileNameDialog>(app, core::kFileNameDialog);
+  Register<dialogs::PrinterStatus>(app, core::kPrinterStatus);
 }
 
 void StartProgram(core::App& app) {

@@ -73,6 +73,12 @@ struct App {
   int CaptureMode = 0;            // 0 append, 1 new file
   CaptureFile CaptureFileHandle;  // open while CaptureOn is 1
 
+  // The buffer dialog's choice (0 Clear, 1 Print, 2 Disk Save) and the save
+  // file chosen in the file-name dialog, opened to append (0) or anew (1).
+  int BufferAction = 0;
+  std::string BufferFileName;
+  int BufferFileMode = 0;
+
   std::string SendTextPath;  // empty: a line of the prepared-text list
   int SendTextState = 0;     // 0 idle, 1 start requested, 2 sending
 

@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include "core/text.h"
+
 namespace core {
 
 std::string AuthorshipLine(const App& app) {
@@ -8,6 +10,11 @@ std::string AuthorshipLine(const App& app) {
 
 std::string TitleLine(const App& app) {
   return "SKYDRIFT " + AuthorshipLine(app) + "  -  " + app.VersionText;
+}
+
+std::string HeaderLines(const App& app, const char* title) {
+  return "*** SKYDRIFT [" + AuthorshipLine(app) + "] - " + app.VersionText + "\r\n" + title +
+         DateText(app.clock.Today()) + " - " + TimeText(app.clock.Now()) + "\r\n\r\n";
 }
 
 void EndProgram(App& app) {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/file_names.h"
-#include "core/file_replace.h"
+#include "core/file_write.h"
 #include "core/item_reader.h"
 #include "core/text.h"
 
@@ -66,7 +66,7 @@ bool LoadSettings(Settings& s) {
 bool SaveSettings(Settings& s) {
   // When the file cannot be replaced the table keeps the new values, so the
   // change holds for this run.
-  if (ReplaceFile(PathForWrite(kSettingsFileName), FileText(s.SettingLine)).has_value())
+  if (ReplaceFile(kSettingsFileName, FileText(s.SettingLine)).has_value())
     return false;
   LoadSettings(s);
   return true;
@@ -82,7 +82,7 @@ void EnsureSettingsFile(Settings& s) {
   if (!readable) {
     // The defaults hold even where the file cannot be written.
     for (int n = 1; n <= kSettingFileLines; ++n) s[n] = DefaultSettingLine(n);
-    ReplaceFile(PathForWrite(kSettingsFileName), DefaultSettingsFileText());
+    ReplaceFile(kSettingsFileName, DefaultSettingsFileText());
   }
   LoadSettings(s);
 }

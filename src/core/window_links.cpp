@@ -14,4 +14,16 @@ void ResumeTerminalReceiving(ui::Application& ui) {
   area.SetVisible(true);
 }
 
+void SetTerminalReceiving(ui::Application& ui, bool on) {
+  if (ui.IsLoaded(kTerminalWindow)) ui.form(kTerminalWindow).control("TermTimer").SetEnabled(on);
+}
+
+void ShowPrinterMessage(ui::Application& ui, Clock& clock, const std::string& text) {
+  ui::Form& status = ui.form(kPrinterStatus);
+  status.control("PrtStatus").SetCaption(text);
+  status.Show();
+  PauseSeconds(clock, 1);
+  status.Hide();
+}
+
 }  // namespace core

@@ -3,6 +3,9 @@
 // each other only by these names, never through each other's classes.
 #pragma once
 
+#include <string>
+
+#include "core/clock.h"
 #include "ui/application.h"
 
 namespace core {
@@ -31,5 +34,14 @@ inline constexpr const char* kPrinterStatus = "Skprt";
 // error panel hidden and the receive area back. Does nothing when the terminal
 // is not loaded, since touching its controls would load it and open the port.
 void ResumeTerminalReceiving(ui::Application& ui);
+
+// Switches the terminal's receive timer TermTimer off while another window
+// reads the port itself (a transfer, the download job), and on again after.
+// Does nothing when the terminal is not loaded.
+void SetTerminalReceiving(ui::Application& ui, bool on);
+
+// Shows `text` in the printer status window for one second, then hides it.
+// The pause blocks, as every printer message does.
+void ShowPrinterMessage(ui::Application& ui, Clock& clock, const std::string& text);
 
 }  // namespace core

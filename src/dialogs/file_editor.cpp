@@ -1,7 +1,7 @@
 #include "dialogs/file_editor.h"
 
 #include "core/file_names.h"
-#include "core/file_replace.h"
+#include "core/file_write.h"
 #include "core/window_links.h"
 #include "dialogs/file_chooser.h"
 #include "ui/file_lists.h"
@@ -138,7 +138,7 @@ bool FileEditor::OpenEditor() {
   }
   if (app_.EditorCreateNew == 1) {
     app_.EditorCreateNew = 0;
-    core::ReplaceFile(core::PathForWrite(app_.EditorFileName), "");
+    core::ReplaceFile(app_.EditorFileName, "");
   }
   auto file = ReadFileLines(app_.EditorFileName, kMaxEditBytes);
   if (!file) {
@@ -173,8 +173,8 @@ bool FileEditor::OpenViewer() {
 }
 
 void FileEditor::Save() {
-  const auto failed = core::ReplaceFile(core::PathForWrite(app_.EditorFileName),
-                                        get<ui::TextArea>("Editor").Text() + "\r\n");
+  const auto failed =
+      core::ReplaceFile(app_.EditorFileName, get<ui::TextArea>("Editor").Text() + "\r\n");
   if (failed) {
     Status(app_.Tr("Cannot write ", "Impossibile scrivere ") + app_.EditorFileName + ": " +
            *failed);

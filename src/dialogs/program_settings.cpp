@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/file_names.h"
-#include "core/file_replace.h"
+#include "core/file_write.h"
 #include "core/password_responder.h"
 #include "core/text.h"
 #include "core/window_links.h"
@@ -162,7 +162,7 @@ void ProgramSettings::SavePassword() {
   // Lines after the fourth (the responder's fifth, say) are kept as they are.
   if (auto old = ReadFileLines(file, kMaxPasswordFile))
     for (std::size_t i = kFileLines; i < old->lines.size(); ++i) text += old->lines[i] + "\r\n";
-  if (const auto failed = core::ReplaceFile(core::PathForWrite(file), text, S_IRUSR | S_IWUSR)) {
+  if (const auto failed = core::ReplaceFile(file, text, S_IRUSR | S_IWUSR)) {
     // The editor stays open with what was typed.
     control("PrgStatusLab")
         .SetCaption(app_.Tr("Cannot write ", "Impossibile scrivere ") + file + ": " + *failed);

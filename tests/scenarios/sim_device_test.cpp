@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "core/md2.h"
 #include "support/temp_dir.h"
+#include "tnc_reader.h"
 #include "ui/headless/driver.h"
 
 namespace {
@@ -29,32 +30,14 @@ class SimDeviceTest : public ::testing::Test {
     StartProgram(app_);
   }
 
-  // What arrived from the last match up to and including the next `text`,
-  // waiting up to `seconds` of virtual time for it.
-  std::string ReadUntil(const std::string& text, double seconds = 60) {
-    const double end = clock_.Now() + seconds;
-    for (;;) {
-      while (app_.tnc.RxPending()) received_ += app_.tnc.ReadChar();
-      const auto at = received_.find(text, read_);
-      if (at != std::string::npos) {
-        std::string part = received_.substr(read_, at + text.size() - read_);
-        read_ = at + text.size();
-        return part;
-      }
-      if (clock_.Now() >= end) break;
-      clock_.Advance(0.05);
-    }
-    ADD_FAILURE() << "never saw \"" << text << "\"; got:\n" << received_.substr(read_);
-    return {};
-  }
+  std::string ReadUntil(const std::string& text) { return reader_.Until(text); }
 
-  std::string received_;
-  std::size_t read_ = 0;
   testing_support::TempDir dir_;
   core::VirtualClock clock_;
   ui::Application ui_;
   core::App app_;
   ui::headless::Driver driver_;
+  scenario_tests::TncReader reader_{app_.tnc, clock_};
 };
 
 TEST_F(SimDeviceTest, StartOpensTheSimulatedTncAndSendsTheStartUpFile) {

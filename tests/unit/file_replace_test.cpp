@@ -1,8 +1,7 @@
-#include "core/file_replace.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/file_write.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -13,7 +12,7 @@ mode_t Bits(const char* name) {
   return st.st_mode & 0777;
 }
 
-TEST(FileReplaceTest, AccessBitsAreTheGivenOnesOrTheOldFilesOnes) {
+TEST(ReplaceFileTest, AccessBitsAreTheGivenOnesOrTheOldFilesOnes) {
   testing_support::TempDir dir;
   testing_support::WriteFile("wide.pwd", "old\r\n");
   ::chmod("wide.pwd", 0644);
@@ -27,10 +26,11 @@ TEST(FileReplaceTest, AccessBitsAreTheGivenOnesOrTheOldFilesOnes) {
   ::chmod("shared.txt", 0664);
   EXPECT_EQ(core::ReplaceFile("shared.txt", "b"), std::nullopt);
   EXPECT_EQ(Bits("shared.txt"), 0664u);
-  EXPECT_FALSE(std::filesystem::exists("shared.txt.new"));
+  // Nothing is left beside the file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 3);
 }
 
-TEST(FileReplaceTest, AFileThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
+TEST(ReplaceFileTest, AFileThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
   testing_support::TempDir dir;
   const auto why = core::ReplaceFile("no-such-dir/file.txt", "text");
   ASSERT_TRUE(why.has_value());
@@ -39,7 +39,7 @@ TEST(FileReplaceTest, AFileThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
   std::filesystem::create_directory("taken");
   EXPECT_TRUE(core::ReplaceFile("taken", "text").has_value());
   EXPECT_TRUE(std::filesystem::is_directory("taken"));
-  EXPECT_FALSE(std::filesystem::exists("taken.new"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
 }  // namespace

@@ -183,4 +183,20 @@ TEST_F(KeyActionsTest, ButtonsTakeEnterAndSpaceTogglesTakeSpace) {
   EXPECT_EQ(tick.value(), 0);
 }
 
+TEST_F(KeyActionsTest, EscapeClicksTheCancelButtonOnlyWhileItCanBeUsed) {
+  const KeyInput escape = Char(27, ui::kKeyEscape);
+  Press(escape);  // no cancel button: the focused box sees the key
+  EXPECT_EQ(panel().ups.back(), std::make_pair(int{ui::kKeyEscape}, 0));
+  auto& go = panel().get<ui::Button>("Go");
+  panel().SetCancelControl("Go");
+  panel().ups.clear();
+  Press(escape);
+  EXPECT_EQ(panel().go, 1);
+  EXPECT_TRUE(panel().ups.empty());
+  go.SetVisible(false);
+  Press(escape);
+  EXPECT_EQ(panel().go, 1);
+  EXPECT_EQ(line().text(), "");
+}
+
 }  // namespace

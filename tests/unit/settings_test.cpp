@@ -1,10 +1,10 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -94,24 +94,22 @@ TEST_F(SettingsTest, SaveFindsTheFileWhateverTheCaseOfItsName) {
   core::LoadSettings(s_);
   EXPECT_EQ(s_[2], "4800");
   ASSERT_TRUE(core::SaveSettings(s_));
-  EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.SET.new"));
+  // The one file, under its old name; no second one beside it.
+  const auto entries = std::distance(std::filesystem::directory_iterator("."), {});
+  EXPECT_EQ(entries, 1);
   EXPECT_EQ(ReadFile("skydrift.set").substr(0, 11), "001.\r\n002.4");
 }
 
 TEST_F(SettingsTest, AFailingWriteKeepsTheOldFile) {
   WriteFile("SKYDRIFT.SET", kDefaultFile);
-  if (geteuid() == 0) {
-    // Root ignores directory permissions: make the new file's name unusable instead.
-    std::filesystem::create_directory("SKYDRIFT.SET.new");
-    WriteFile("SKYDRIFT.SET.new/x", "");
-  } else {
-    chmod(dir_.path().c_str(), 0500);
-  }
   core::LoadSettings(s_);
   s_[2] = "1200";
-  EXPECT_FALSE(core::SaveSettings(s_));
-  chmod(dir_.path().c_str(), 0700);
+  {
+    testing_support::FileSizeLimit full_disk(100);
+    EXPECT_FALSE(core::SaveSettings(s_));
+  }
   EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // no leftovers
   EXPECT_EQ(s_[2], "1200");  // the change still holds for this run
 }
 

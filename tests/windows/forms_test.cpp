@@ -10,8 +10,9 @@ namespace {
 
 using FormsTest = WindowTest;
 
-const char* const kForms[] = {"Skstart", "Skend",  "Skterm",   "SkCom",    "Sktnc",
-                              "Skhelp",  "SkText", "SkEDFile", "SkSetPRG", "Skdir"};
+const char* const kForms[] = {"Skstart", "Skend",    "Skterm",   "SkCom", "Sktnc", "Skhelp",
+                              "SkText",  "SkEDFile", "SkSetPRG", "Skdir", "SkCon", "Skdisc",
+                              "SkCapt",  "Skbuff",   "Skfile",   "Skprt"};
 
 // Every button and clickable label has its own key on its form, and every
 // form fits the 80x25 screen with its controls inside its border.

@@ -19,7 +19,8 @@ void ActivateControl(Control& control);
 // A key pressed while the form has the keyboard. Tab and Shift+Tab move the
 // focus; Alt+character clicks the control with that access key (or else
 // reaches the focused text box as KeyUp); an unshifted function key clicks
-// the control bearing it (or else reaches the focused control); any other
+// the control bearing it (or else reaches the focused control); Escape
+// clicks the form's cancel button (or else reaches the focused control); any other
 // key goes to the focused control: a text box types it (KeyPress, insertion,
 // Change) or moves the caret, then fires KeyUp; a list moves its selection
 // (Enter also double-clicks); a button takes Enter and Space as a click;

@@ -1,0 +1,33 @@
+// Writing a file so that a failure never costs what was there: the new
+// content goes into a temporary file beside it, is flushed to the disk, and
+// only then takes the old file's place. A full disk, a crash or a file that
+// cannot be read leaves the old file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+enum class WriteMode {
+  kAppend,   // the old content (if any), then `bytes`
+  kReplace,  // `bytes` alone
+};
+
+// Writes `name` (found case-insensitively in its directory; a new file takes
+// the name as given). With `access` the file gets exactly those bits (it is
+// never readable by others on the way); without, an existing file keeps its
+// bits and a new one gets the usual ones. A symbolic link keeps pointing at
+// the file it names. False and a short reason in `error` when the file was
+// not written; the old file is then untouched.
+bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode mode,
+                     std::string& error, std::optional<mode_t> access = std::nullopt);
+
+// The same for a whole new content: the reason when it failed, else nothing.
+std::optional<std::string> ReplaceFile(const std::string& name, std::string_view bytes,
+                                       std::optional<mode_t> access = std::nullopt);
+
+}  // namespace core
