@@ -42,6 +42,7 @@ SuffixDialog::SuffixDialog(ui::Application& ui, core::App& app)
   AddButton("SufQuitCMD", {42, 13, 9, 1}, "Quit", 'Q').on_click = [this] {
     app_.ui.Unload(core::kSuffixDialog);
   };
+  SetCancelControl("SufQuitCMD");
 }
 
 void SuffixDialog::Load() {

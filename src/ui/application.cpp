@@ -57,6 +57,9 @@ void Application::Unload(std::string_view name) {
   load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), f.get()),
                     load_order_.end());
   std::erase(z_order_, f.get());
+  if (active_ == f.get()) active_ = nullptr;
+  for (Form* g : load_order_)
+    if (g->owner_ == f.get()) g->owner_ = nullptr;
   Touch();
   // The form may be unloading itself from one of its own handlers.
   graveyard_.push_back(std::move(f));
@@ -78,15 +81,30 @@ void Application::ShowModal(std::string_view name, std::function<void()> then) {
 
 Form* Application::active_form() const {
   if (Form* modal = modal_form()) return modal;
+  if (active_ && active_->visible()) return active_;
   for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it)
     if ((*it)->visible()) return *it;
   return nullptr;
 }
 
 void Application::Raise(Form& f) {
-  if (!z_order_.empty() && z_order_.back() == &f) return;
-  std::erase(z_order_, &f);
-  z_order_.push_back(&f);
+  auto owned_by_f = [&f, n = z_order_.size()](const Form* g) {
+    std::size_t hops = 0;
+    for (const Form* o = g->owner_; o && hops <= n; o = o->owner_, ++hops)
+      if (o == &f) return true;
+    return false;
+  };
+  std::vector<Form*> order;
+  std::vector<Form*> owned;
+  for (Form* g : z_order_) {
+    if (g == &f) continue;
+    (owned_by_f(g) ? owned : order).push_back(g);
+  }
+  order.push_back(&f);
+  order.insert(order.end(), owned.begin(), owned.end());
+  if (order == z_order_ && active_ == &f) return;
+  z_order_ = std::move(order);
+  active_ = &f;
   Touch();
 }
 

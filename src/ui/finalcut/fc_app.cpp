@@ -190,11 +190,33 @@ void FcApp::SyncForms() {
           d->Activate();
     }
   }
+  if (Restack()) changed = true;
   // Widgets FINAL CUT redrew itself (a window raised by a click) went out
   // with its own update; this sends what the forms changed, at once rather
   // than after the next wait for a key.
   if (changed) Draw();
   --syncing_;
+}
+
+bool FcApp::Restack() {
+  // FINAL CUT raises a window the user clicks; the model decides which
+  // windows stay in front of it.
+  std::vector<FormDialog*> order;
+  for (const Form* f : model_.z_order()) {
+    if (!f->visible()) continue;
+    for (auto& d : dialogs_)
+      if (d->serial() == f->serial() && !d->retired() && d->isShown()) order.push_back(d.get());
+  }
+  bool in_order = true;
+  for (std::size_t i = 1; i < order.size() && in_order; ++i)
+    in_order = ::finalcut::FWindow::getWindowLayer(order[i - 1]) <
+               ::finalcut::FWindow::getWindowLayer(order[i]);
+  if (in_order) return false;
+  for (FormDialog* d : order) {
+    ::finalcut::FWindow::raiseWindow(d);
+    d->redraw();
+  }
+  return true;
 }
 
 void FcApp::RepaintScreen() {

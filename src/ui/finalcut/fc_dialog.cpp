@@ -165,7 +165,8 @@ void FormDialog::ApplyFocus() {
 
 void FormDialog::Activate() {
   if (retired_ || !isShown()) return;
-  raiseWindow();
+  // The stacking is the model's (FcApp::Restack): a window it owns stays in
+  // front of this one.
   activateDialog();
   redraw();
   if (ControlView* view = ViewOf(form_.focus());
@@ -185,6 +186,8 @@ void FormDialog::PostControl(const Control& control, std::function<void(Control&
     if (const Form* modal = model.modal_form(); modal && modal != &f) return;
     Control* c = f.find(name, index);
     if (!c || !c->visible() || !c->enabled()) return;
+    // The keyboard follows the window the user clicked.
+    model.Raise(f);
     action(*c);
   });
 }

@@ -30,6 +30,10 @@ class Driver final : public Backend {
   // A key without a character (arrows, page keys, function keys) on a text box.
   bool PressKey(std::string_view form, std::string_view box, int key_code, int shift = 0,
                 int index = -1);
+  // Tab (or Shift+Tab) on a form: the focus moves to the next tab stop.
+  bool Tab(std::string_view form, bool backwards = false);
+  // Escape on a form: clicks the control the form names for it.
+  bool Escape(std::string_view form);
   // Alt+letter or a function key on a form: clicks the control bearing it.
   bool AccessKey(std::string_view form, char letter);
   bool FunctionKey(std::string_view form, int n);
@@ -55,6 +59,8 @@ class Driver final : public Backend {
     std::string control;
     int index;
   };
+  bool Reachable(std::string_view form);
+  Form* ResolveForm(const std::string& form, std::uint64_t serial);
   Control* Reachable(std::string_view form, std::string_view control, int index);
   static Target Aim(Control& c);
   Control* Resolve(const Target& t);
