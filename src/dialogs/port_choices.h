@@ -1,0 +1,26 @@
+// The entries of the serial port dialog's port list: what each shows and the
+// settings line 1 value it stands for, and which typed values the program's
+// port opening understands.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/serial_channel.h"
+
+namespace dialogs {
+
+struct PortChoice {
+  std::string label;  // as the list shows it
+  std::string value;  // as settings line 1 holds it
+};
+
+// "COM1:" and "COM2:" first (positions 0 and 1, as the settings always had
+// them), the simulated station, then the serial devices present.
+std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices);
+
+// A value the port opening can use: COM1:, COM2:, SIM:, host:port or a path.
+bool IsPortValue(std::string_view value);
+
+}  // namespace dialogs
