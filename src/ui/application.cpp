@@ -58,8 +58,6 @@ void Application::Unload(std::string_view name) {
                     load_order_.end());
   std::erase(z_order_, f.get());
   if (active_ == f.get()) active_ = nullptr;
-  for (Form* g : load_order_)
-    if (g->owner_ == f.get()) g->owner_ = nullptr;
   Touch();
   // The form may be unloading itself from one of its own handlers.
   graveyard_.push_back(std::move(f));
@@ -88,10 +86,12 @@ Form* Application::active_form() const {
 }
 
 void Application::Raise(Form& f) {
-  auto owned_by_f = [&f, n = z_order_.size()](const Form* g) {
-    std::size_t hops = 0;
-    for (const Form* o = g->owner_; o && hops <= n; o = o->owner_, ++hops)
-      if (o == &f) return true;
+  auto owned_by_f = [this, &f](const Form* g) {
+    for (std::size_t hops = 0; hops < load_order_.size() && !g->owner_.empty(); ++hops) {
+      if (g->owner_ == f.name()) return true;
+      if (!IsLoaded(g->owner_)) return false;
+      g = forms_.find(g->owner_)->second.form.get();
+    }
     return false;
   };
   std::vector<Form*> order;

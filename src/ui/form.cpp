@@ -41,7 +41,7 @@ bool Contains(const Rect& outer, const Rect& inner) {
 void Form::Show() {
   if (!visible_) {
     Form* from = app_.active_form();
-    owner_ = from && from != this && Contains(from->rect(), rect_) ? from : nullptr;
+    owner_ = from && from != this && Contains(from->rect(), rect_) ? from->name() : "";
     visible_ = true;
     // The first tab stop, its text as Load left it.
     if (!focus_) MoveFocus(false, false);

@@ -35,9 +35,10 @@ class Form {
   void SetBackColor(int c);
   bool visible() const { return visible_; }
   bool modal() const { return modal_; }
-  // The window this one was opened from, when that window contains it (a
-  // dialog opened from a full-screen window): it stays in front of its owner.
-  Form* owner() const { return owner_; }
+  // The name of the window this one was opened from, when that window
+  // contains it (a dialog opened from a full-screen window); empty for none.
+  // It stays in front of its owner, a reload of the owner included.
+  const std::string& owner() const { return owner_; }
   // True once the form has been unloaded; the object itself lives until the
   // event that unloaded it has been handled.
   bool unloaded() const { return unloaded_; }
@@ -107,7 +108,7 @@ class Form {
   bool visible_ = false;
   bool modal_ = false;
   bool unloaded_ = false;
-  Form* owner_ = nullptr;
+  std::string owner_;
   std::string cancel_control_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;

@@ -214,37 +214,29 @@ TEST_F(FormsModelTest, TheKeyboardTalksToTheFormInFront) {
 // Stumble: a dialog opened from the full-screen start window vanished behind
 // it when the start window was clicked. A window opened from one that
 // contains it is owned by it: raising the owner gives it the keyboard but
-// leaves the owned window in front.
+// leaves the owned window in front, and so does a reload of the owner.
 TEST_F(FormsModelTest, AWindowOpenedFromALargerOneStaysInFrontOfIt) {
   app_.Show("Probe");
   app_.Show("Small");
   ui::Form& small = app_.form("Small");
-  EXPECT_EQ(small.owner(), &probe());
+  EXPECT_EQ(small.owner(), "Probe");
   app_.Raise(probe());
   EXPECT_EQ(app_.active_form(), &probe());
   EXPECT_EQ(app_.z_order().back(), &small);
   app_.Raise(small);
   EXPECT_EQ(app_.active_form(), &small);
+  app_.Reload("Probe");
+  EXPECT_EQ(app_.active_form(), &probe());
+  EXPECT_EQ(app_.z_order().back(), &small);
   app_.Hide("Small");
   EXPECT_EQ(app_.active_form(), &probe());
   // Not owned: a window of the same size, and one shown from nothing.
   app_.Show("Other");
-  EXPECT_EQ(app_.form("Other").owner(), nullptr);
+  EXPECT_EQ(app_.form("Other").owner(), "");
   app_.Unload("Probe");
   app_.Unload("Other");
   app_.Show("Small");
-  EXPECT_EQ(app_.form("Small").owner(), nullptr);
-}
-
-TEST_F(FormsModelTest, UnloadingTheOwnerLeavesTheOwnedWindowOnItsOwn) {
-  app_.Show("Probe");
-  app_.Show("Small");
-  app_.Unload("Probe");
-  EXPECT_EQ(app_.form("Small").owner(), nullptr);
-  EXPECT_EQ(app_.active_form(), &app_.form("Small"));
-  app_.Show("Probe");
-  app_.Raise(probe());
-  EXPECT_EQ(app_.z_order().back(), &probe());
+  EXPECT_EQ(app_.form("Small").owner(), "");
 }
 
 }  // namespace
