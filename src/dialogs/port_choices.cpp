@@ -5,9 +5,11 @@
 
 namespace dialogs {
 
-std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices) {
+std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices, bool italian) {
   std::vector<PortChoice> choices{
-      {"COM1:", "COM1:"}, {"COM2:", "COM2:"}, {"SIM: simulated station", "SIM:"}};
+      {"COM1:", "COM1:"},
+      {"COM2:", "COM2:"},
+      {italian ? "SIM: stazione simulata" : "SIM: simulated station", "SIM:"}};
   constexpr std::string_view kById = "/serial/by-id/";
   for (const core::SerialDevice& d : devices) {
     // The stable name leads; the node it reaches tells adapters apart.

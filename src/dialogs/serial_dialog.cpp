@@ -155,6 +155,7 @@ void SerialDialog::Load() {
 }
 
 void SerialDialog::SetCaptions() {
+  SetCaption(app_.Tr("Serial Port", "Porta Seriale"));
   for (const Caption& c : kCaptions) control(c.name).SetCaption(app_.Tr(c.english, c.italian));
   control("AbortCMD").SetAccessKey(app_.italian() ? 'E' : 'A');
 }
@@ -163,7 +164,7 @@ void SerialDialog::FillLists() {
   auto& ports = get<ui::ListBox>("Portlist");
   if (ports.list_count() == 0) {
     port_values_.clear();
-    for (PortChoice& c : PortChoices(core::ListSerialDevices())) {
+    for (PortChoice& c : PortChoices(core::ListSerialDevices(), app_.italian())) {
       ports.AddItem(std::move(c.label));
       port_values_.push_back(std::move(c.value));
     }

@@ -91,7 +91,8 @@ TEST_F(SerialDialogTest, ThePortIsPickedOrTypedAndTheSimulatedStationIsAlwaysOff
 // Adapters are listed by their stable by-id names, with the node each reaches.
 TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
   const auto choices = dialogs::PortChoices(
-      {{"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/ttyUSB2"}, {"/dev/ttyACM0", "/dev/ttyACM0"}});
+      {{"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/ttyUSB2"}, {"/dev/ttyACM0", "/dev/ttyACM0"}},
+      false);
   std::vector<std::pair<std::string, std::string>> shown;
   for (const auto& c : choices) shown.emplace_back(c.label, c.value);
   EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
@@ -100,6 +101,7 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
                        {"SIM: simulated station", "SIM:"},
                        {"usb-FTDI_TNC-if00 (ttyUSB2)", "/dev/serial/by-id/usb-FTDI_TNC-if00"},
                        {"/dev/ttyACM0", "/dev/ttyACM0"}}));
+  EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
 }
 
 // Stumble: a value Save refused went without a word. Now nothing is stored,
@@ -183,12 +185,17 @@ TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
       {"AbortCMD", "Abort", "Esce"},
       {"DefaultCMD", "Default", "Default"},
       {"SaveCMD", "Save", "Salva"},
+      {"PortTextLabel",
+       "or type a device path or host:port:", "o scrivi un percorso di device o host:porta:"},
   };
   for (const char* language : {"ENG", "ITA"}) {
     WriteSettings({{16, language}});
     ui_.Reload("Skstart");
     Open();
     const bool italian = std::string(language) == "ITA";
+    EXPECT_EQ(ui_.form("SkCom").caption(), italian ? "Porta Seriale" : "Serial Port");
+    EXPECT_EQ(List("Portlist").List(2),
+              italian ? "SIM: stazione simulata" : "SIM: simulated station");
     for (const Case& c : cases)
       EXPECT_EQ(driver_.Caption("SkCom", c.control), italian ? c.italian : c.english)
           << language << " " << c.control;
