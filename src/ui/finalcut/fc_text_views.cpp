@@ -61,9 +61,10 @@ void TextBoxView::draw() {
     print() << FPoint{1, row};
     setColor(fore, PcColor(back_));
     if (row == 1) {
-      // The selection shows in reverse colours.
+      // The selection shows in reverse colours while the box has the focus.
       const int from = std::clamp(sel_start_ - scroll_, 0, static_cast<int>(shown.size()));
-      const int to = std::clamp(caret_ - scroll_, from, static_cast<int>(shown.size()));
+      const int to =
+          hasFocus() ? std::clamp(caret_ - scroll_, from, static_cast<int>(shown.size())) : from;
       print(FString(shown.substr(0, static_cast<std::size_t>(from))));
       if (to > from) {
         setColor(PcColor(back_), fore);
