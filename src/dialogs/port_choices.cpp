@@ -12,13 +12,20 @@ std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devic
       {italian ? "SIM: stazione simulata" : "SIM: simulated station", "SIM:"}};
   constexpr std::string_view kById = "/serial/by-id/";
   for (const core::SerialDevice& d : devices) {
-    // The stable name leads; the node it reaches tells adapters apart.
+    // The stable name leads; the node it reaches tells adapters apart, so it
+    // stays in sight when a long name is shortened to the list's width.
     std::string label = d.path;
     if (const auto at = d.path.find(kById); at != std::string::npos)
       label = d.path.substr(at + kById.size());
     if (d.node != d.path) {
       const auto slash = d.node.rfind('/');
-      label += " (" + d.node.substr(slash == std::string::npos ? 0 : slash + 1) + ")";
+      const std::string node =
+          " (" + d.node.substr(slash == std::string::npos ? 0 : slash + 1) + ")";
+      constexpr std::string_view kCut = "..";
+      constexpr std::size_t kWidth = kPortListWidth - 1;
+      if (label.size() + node.size() > kWidth && node.size() + kCut.size() < kWidth)
+        label = label.substr(0, kWidth - node.size() - kCut.size()) + std::string(kCut);
+      label += node;
     }
     choices.push_back({std::move(label), d.path});
   }

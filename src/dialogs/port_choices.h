@@ -3,6 +3,7 @@
 // port opening understands.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "core/serial_channel.h"
 
 namespace dialogs {
+
+// The port list's width; a label is shortened to fit beside its scroll bar.
+inline constexpr std::size_t kPortListWidth = 30;
 
 struct PortChoice {
   std::string label;  // as the list shows it

@@ -117,14 +117,16 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   AddLabel("DataLabel", {55, 2, 10, 1}, "Data Bits");
   AddLabel("RTSLabel", {66, 2, 10, 1}, "RTS");
   // In tab order: lists, fields, buttons.
-  Add<ui::ListBox>("Portlist", {2, 3, 30, 7}).on_click = [this] { PortPicked(); };
+  Add<ui::ListBox>("Portlist", {2, 3, static_cast<int>(kPortListWidth), 7}).on_click = [this] {
+    PortPicked();
+  };
   Add<ui::ListBox>("SpeedList", {33, 3, 8, 7});
   Add<ui::ListBox>("ParityList", {42, 3, 11, 6});
   Add<ui::ListBox>("DataList", {55, 3, 9, 2});
   Add<ui::ListBox>("RTSList", {66, 3, 10, 2});
 
   AddLabel("PortTextLabel", {2, 10, 44, 1}, "or type a device path or host:port:");
-  Add<ui::TextBox>("PortText", {2, 11, 44, 1}).on_change = [this] { PortTyped(); };
+  Add<ui::TextBox>("PortText", {2, 11, 74, 1}).on_change = [this] { PortTyped(); };
   AddLabel("RTXBufLabel", {2, 12, 20, 1}, "RX    Buffers    TX");
   Add<ui::TextBox>("RxBufText", {2, 13, 8, 1});
   Add<ui::TextBox>("TxBufText", {14, 13, 8, 1});

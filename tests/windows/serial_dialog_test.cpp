@@ -91,7 +91,9 @@ TEST_F(SerialDialogTest, ThePortIsPickedOrTypedAndTheSimulatedStationIsAlwaysOff
 // Adapters are listed by their stable by-id names, with the node each reaches.
 TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
   const auto choices = dialogs::PortChoices(
-      {{"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/ttyUSB2"}, {"/dev/ttyACM0", "/dev/ttyACM0"}},
+      {{"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/ttyUSB2"},
+       {"/dev/ttyACM0", "/dev/ttyACM0"},
+       {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyUSB10"}},
       false);
   std::vector<std::pair<std::string, std::string>> shown;
   for (const auto& c : choices) shown.emplace_back(c.label, c.value);
@@ -100,7 +102,9 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
                        {"COM2:", "COM2:"},
                        {"SIM: simulated station", "SIM:"},
                        {"usb-FTDI_TNC-if00 (ttyUSB2)", "/dev/serial/by-id/usb-FTDI_TNC-if00"},
-                       {"/dev/ttyACM0", "/dev/ttyACM0"}}));
+                       {"/dev/ttyACM0", "/dev/ttyACM0"},
+                       {"usb-FTDI_FT232R_.. (ttyUSB10)",
+                        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}}));
   EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
 }
 
