@@ -73,9 +73,10 @@ class Form {
   // reloaded form may sit at the address of the one it replaces).
   std::uint64_t serial() const { return serial_; }
 
-  // The control that Escape clicks (the dialog's Quit, Abort or " N O ");
-  // a form that names none ignores Escape. Cancel() clicks it and says
-  // whether it could.
+  // The control that Escape clicks (the dialog's Quit, Abort or " N O "),
+  // named in the form's constructor; on a form that names none, Escape is a
+  // key like any other for the focused control (a button or a list ignores
+  // it). Cancel() clicks it and says whether it could.
   void SetCancelControl(std::string name) { cancel_control_ = std::move(name); }
   const std::string& cancel_control() const { return cancel_control_; }
   bool Cancel();
