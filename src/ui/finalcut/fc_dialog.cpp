@@ -259,6 +259,13 @@ void FormDialog::onWindowActive(::finalcut::FEvent* ev) {
   ApplyFocus();
 }
 
+void FormDialog::onWindowInactive(::finalcut::FEvent* ev) {
+  FDialog::onWindowInactive(ev);
+  // FINAL CUT paints a title bar over the first row of a window that loses
+  // the keyboard; a window without one shows its own first row again.
+  if (borderless_ && !retired_ && isShown()) redraw();
+}
+
 void FormDialog::onClose(::finalcut::FCloseEvent* ev) {
   // Forms close through their own buttons, never through the toolkit.
   ev->ignore();
