@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# From the terminal's port error panel, "Set Com" opens the serial dialog in
-# front of the full-screen terminal; picking the simulated station there and
-# saving takes the panel away. Stumble met on the way: the terminal, losing
-# the keyboard to the dialog, got a title bar painted over its first row.
+# The terminal's port error panel. Stumbles met on the way: "Restart" in the
+# exit window over the panel crashed the program (the windows closed in an
+# order FINAL CUT does not survive); the terminal, losing the keyboard to a
+# dialog, got a title bar painted over its first row. "Set Com" on the panel
+# opens the serial dialog in front of the terminal; picking the simulated
+# station there and saving takes the panel away.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
 
 e2e_settings 001 COM2: 016 ENG
 e2e_start "$skydrift"
 e2e_wait_for "Cambia in: Italiano" || e2e_finish
+e2e_keys M-s
+e2e_wait_for "Communication Port ERROR on opening: COM2:" 15 || e2e_finish
+e2e_keys F10
+e2e_wait_for "REALLY Exit" || e2e_finish
+e2e_keys M-r
+e2e_wait_for "Cambia in: Italiano" || e2e_finish
+sleep 0.5
+e2e_check "Restart over the panel returns to the start window" \
+  bash -c '! grep -q EXITED <<<"$1"' _ "$(e2e_screen)"
+
 e2e_keys M-s
 e2e_wait_for "Communication Port ERROR on opening: COM2:" 15 || e2e_finish
 # The panel's buttons: "Try  again" has the focus, Tab reaches "Set Com".

@@ -163,7 +163,18 @@ void FcApp::SyncForms() {
     // must not reach for a form that is gone too.
     for (auto& d : dialogs_)
       if (dead(d)) d->Retire();
-    std::erase_if(dialogs_, [](const auto& d) { return d->retired(); });
+    // They close front first, as a user closes windows: FINAL CUT, closing
+    // one, activates the one behind it, and crashes when that one has gone
+    // before it (the exit window over the terminal, say).
+    std::vector<std::unique_ptr<FormDialog>> closing;
+    for (auto& d : dialogs_)
+      if (d->retired()) closing.push_back(std::move(d));
+    std::erase(dialogs_, nullptr);
+    std::sort(closing.begin(), closing.end(), [](const auto& a, const auto& b) {
+      return ::finalcut::FWindow::getWindowLayer(a.get()) >
+             ::finalcut::FWindow::getWindowLayer(b.get());
+    });
+    for (auto& d : closing) d.reset();
     for (Form* f : model_.loaded_forms()) {
       if (!f->visible()) continue;
       const bool has = std::any_of(dialogs_.begin(), dialogs_.end(),

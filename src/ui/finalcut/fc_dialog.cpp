@@ -165,8 +165,9 @@ void FormDialog::ApplyFocus() {
 
 void FormDialog::Activate() {
   if (retired_ || !isShown()) return;
-  // The stacking is the model's (FcApp::Restack): a window it owns stays in
-  // front of this one.
+  // FINAL CUT keeps its active window on top; FcApp::Restack then puts the
+  // windows this one owns back in front of it.
+  raiseWindow();
   activateDialog();
   redraw();
   if (ControlView* view = ViewOf(form_.focus());
