@@ -301,7 +301,7 @@ void SerialChannel::Close() {
   fd_ = -1;
 }
 
-std::vector<std::string> ListSerialDevices(const std::filesystem::path& dev) {
+std::vector<SerialDevice> ListSerialDevices(const std::filesystem::path& dev) {
   namespace fs = std::filesystem;
   // ttyUSB2 before ttyUSB10: the text before the trailing digits, then their value.
   auto natural = [](const std::string& a, const std::string& b) {
@@ -330,12 +330,23 @@ std::vector<std::string> ListSerialDevices(const std::filesystem::path& dev) {
     }
     return found;
   };
-  std::vector<std::string> devices = scan(dev / "serial/by-id", {""});
-  std::sort(devices.begin(), devices.end(), natural);
+  std::vector<std::string> by_id = scan(dev / "serial/by-id", {""});
+  std::sort(by_id.begin(), by_id.end(), natural);
+  std::vector<SerialDevice> devices;
+  for (std::string& path : by_id) {
+    std::error_code ec;
+    const fs::path node = fs::canonical(path, ec);
+    devices.push_back({path, ec ? path : node.string()});
+  }
   std::vector<std::string> ttys = scan(dev, {"ttyUSB", "ttyACM"});
   std::sort(ttys.begin(), ttys.end(), natural);
   for (std::string& t : ttys) {
-    if (std::find(devices.begin(), devices.end(), t) == devices.end()) devices.push_back(t);
+    std::error_code ec;
+    const fs::path node = fs::canonical(t, ec);
+    const std::string same = ec ? t : node.string();
+    const bool named = std::any_of(devices.begin(), devices.end(),
+                                   [&](const SerialDevice& d) { return d.node == same; });
+    if (!named) devices.push_back({t, t});
   }
   return devices;
 }

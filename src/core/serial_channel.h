@@ -99,9 +99,17 @@ bool SetPortTermios(const PortSettings& port, termios& tio, std::string& error);
 // /dev/ttyS0 and /dev/ttyS1; anything else as it stands.
 std::string SerialDevicePath(std::string_view device);
 
-// The serial devices present on this machine, for the serial port dialog to
-// offer after "COM1:" and "COM2:": /dev/serial/by-id/* first, then /dev/ttyUSB*
-// and /dev/ttyACM*, each group sorted (ttyUSB2 before ttyUSB10), no path twice.
-std::vector<std::string> ListSerialDevices(const std::filesystem::path& dev = "/dev");
+// A serial device present on this machine: the path to open (its stable
+// /dev/serial/by-id/ name where it has one) and the device node it reaches.
+struct SerialDevice {
+  std::string path;
+  std::string node;  // the same as path for a device without a by-id name
+  bool operator==(const SerialDevice&) const = default;
+};
+
+// The serial devices present, for the serial port dialog to offer:
+// /dev/serial/by-id/* first, then the /dev/ttyUSB* and /dev/ttyACM* that no
+// by-id name reaches, each group sorted (ttyUSB2 before ttyUSB10).
+std::vector<SerialDevice> ListSerialDevices(const std::filesystem::path& dev = "/dev");
 
 }  // namespace core

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/file_names.h"
+#include "core/text.h"
 #include "core/window_links.h"
 
 namespace dialogs {
@@ -42,6 +43,7 @@ HelpViewer::HelpViewer(ui::Application& ui, core::App& app)
     : Form(ui, core::kHelpViewer, "SKYDRIFT on line help", {1, 1, 78, 23}), app_(app) {
   Add<ui::ListBox>("HelpList", {1, 1, 74, 17});
   AddButton("HelpQuitCMD", {33, 19, 10, 1}, "QUIT", 'Q').on_click = [this] { Hide(); };
+  SetCancelControl("HelpQuitCMD");
 }
 
 void HelpViewer::Load() {
@@ -49,7 +51,7 @@ void HelpViewer::Load() {
   quit.SetCaption(app_.Tr("QUIT", "Esce"));
   quit.SetAccessKey(app_.italian() ? 'E' : 'Q');
   auto& list = get<ui::ListBox>("HelpList");
-  for (std::string& line : ReadHelpLines(kHelpFileName)) list.AddItem(std::move(line));
+  for (const std::string& line : ReadHelpLines(kHelpFileName)) list.AddItem(core::ExpandTabs(line));
   if (list.list_count() > 0) list.SetListIndex(0);
 }
 

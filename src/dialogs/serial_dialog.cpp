@@ -8,6 +8,7 @@
 #include "core/serial_channel.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "dialogs/port_choices.h"
 
 namespace dialogs {
 namespace {
@@ -39,11 +40,17 @@ constexpr ChoiceList kLists[] = {
 struct NumberField {
   const char* name;
   int line;
-  double limit;  // accepted: 0 <= value < limit
+  int limit;            // accepted: 0 <= value < limit
+  const char* english;  // as a refusal names it
+  const char* italian;
 };
 constexpr NumberField kFields[] = {
-    {"RxBufText", 7, 32768}, {"TxBufText", 8, 32768}, {"DCDText", 9, 65535},
-    {"CTSText", 10, 65535},  {"DSRText", 11, 65535},  {"OPText", 12, 65535},
+    {"RxBufText", 7, 32768, "RX buffer", "Buffer RX"},
+    {"TxBufText", 8, 32768, "TX buffer", "Buffer TX"},
+    {"DCDText", 9, 65535, "D.C.D.", "D.C.D."},
+    {"CTSText", 10, 65535, "Clear To Send", "Clear To Send"},
+    {"DSRText", 11, 65535, "Data Set Ready", "Data Set Ready"},
+    {"OPText", 12, 65535, "Open Port Delay", "Open Port Delay"},
 };
 
 struct Caption {
@@ -57,6 +64,8 @@ constexpr Caption kCaptions[] = {
     {"SpeedLabel", "Speed", "Bauds"},
     {"ParityLabel", "Parity", "Parità"},
     {"DataLabel", "Data Bits", "Bits Dati"},
+    {"PortTextLabel",
+     "or type a device path or host:port:", "o scrivi un percorso di device o host:porta:"},
     {"AbortCMD", "Abort", "Esce"},
     {"DefaultCMD", "Default", "Default"},
     {"SaveCMD", "Save", "Salva"},
@@ -68,7 +77,7 @@ constexpr std::array<const char*, 16> kDefaults{"",      "COM1:", "9600", "N",  
                                                 "0",     "4096",  "4096", "0",  "1000", "1000",
                                                 "10000", "NOT",   "NOT",  "180"};
 
-constexpr int kBuiltInPorts = 2;  // COM1: and COM2:
+constexpr int kBuiltInPorts = 2;  // COM1: and COM2:, positions 0 and 1
 
 // Digits only, after leading blanks.
 bool IsBareNumber(std::string_view text) {
@@ -77,30 +86,24 @@ bool IsBareNumber(std::string_view text) {
   return text.find_first_not_of("0123456789", start) == std::string_view::npos;
 }
 
-// Portlist offers COM1: and COM2:, then the serial devices present on this
-// machine, then line 1 itself when it names a port that is not among them (a
-// path, host:port, SIM:). So whatever line 1 names is selected and Save writes
-// it back unchanged, instead of turning it into COM1:. Positions 0 and 1 stand
-// for COM1: and COM2:; every later entry stands for its own text. A bare
-// number 0 or 1 still picks that position, and an empty line 1 picks COM1:.
-int PortPosition(ui::ListBox& list, const std::string& line1) {
-  if (core::EqualNoCase(line1, "COM1:")) return 0;
-  if (core::EqualNoCase(line1, "COM2:")) return 1;
-  for (int i = kBuiltInPorts; i < list.list_count(); ++i)
-    if (list.List(i) == line1) return i;
-  if (line1.find_first_not_of(' ') == std::string::npos) return 0;
-  if (IsBareNumber(line1)) {
-    const double n = core::NumericValue(line1);
-    if (n < kBuiltInPorts) return static_cast<int>(n);
-  }
-  list.AddItem(line1);
-  return list.list_count() - 1;
+std::string Trim(std::string_view text) {
+  const auto from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return std::string(text.substr(from, text.find_last_not_of(' ') - from + 1));
 }
 
-std::string PortValue(const ui::ListBox& list, int position) {
-  if (position == 0) return "COM1:";
-  if (position == 1) return "COM2:";
-  return list.List(position);
+// A typed value as a caption shows it: printable ASCII, not too long.
+std::string Quoted(std::string_view typed) {
+  constexpr std::size_t kShown = 16;
+  std::string shown;
+  for (char c : typed.substr(0, kShown)) shown += c >= ' ' && c <= '~' ? c : '?';
+  if (typed.size() > kShown) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+bool SamePort(std::string_view a, std::string_view b) {
+  // The names of the program's own ports are not case-sensitive; paths are.
+  return a.find('/') == std::string_view::npos ? core::EqualNoCase(a, b) : a == b;
 }
 
 }  // namespace
@@ -114,12 +117,16 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   AddLabel("DataLabel", {55, 2, 10, 1}, "Data Bits");
   AddLabel("RTSLabel", {66, 2, 10, 1}, "RTS");
   // In tab order: lists, fields, buttons.
-  Add<ui::ListBox>("Portlist", {2, 3, 30, 8});
+  Add<ui::ListBox>("Portlist", {2, 3, static_cast<int>(kPortListWidth), 7}).on_click = [this] {
+    PortPicked();
+  };
   Add<ui::ListBox>("SpeedList", {33, 3, 8, 7});
   Add<ui::ListBox>("ParityList", {42, 3, 11, 6});
   Add<ui::ListBox>("DataList", {55, 3, 9, 2});
   Add<ui::ListBox>("RTSList", {66, 3, 10, 2});
 
+  AddLabel("PortTextLabel", {2, 10, 44, 1}, "or type a device path or host:port:");
+  Add<ui::TextBox>("PortText", {2, 11, 74, 1}).on_change = [this] { PortTyped(); };
   AddLabel("RTXBufLabel", {2, 12, 20, 1}, "RX    Buffers    TX");
   Add<ui::TextBox>("RxBufText", {2, 13, 8, 1});
   Add<ui::TextBox>("TxBufText", {14, 13, 8, 1});
@@ -132,10 +139,13 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   AddLabel("OPLabel", {34, 15, 20, 1}, "Open Port Delay (*)");
   Add<ui::TextBox>("OPText", {56, 15, 8, 1});
   AddLabel("AsterLabel", {34, 17, 30, 1}, "(*) = MilliSec. TimeOut");
+  // Names a value that Save refused.
+  AddLabel("ComStatusLabel", {1, 18, 75, 1}, "").SetForeColor(ui::kRed);
 
   AddButton("SaveCMD", {8, 19, 10, 1}, "Save", 'S').on_click = [this] { Save(); };
   AddButton("DefaultCMD", {30, 19, 11, 1}, "Default", 'D').on_click = [this] { Default(); };
   AddButton("AbortCMD", {54, 19, 10, 1}, "Abort", 'A').on_click = [this] { Abort(); };
+  SetCancelControl("AbortCMD");
 }
 
 void SerialDialog::Load() {
@@ -147,6 +157,7 @@ void SerialDialog::Load() {
 }
 
 void SerialDialog::SetCaptions() {
+  SetCaption(app_.Tr("Serial Port", "Porta Seriale"));
   for (const Caption& c : kCaptions) control(c.name).SetCaption(app_.Tr(c.english, c.italian));
   control("AbortCMD").SetAccessKey(app_.italian() ? 'E' : 'A');
 }
@@ -154,9 +165,11 @@ void SerialDialog::SetCaptions() {
 void SerialDialog::FillLists() {
   auto& ports = get<ui::ListBox>("Portlist");
   if (ports.list_count() == 0) {
-    ports.AddItem("COM1:");
-    ports.AddItem("COM2:");
-    for (const std::string& device : core::ListSerialDevices()) ports.AddItem(device);
+    port_values_.clear();
+    for (PortChoice& c : PortChoices(core::ListSerialDevices(), app_.italian())) {
+      ports.AddItem(std::move(c.label));
+      port_values_.push_back(std::move(c.value));
+    }
   }
   for (const ChoiceList& l : kLists) {
     auto& list = get<ui::ListBox>(l.name);
@@ -165,9 +178,47 @@ void SerialDialog::FillLists() {
   }
 }
 
+// Line 1 selects the entry that stands for it; a value the list does not
+// know (a path, host:port) becomes an entry of its own, so Save writes it
+// back unchanged. A bare number 0 or 1 still picks that position, and an
+// empty line 1 picks COM1:.
+int SerialDialog::PortPosition(const std::string& line1) {
+  for (std::size_t i = 0; i < port_values_.size(); ++i)
+    if (SamePort(port_values_[i], line1)) return static_cast<int>(i);
+  if (line1.find_first_not_of(' ') == std::string::npos) return 0;
+  if (IsBareNumber(line1)) {
+    const double n = core::NumericValue(line1);
+    if (n < kBuiltInPorts) return static_cast<int>(n);
+  }
+  get<ui::ListBox>("Portlist").AddItem(line1);
+  port_values_.push_back(line1);
+  return static_cast<int>(port_values_.size()) - 1;
+}
+
+void SerialDialog::PortPicked() {
+  const int at = get<ui::ListBox>("Portlist").list_index();
+  if (at < 0 || syncing_port_) return;
+  syncing_port_ = true;
+  auto& text = get<ui::TextBox>("PortText");
+  text.SetText(port_values_[static_cast<std::size_t>(at)]);
+  text.SetSelStart(static_cast<int>(text.text().size()));
+  syncing_port_ = false;
+}
+
+void SerialDialog::PortTyped() {
+  if (syncing_port_) return;
+  // The entry that stands for the typed port is selected with it.
+  const std::string typed = Trim(get<ui::TextBox>("PortText").text());
+  int match = -1;
+  for (std::size_t i = 0; i < port_values_.size() && match < 0; ++i)
+    if (SamePort(port_values_[i], typed)) match = static_cast<int>(i);
+  syncing_port_ = true;
+  get<ui::ListBox>("Portlist").SetListIndex(match);
+  syncing_port_ = false;
+}
+
 void SerialDialog::SelectFromSettings() {
-  auto& ports = get<ui::ListBox>("Portlist");
-  ports.SetListIndex(PortPosition(ports, app_.settings[1]));
+  get<ui::ListBox>("Portlist").SetListIndex(PortPosition(app_.settings[1]));
   for (const ChoiceList& l : kLists) {
     int match = -1;
     for (std::size_t i = 0; i < l.choices.size(); ++i)
@@ -189,22 +240,47 @@ void SerialDialog::Default() {
 }
 
 void SerialDialog::Save() {
-  const auto& ports = get<ui::ListBox>("Portlist");
-  if (ports.list_index() >= 0) app_.settings[1] = PortValue(ports, ports.list_index());
+  // A refused value stores nothing: the dialog stays open and names it.
+  const std::string port = Trim(get<ui::TextBox>("PortText").text());
+  if (!port.empty() && !IsPortValue(port)) {
+    Refuse("PortText", Tr("Not saved: port " + Quoted(port) + " is not a device path or host:port.",
+                          "Non salvato: porta " + Quoted(port) +
+                              " non \u00e8 un percorso di device n\u00e9 "
+                              "host:porta."));
+    return;
+  }
+  for (const NumberField& f : kFields) {
+    const std::string& text = get<ui::TextBox>(f.name).text();
+    const double value = std::floor(core::NumericValue(text));
+    if (std::isfinite(value) && value >= 0 && value < f.limit) continue;
+    const std::string range = std::to_string(f.limit - 1);
+    Refuse(f.name, Tr(std::string("Not saved: ") + f.english + " " + Quoted(text) +
+                          " must be 0 to " + range + ".",
+                      std::string("Non salvato: ") + f.italian + " " + Quoted(text) +
+                          " deve essere da 0 a " + range + "."));
+    return;
+  }
+  // An empty port field leaves line 1 as it is, as a list without a selection does.
+  if (!port.empty()) app_.settings[1] = port;
   for (const ChoiceList& l : kLists) {
     const int at = get<ui::ListBox>(l.name).list_index();
     if (at >= 0) app_.settings[l.line] = l.choices[static_cast<std::size_t>(at)].value;
   }
-  // A value out of range keeps the line as it was when the dialog opened.
-  for (const NumberField& f : kFields) {
-    const std::string& text = get<ui::TextBox>(f.name).text();
-    const double value = std::floor(core::NumericValue(text));
-    const bool ok = std::isfinite(value) && value >= 0 && value < f.limit;
-    app_.settings[f.line] = ok ? text : app_.SettingBackup[f.line];
-  }
+  for (const NumberField& f : kFields) app_.settings[f.line] = get<ui::TextBox>(f.name).text();
   core::SaveSettings(app_.settings);
   Hide();
   Reopen();
+}
+
+std::string SerialDialog::Tr(std::string english, std::string italian) const {
+  return app_.italian() ? std::move(italian) : std::move(english);
+}
+
+void SerialDialog::Refuse(const char* field, const std::string& message) {
+  control("ComStatusLabel").SetCaption(message);
+  auto& box = get<ui::TextBox>(field);
+  box.SetFocus();
+  box.SelectAll();
 }
 
 void SerialDialog::Reopen() {

@@ -42,6 +42,7 @@ SuffixDialog::SuffixDialog(ui::Application& ui, core::App& app)
   AddButton("SufQuitCMD", {42, 13, 9, 1}, "Quit", 'Q').on_click = [this] {
     app_.ui.Unload(core::kSuffixDialog);
   };
+  SetCancelControl("SufQuitCMD");
 }
 
 void SuffixDialog::Load() {
@@ -53,6 +54,7 @@ void SuffixDialog::Load() {
   auto& first = get<ui::CheckBox>("SufCHK1");
   auto& second = get<ui::CheckBox>("SufCHK2");
   if (app_.italian()) {
+    SetCaption("File di comandi TNC");
     control("SufLab1").SetCaption("      Suffissi nomi files per settaggio TNC ");
     control("SufLab3").SetCaption(" NUOVO suffisso per SETTAGGIO iniziale");
     control("SufLab4").SetCaption(" NUOVO suffisso per SETTAGGIO finale");

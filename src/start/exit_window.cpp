@@ -34,6 +34,7 @@ ExitWindow::ExitWindow(ui::Application& ui, App& app)
     EndProgram(app_);
   };
   AddButton("EndRestartCMD", {33, 4, 11, 1}, "Restart", 'R').on_click = [this] { Restart(); };
+  SetCancelControl("EndNoCMD");
 }
 
 void ExitWindow::Load() {

@@ -197,8 +197,10 @@ void StartWindow::SwitchLanguage() {
   else if (line == "ENG")
     line = "ITA";
   SaveSettings(app_.settings);
-  // Load chooses the captions again from the new value.
+  // Load chooses the captions again from the new value; the focus stays on
+  // this button, so pressing Enter again switches back.
   app_.ui.Reload(kStartWindow);
+  app_.ui.form(kStartWindow).control("Language").SetFocus();
 }
 
 void StartWindow::OpenSerialDialog() {

@@ -57,6 +57,7 @@ void Application::Unload(std::string_view name) {
   load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), f.get()),
                     load_order_.end());
   std::erase(z_order_, f.get());
+  if (active_ == f.get()) active_ = nullptr;
   Touch();
   // The form may be unloading itself from one of its own handlers.
   graveyard_.push_back(std::move(f));
@@ -78,15 +79,32 @@ void Application::ShowModal(std::string_view name, std::function<void()> then) {
 
 Form* Application::active_form() const {
   if (Form* modal = modal_form()) return modal;
+  if (active_ && active_->visible()) return active_;
   for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it)
     if ((*it)->visible()) return *it;
   return nullptr;
 }
 
 void Application::Raise(Form& f) {
-  if (!z_order_.empty() && z_order_.back() == &f) return;
-  std::erase(z_order_, &f);
-  z_order_.push_back(&f);
+  auto owned_by_f = [this, &f](const Form* g) {
+    for (std::size_t hops = 0; hops < load_order_.size() && !g->owner_.empty(); ++hops) {
+      if (g->owner_ == f.name()) return true;
+      if (!IsLoaded(g->owner_)) return false;
+      g = forms_.find(g->owner_)->second.form.get();
+    }
+    return false;
+  };
+  std::vector<Form*> order;
+  std::vector<Form*> owned;
+  for (Form* g : z_order_) {
+    if (g == &f) continue;
+    (owned_by_f(g) ? owned : order).push_back(g);
+  }
+  order.push_back(&f);
+  order.insert(order.end(), owned.begin(), owned.end());
+  if (order == z_order_ && active_ == &f) return;
+  z_order_ = std::move(order);
+  active_ = &f;
   Touch();
 }
 

@@ -65,8 +65,11 @@ class Application {
   // The form the keyboard talks to: the modal dialog while one is up, else
   // the visible form shown or raised last.
   Form* active_form() const;
-  // Brings a loaded form to the front, as a click on its window does.
+  // Brings a loaded form to the front and gives it the keyboard, as a click
+  // on its window does; the windows it owns stay in front of it.
   void Raise(Form& f);
+  // The loaded forms from back to front.
+  const std::vector<Form*>& z_order() const { return z_order_; }
 
   // Events from the user or the backend. Each runs as one handler; an event
   // raised while a handler runs waits until it has finished.
@@ -112,6 +115,7 @@ class Application {
   std::map<std::string, Entry, std::less<>> forms_;
   std::vector<Form*> load_order_;
   std::vector<Form*> z_order_;  // front last
+  Form* active_ = nullptr;      // raised last; may stand behind the forms it owns
   std::vector<std::unique_ptr<Form>> graveyard_;
   std::deque<std::function<void()>> queue_;
   struct Modal {

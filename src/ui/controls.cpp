@@ -56,34 +56,59 @@ void TextBox::SetText(std::string t) {
     t.resize(static_cast<std::size_t>(max_length));
   text_ = std::move(t);
   sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
+  sel_length_ = std::min(sel_length_, static_cast<int>(text_.size()) - sel_start_);
   Touch();
   if (on_change) on_change();
 }
 
 void TextBox::SetSelStart(int pos) {
   sel_start_ = std::clamp(pos, 0, static_cast<int>(text_.size()));
+  sel_length_ = 0;
   Touch();
+}
+
+void TextBox::SetSelLength(int length) {
+  sel_length_ = std::clamp(length, 0, static_cast<int>(text_.size()) - sel_start_);
+  Touch();
+}
+
+void TextBox::SelectAll() {
+  SetSelStart(0);
+  SetSelLength(static_cast<int>(text_.size()));
+}
+
+bool TextBox::DeleteSelection() {
+  if (sel_length_ == 0) return false;
+  std::string t = text_;
+  t.erase(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_));
+  sel_length_ = 0;
+  SetText(std::move(t));
+  return true;
 }
 
 void TextBox::TypeChar(int ch) {
   if (on_key_press) on_key_press(ch);
   if (form().unloaded()) return;  // the key closed the form
   ch &= 0xff;
-  if (ch == 0) return;
+  if (ch == 0 || (ch < 32 && ch != kKeyBack)) return;
   std::string t = text_;
   int pos = std::min(sel_start_, static_cast<int>(t.size()));
+  // A selection gives way to what is typed; Backspace only removes it.
+  const bool had_selection = sel_length_ > 0;
+  t.erase(static_cast<std::size_t>(pos), static_cast<std::size_t>(sel_length_));
   if (ch == kKeyBack) {
-    if (pos == 0) return;
-    t.erase(static_cast<std::size_t>(pos - 1), 1);
-    --pos;
-  } else if (ch < 32) {
-    return;
+    if (!had_selection) {
+      if (pos == 0) return;
+      t.erase(static_cast<std::size_t>(pos - 1), 1);
+      --pos;
+    }
   } else {
     if (max_length > 0 && t.size() >= static_cast<std::size_t>(max_length)) return;
     t.insert(t.begin() + pos, static_cast<char>(ch));
     ++pos;
   }
   sel_start_ = pos;
+  sel_length_ = 0;
   SetText(std::move(t));
 }
 

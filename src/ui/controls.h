@@ -175,7 +175,15 @@ class TextBox : public Control {
   // Setting the text from code fires on_change, as typing does.
   void SetText(std::string t);
   int sel_start() const { return sel_start_; }
+  // Moves the caret and clears the selection.
   void SetSelStart(int pos);
+  // The selected text runs from sel_start() for sel_length() characters;
+  // typing replaces it, Backspace and Delete remove it.
+  int sel_length() const { return sel_length_; }
+  void SetSelLength(int length);
+  void SelectAll();
+  // Removes the selected text; false when nothing was selected.
+  bool DeleteSelection();
   bool password = false;  // shown as asterisks
   int max_length = 0;     // 0: no limit
 
@@ -194,6 +202,7 @@ class TextBox : public Control {
  private:
   std::string text_;
   int sel_start_ = 0;
+  int sel_length_ = 0;
 };
 
 // One character cell of a picture area: a code page 437 byte and its colours.

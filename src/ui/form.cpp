@@ -27,10 +27,24 @@ void Form::SetBackColor(int c) {
   Touch();
 }
 
+namespace {
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height &&
+         (inner.width < outer.width || inner.height < outer.height);
+}
+
+}  // namespace
+
 void Form::Show() {
   if (!visible_) {
+    Form* from = app_.active_form();
+    owner_ = from && from != this && Contains(from->rect(), rect_) ? from->name() : "";
     visible_ = true;
-    if (!focus_) FocusNext();
+    // The first tab stop, its text as Load left it.
+    if (!focus_) MoveFocus(false, false);
     Touch();
     app_.Touch();
   }
@@ -84,6 +98,10 @@ void Form::SetFocusTo(Control* c) {
 }
 
 void Form::FocusNext(bool backwards) {
+  MoveFocus(backwards, true);
+}
+
+void Form::MoveFocus(bool backwards, bool select_text) {
   const int n = static_cast<int>(controls_.size());
   if (n == 0) return;
   int start = -1;
@@ -95,6 +113,9 @@ void Form::FocusNext(bool backwards) {
     Control* c = controls_[static_cast<std::size_t>(i)].get();
     if (c->tab_stop() && c->visible() && c->enabled()) {
       SetFocusTo(c);
+      // Tabbing into a text box selects its text, so typing replaces it.
+      if (select_text && focus_ == c && c->kind() == Kind::kTextBox)
+        static_cast<TextBox&>(*c).SelectAll();
       return;
     }
   }

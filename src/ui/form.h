@@ -35,6 +35,10 @@ class Form {
   void SetBackColor(int c);
   bool visible() const { return visible_; }
   bool modal() const { return modal_; }
+  // The name of the window this one was opened from, when that window
+  // contains it (a dialog opened from a full-screen window); empty for none.
+  // It stays in front of its owner, a reload of the owner included.
+  const std::string& owner() const { return owner_; }
   // True once the form has been unloaded; the object itself lives until the
   // event that unloaded it has been handled.
   bool unloaded() const { return unloaded_; }
@@ -57,7 +61,8 @@ class Form {
 
   Control* focus() const { return focus_; }
   void SetFocusTo(Control* c);
-  // Moves the focus to the next (or previous) visible, enabled tab stop.
+  // Moves the focus to the next (or previous) visible, enabled tab stop, as
+  // Tab does: a text box reached so has its text selected.
   void FocusNext(bool backwards = false);
 
   // Bumped on every change of the form or its controls, so a backend redraws
@@ -68,9 +73,10 @@ class Form {
   // reloaded form may sit at the address of the one it replaces).
   std::uint64_t serial() const { return serial_; }
 
-  // The control that Escape clicks (the dialog's Quit, Abort or " N O ");
-  // a form that names none ignores Escape. Cancel() clicks it and says
-  // whether it could.
+  // The control that Escape clicks (the dialog's Quit, Abort or " N O "),
+  // named in the form's constructor; on a form that names none, Escape is a
+  // key like any other for the focused control (a button or a list ignores
+  // it). Cancel() clicks it and says whether it could.
   void SetCancelControl(std::string name) { cancel_control_ = std::move(name); }
   const std::string& cancel_control() const { return cancel_control_; }
   bool Cancel();
@@ -94,6 +100,7 @@ class Form {
 
  private:
   friend class Application;
+  void MoveFocus(bool backwards, bool select_text);
   Application& app_;
   std::string name_;
   std::string caption_;
@@ -102,6 +109,7 @@ class Form {
   bool visible_ = false;
   bool modal_ = false;
   bool unloaded_ = false;
+  std::string owner_;
   std::string cancel_control_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary in an 80x25 tmux pane, started in an empty directory: the
 # start window shows, the settings file is created, the language button
-# switches the captions and rewrites line 16, and Quit ends the program.
+# switches the captions and rewrites line 16 (and keeps the focus), and Quit
+# ends the program.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
 
@@ -23,6 +24,21 @@ e2e_keys M-l
 e2e_wait_for "Cambia in: Italiano" || e2e_finish
 e2e_check "English again" e2e_screen_has "Start" "Quit"
 e2e_check "line 16 saved as ENG" test "$(line16)" = "016.ENG"
+
+# Stumble: Enter twice on the language button started the terminal, as the
+# reloaded start window had the focus on Start. The focus stays on the button
+# (after Alt+L above too).
+e2e_check "the focus is on the language button" e2e_screen_has "► Cambia in: Italiano ◄"
+e2e_keys Enter
+e2e_wait_for "Change to English" || e2e_finish
+e2e_check "the focus stays on the language button" \
+  bash -c 'grep -qE "► +Change to English +◄" <<<"$1"' _ "$(e2e_screen)"
+e2e_keys Enter
+e2e_wait_for "► Cambia in: Italiano ◄" || e2e_finish
+sleep 0.5
+e2e_check "the second Enter switched back and started nothing" \
+  bash -c 'grep -q "Set TNC" <<<"$1" && ! grep -q "PWD File" <<<"$1"' _ "$(e2e_screen)"
+e2e_check "line 16 saved as ENG again" test "$(line16)" = "016.ENG"
 
 e2e_keys M-q
 e2e_wait_for "EXITED-0" || e2e_finish

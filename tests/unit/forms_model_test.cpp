@@ -54,6 +54,11 @@ class FormsModelTest : public ::testing::Test {
     app_.Register("Other", [this](ui::Application& a) {
       return std::make_unique<Probe>(a, "Other", &record_);
     });
+    app_.Register("Small", [this](ui::Application& a) {
+      auto f = std::make_unique<Probe>(a, "Small", &record_);
+      f->SetRect({5, 2, 30, 6});
+      return f;
+    });
   }
   Probe& probe() { return app_.form_as<Probe>("Probe"); }
 
@@ -204,6 +209,34 @@ TEST_F(FormsModelTest, TheKeyboardTalksToTheFormInFront) {
   EXPECT_EQ(app_.active_form(), &probe());
   app_.Hide("Probe");
   EXPECT_EQ(app_.active_form(), nullptr);
+}
+
+// Stumble: a dialog opened from the full-screen start window vanished behind
+// it when the start window was clicked. A window opened from one that
+// contains it is owned by it: raising the owner gives it the keyboard but
+// leaves the owned window in front, and so does a reload of the owner.
+TEST_F(FormsModelTest, AWindowOpenedFromALargerOneStaysInFrontOfIt) {
+  app_.Show("Probe");
+  app_.Show("Small");
+  ui::Form& small = app_.form("Small");
+  EXPECT_EQ(small.owner(), "Probe");
+  app_.Raise(probe());
+  EXPECT_EQ(app_.active_form(), &probe());
+  EXPECT_EQ(app_.z_order().back(), &small);
+  app_.Raise(small);
+  EXPECT_EQ(app_.active_form(), &small);
+  app_.Reload("Probe");
+  EXPECT_EQ(app_.active_form(), &probe());
+  EXPECT_EQ(app_.z_order().back(), &small);
+  app_.Hide("Small");
+  EXPECT_EQ(app_.active_form(), &probe());
+  // Not owned: a window of the same size, and one shown from nothing.
+  app_.Show("Other");
+  EXPECT_EQ(app_.form("Other").owner(), "");
+  app_.Unload("Probe");
+  app_.Unload("Other");
+  app_.Show("Small");
+  EXPECT_EQ(app_.form("Small").owner(), "");
 }
 
 }  // namespace

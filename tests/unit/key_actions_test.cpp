@@ -183,20 +183,54 @@ TEST_F(KeyActionsTest, ButtonsTakeEnterAndSpaceTogglesTakeSpace) {
   EXPECT_EQ(tick.value(), 0);
 }
 
-TEST_F(KeyActionsTest, EscapeClicksTheCancelButtonOnlyWhileItCanBeUsed) {
+// Escape clicks the control the form names for it, whatever has the focus;
+// a form without one passes the key on to the focused control as before.
+TEST_F(KeyActionsTest, EscapeClicksTheFormsCancelControl) {
   const KeyInput escape = Char(27, ui::kKeyEscape);
-  Press(escape);  // no cancel button: the focused box sees the key
-  EXPECT_EQ(panel().ups.back(), std::make_pair(int{ui::kKeyEscape}, 0));
-  auto& go = panel().get<ui::Button>("Go");
+  Press(escape);
+  EXPECT_EQ(panel().go, 0);
+  EXPECT_EQ(panel().presses, std::vector<int>{27});
   panel().SetCancelControl("Go");
-  panel().ups.clear();
+  panel().get<ui::CheckBox>("Tick").SetFocus();
   Press(escape);
   EXPECT_EQ(panel().go, 1);
-  EXPECT_TRUE(panel().ups.empty());
-  go.SetVisible(false);
+  EXPECT_EQ(panel().get<ui::CheckBox>("Tick").value(), 0);
+  panel().SetCancelControl("Off");  // disabled: nothing happens
   Press(escape);
-  EXPECT_EQ(panel().go, 1);
-  EXPECT_EQ(line().text(), "");
+  EXPECT_EQ(panel().offs, 0);
+  EXPECT_EQ(panel().presses, std::vector<int>{27});
+}
+
+// Tab into a text box selects its text: typing replaces it, an arrow leaves
+// the selection at its end, Delete and Backspace remove it.
+TEST_F(KeyActionsTest, TabbingIntoATextBoxSelectsItsText) {
+  auto& other = panel().get<ui::TextBox>("Other");
+  other.SetText("8192");
+  Press(kTab);
+  ASSERT_EQ(Focus(), "Other");
+  EXPECT_EQ(other.sel_start(), 0);
+  EXPECT_EQ(other.sel_length(), 4);
+  Press(Char('1', '1'));
+  EXPECT_EQ(other.text(), "1");
+  EXPECT_EQ(other.sel_start(), 1);
+  EXPECT_EQ(other.sel_length(), 0);
+  Press(kBackTab);
+  Press(kTab);
+  Press(Key(ui::kKeyRight));
+  Press(Char('0', '0'));
+  EXPECT_EQ(other.text(), "10");
+  for (const KeyInput& remove : {Key(ui::kKeyDelete), Char(8, ui::kKeyBack)}) {
+    Press(kBackTab);
+    Press(kTab);
+    Press(remove);
+    EXPECT_EQ(other.text(), "");
+    other.SetText("10");
+  }
+  // Clicking or code that moves the focus leaves the text unselected.
+  line().SetText("abc");
+  line().SetSelStart(3);
+  line().SetFocus();
+  EXPECT_EQ(line().sel_length(), 0);
 }
 
 }  // namespace

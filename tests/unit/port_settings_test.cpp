@@ -94,6 +94,8 @@ TEST(PortSettingsTest, DevicesAndAddresses) {
   EXPECT_FALSE(core::IsTcpAddress("./odd:1"));
 }
 
+// A device with a by-id name is offered by that name only (with the node it
+// reaches), so the list does not show one adapter twice.
 TEST(PortSettingsTest, SerialDevicesByIdFirstThenUsbAndAcmInNaturalOrder) {
   testing_support::TempDir dev;
   namespace fs = std::filesystem;
@@ -102,10 +104,11 @@ TEST(PortSettingsTest, SerialDevicesByIdFirstThenUsbAndAcmInNaturalOrder) {
     testing_support::WriteFile(name, "");
   fs::create_symlink("../../ttyUSB2", "serial/by-id/usb-FTDI_TNC-if00");
   fs::create_symlink("../../gone", "serial/by-id/usb-dangling");  // an unplugged adapter
-  const auto d = dev.path().string();
-  EXPECT_EQ(core::ListSerialDevices(dev.path()),
-            (std::vector<std::string>{d + "/serial/by-id/usb-FTDI_TNC-if00", d + "/ttyACM0",
-                                      d + "/ttyUSB2", d + "/ttyUSB10"}));
+  const auto d = fs::canonical(dev.path()).string();
+  EXPECT_EQ(core::ListSerialDevices(d), (std::vector<core::SerialDevice>{
+                                            {d + "/serial/by-id/usb-FTDI_TNC-if00", d + "/ttyUSB2"},
+                                            {d + "/ttyACM0", d + "/ttyACM0"},
+                                            {d + "/ttyUSB10", d + "/ttyUSB10"}}));
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ TEST_F(HelpViewerTest, AnOverlongLineIsCutAndTheFollowingLinesStillShow) {
   EXPECT_EQ(lines[1], "next");
 }
 
+// Stumble: tabs in the help file showed as a circle glyph.
+TEST_F(HelpViewerTest, ATabShowsAsBlanksToTheNextMultipleOfEightColumns) {
+  testing_support::WriteFile("skydrift.hlp", "F1\tHelp\r\n\tindented\r\nabcdefgh\tx\t\ty\r\n");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"F1      Help", "        indented",
+                                               "abcdefgh        x               y"}));
+}
+
 TEST_F(HelpViewerTest, AHugeFileShowsOnlyItsFirstLines) {
   std::string text;
   for (std::size_t i = 0; i < dialogs::kMaxHelpLines + 10; ++i) text += "line\n";

@@ -4,6 +4,7 @@
 
 #include "core/serial_channel.h"
 #include "core/window_links.h"
+#include "dialogs/port_choices.h"
 #include "window_fixture.h"
 
 namespace window_tests {
@@ -42,9 +43,128 @@ TEST_F(SerialDialogTest, DefaultSettingsSelectAndShowTheirValues) {
                                       "Parity PE"}));
   EXPECT_EQ(List("DataList").items(), (std::vector<std::string>{"7 bits", "8 bits"}));
   EXPECT_EQ(List("RTSList").items(), (std::vector<std::string>{"Active", "NOT Active"}));
-  std::vector<std::string> ports{"COM1:", "COM2:"};
-  for (const std::string& d : core::ListSerialDevices()) ports.push_back(d);
-  EXPECT_EQ(List("Portlist").items(), ports);
+  const auto& ports = List("Portlist").items();
+  ASSERT_EQ(ports.size(), 3 + core::ListSerialDevices().size());
+  EXPECT_EQ(std::vector<std::string>(ports.begin(), ports.begin() + 3),
+            (std::vector<std::string>{"COM1:", "COM2:", "SIM: simulated station"}));
+  EXPECT_EQ(driver_.Text("SkCom", "PortText"), "COM1:");
+  EXPECT_EQ(driver_.Caption("SkCom", "ComStatusLabel"), "");
+}
+
+// Stumble: after Default, or after picking COM1: and saving, the simulated
+// station was no longer offered. It always is, and a port can be typed.
+TEST_F(SerialDialogTest, ThePortIsPickedOrTypedAndTheSimulatedStationIsAlwaysOffered) {
+  Start();
+  Open();
+  ASSERT_TRUE(driver_.Click("SkCom", "DefaultCMD"));
+  ASSERT_EQ(FileLine(1), "COM1:");
+  Open();
+  EXPECT_EQ(Selected("Portlist"), "COM1:");
+  ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 2));
+  EXPECT_EQ(driver_.Text("SkCom", "PortText"), "SIM:");
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(1), "SIM:");
+  struct Case {
+    const char* typed;
+    const char* selected;  // the entry that follows the typing
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"localhost:8001", "(none)", "localhost:8001"},
+      {"/dev/ttyUSB5", "(none)", "/dev/ttyUSB5"},
+      {" ./tnc-pty ", "(none)", "./tnc-pty"},
+      {"com2:", "COM2:", "com2:"},
+      {"sim:", "SIM: simulated station", "sim:"},
+      {"", "(none)", "sim:"},  // an empty field leaves line 1 as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    Open();
+    ASSERT_TRUE(driver_.Replace("SkCom", "PortText", c.typed));
+    EXPECT_EQ(Selected("Portlist"), c.selected);
+    ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+    EXPECT_FALSE(driver_.Visible("SkCom"));
+    EXPECT_EQ(FileLine(1), c.saved);
+  }
+}
+
+// Adapters are listed by their stable by-id names, with the node each reaches.
+TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
+  const auto choices = dialogs::PortChoices(
+      {{"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/ttyUSB2"},
+       {"/dev/ttyACM0", "/dev/ttyACM0"},
+       {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyUSB10"}},
+      false);
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const auto& c : choices) shown.emplace_back(c.label, c.value);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                       {"COM1:", "COM1:"},
+                       {"COM2:", "COM2:"},
+                       {"SIM: simulated station", "SIM:"},
+                       {"usb-FTDI_TNC-if00 (ttyUSB2)", "/dev/serial/by-id/usb-FTDI_TNC-if00"},
+                       {"/dev/ttyACM0", "/dev/ttyACM0"},
+                       {"usb-FTDI_FT232R_.. (ttyUSB10)",
+                        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}}));
+  EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
+}
+
+// Stumble: a value Save refused went without a word. Now nothing is stored,
+// the dialog stays open, a status line names the value and the field has it
+// selected for retyping; in either language.
+TEST_F(SerialDialogTest, ARefusedValueIsNamedAndTheDialogStaysOpen) {
+  struct Case {
+    const char* language;
+    const char* field;
+    const char* typed;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"ENG", "RxBufText", "81920", "Not saved: RX buffer \"81920\" must be 0 to 32767."},
+      {"ITA", "OPText", "-1", "Non salvato: Open Port Delay \"-1\" deve essere da 0 a 65534."},
+      {"ENG", "PortText", "COM3:", "Not saved: port \"COM3:\" is not a device path or host:port."},
+      {"ITA", "PortText", "tty\x81 and more than shown",
+       "Non salvato: porta \"tty? and more th...\" non \u00e8 un percorso di device n\u00e9 "
+       "host:porta."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.field + " \"" + c.typed + "\"");
+    WriteSettings({{16, c.language}});
+    const std::string file = SettingsFile();
+    ui_.Reload("Skstart");
+    Open();
+    ASSERT_TRUE(driver_.Select("SkCom", "SpeedList", 0));
+    ASSERT_TRUE(driver_.Replace("SkCom", c.field, c.typed));
+    ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+    EXPECT_TRUE(driver_.Visible("SkCom"));
+    EXPECT_EQ(driver_.Caption("SkCom", "ComStatusLabel"), c.status);
+    EXPECT_EQ(SettingsFile(), file);
+    EXPECT_EQ(Line(2), "9600");
+    auto& box = Get<ui::TextBox>("SkCom", c.field);
+    EXPECT_EQ(ui_.form("SkCom").focus(), &box);
+    EXPECT_EQ(box.sel_length(), static_cast<int>(box.text().size()));
+    ASSERT_TRUE(driver_.Click("SkCom", "AbortCMD"));
+  }
+}
+
+// Stumble: tabbing into a number field left the caret before its text, so
+// typing "1" into 8192 gave 18192.
+TEST_F(SerialDialogTest, TabbingIntoAFieldSelectsItsTextSoTypingReplacesIt) {
+  Start();
+  Open();
+  auto& rx = Get<ui::TextBox>("SkCom", "RxBufText");
+  for (int i = 0; i < 10 && ui_.form("SkCom").focus() != &rx; ++i)
+    ASSERT_TRUE(driver_.Tab("SkCom"));
+  ASSERT_EQ(ui_.form("SkCom").focus(), &rx);
+  EXPECT_EQ(rx.sel_length(), 4);
+  ASSERT_TRUE(driver_.Type("SkCom", "RxBufText", "1"));
+  EXPECT_EQ(rx.text(), "1");
+  // Back and forth again: Backspace on the selection empties the field.
+  ASSERT_TRUE(driver_.Tab("SkCom"));
+  ASSERT_TRUE(driver_.Tab("SkCom", true));
+  ASSERT_TRUE(driver_.Type("SkCom", "RxBufText", "\b2048"));
+  EXPECT_EQ(rx.text(), "2048");
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(7), "2048");
 }
 
 TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
@@ -69,24 +189,29 @@ TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
       {"AbortCMD", "Abort", "Esce"},
       {"DefaultCMD", "Default", "Default"},
       {"SaveCMD", "Save", "Salva"},
+      {"PortTextLabel",
+       "or type a device path or host:port:", "o scrivi un percorso di device o host:porta:"},
   };
   for (const char* language : {"ENG", "ITA"}) {
     WriteSettings({{16, language}});
     ui_.Reload("Skstart");
     Open();
     const bool italian = std::string(language) == "ITA";
+    EXPECT_EQ(ui_.form("SkCom").caption(), italian ? "Porta Seriale" : "Serial Port");
+    EXPECT_EQ(List("Portlist").List(2),
+              italian ? "SIM: stazione simulata" : "SIM: simulated station");
     for (const Case& c : cases)
       EXPECT_EQ(driver_.Caption("SkCom", c.control), italian ? c.italian : c.english)
           << language << " " << c.control;
   }
 }
 
-TEST_F(SerialDialogTest, SaveKeepsANumberOnlyWhenItIsInRange) {
+TEST_F(SerialDialogTest, SaveTakesANumberOnlyWhenItIsInRange) {
   struct Case {
     const char* field;
     int line;
     const char* typed;
-    bool stored;  // else the line keeps the value it had when the dialog opened
+    bool stored;  // else Save refuses it and the dialog stays open
   };
   const Case cases[] = {
       {"RxBufText", 7, "32767", true},  {"RxBufText", 7, "32768", false},
@@ -107,11 +232,14 @@ TEST_F(SerialDialogTest, SaveKeepsANumberOnlyWhenItIsInRange) {
     const std::string expected = c.stored ? c.typed : before;
     EXPECT_EQ(Line(c.line), expected);
     EXPECT_EQ(FileLine(c.line), expected);
-    EXPECT_FALSE(driver_.Visible("SkCom"));
+    EXPECT_EQ(driver_.Visible("SkCom"), !c.stored);
+    if (!c.stored) {
+      ASSERT_TRUE(driver_.Click("SkCom", "AbortCMD"));
+    }
   }
 }
 
-TEST_F(SerialDialogTest, SaveWritesEveryListSelectionAndARejectedFieldDoesNotStopTheOthers) {
+TEST_F(SerialDialogTest, SaveWritesEveryListSelectionAndField) {
   Start();
   Open();
   ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 1));
@@ -119,11 +247,11 @@ TEST_F(SerialDialogTest, SaveWritesEveryListSelectionAndARejectedFieldDoesNotSto
   ASSERT_TRUE(driver_.Select("SkCom", "ParityList", 5));
   ASSERT_TRUE(driver_.Select("SkCom", "DataList", 0));
   ASSERT_TRUE(driver_.Select("SkCom", "RTSList", 1));
-  ASSERT_TRUE(driver_.Replace("SkCom", "RxBufText", "99999"));
+  ASSERT_TRUE(driver_.Replace("SkCom", "RxBufText", "16384"));
   ASSERT_TRUE(driver_.Replace("SkCom", "TxBufText", "1024"));
   ASSERT_TRUE(driver_.AccessKey("SkCom", 'S'));
   const std::vector<std::pair<int, std::string>> lines{
-      {1, "COM2:"}, {2, " 300"}, {3, "PE"}, {4, "7"}, {6, "1"}, {7, "8192"}, {8, "1024"}};
+      {1, "COM2:"}, {2, " 300"}, {3, "PE"}, {4, "7"}, {6, "1"}, {7, "16384"}, {8, "1024"}};
   for (const auto& [n, value] : lines) EXPECT_EQ(FileLine(n), value) << "line " << n;
 }
 
@@ -149,7 +277,7 @@ TEST_F(SerialDialogTest, LineOneSelectsItsPortAndSaveWritesItBack) {
       {"COM2:", "COM2:", "COM2:"},
       {"com2:", "COM2:", "COM2:"},
       {"/dev/ttyUSB97", "/dev/ttyUSB97", "/dev/ttyUSB97"},
-      {"SIM:", "SIM:", "SIM:"},
+      {"SIM:", "SIM: simulated station", "SIM:"},
       {"192.168.1.20:8001", "192.168.1.20:8001", "192.168.1.20:8001"},  // not a number
       {"1", "COM2:", "COM2:"},
       {"", "COM1:", "COM1:"},
@@ -170,9 +298,10 @@ TEST_F(SerialDialogTest, AnotherDeviceIsOfferedOnceAfterTheBuiltInPortsAndCanBeL
   Start();
   Open();
   const auto& items = List("Portlist").items();
-  ASSERT_GE(items.size(), 3u);
+  ASSERT_GE(items.size(), 4u);
   EXPECT_EQ(items[0], "COM1:");
   EXPECT_EQ(items[1], "COM2:");
+  EXPECT_EQ(items.back(), "/dev/ttyUSB97");
   EXPECT_EQ(std::count(items.begin(), items.end(), "/dev/ttyUSB97"), 1);
   ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 0));
   ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));

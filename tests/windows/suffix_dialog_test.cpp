@@ -106,6 +106,8 @@ TEST_F(SuffixDialogTest, TextsCarryTheCurrentSuffixesInBothLanguages) {
     ui_.Reload("Skstart");
     ui_.Reload("Sktnc");
     EXPECT_EQ(driver_.Caption("Sktnc", c.control), c.text);
+    EXPECT_EQ(ui_.form("Sktnc").caption(),
+              std::string(c.line16) == "ITA" ? "File di comandi TNC" : "TNC Command Files");
   }
   EXPECT_EQ(driver_.Text("Sktnc", "SufText1"), "INI");
   EXPECT_EQ(Get<ui::TextBox>("Sktnc", "SufText1").sel_start(), 3);

@@ -164,7 +164,18 @@ void FcApp::SyncForms() {
     // must not reach for a form that is gone too.
     for (auto& d : dialogs_)
       if (dead(d)) d->Retire();
-    std::erase_if(dialogs_, [](const auto& d) { return d->retired(); });
+    // They close front first, as a user closes windows: FINAL CUT, closing
+    // one, activates the one behind it, and crashes when that one has gone
+    // before it (the exit window over the terminal, say).
+    std::vector<std::unique_ptr<FormDialog>> closing;
+    for (auto& d : dialogs_)
+      if (d->retired()) closing.push_back(std::move(d));
+    std::erase(dialogs_, nullptr);
+    std::sort(closing.begin(), closing.end(), [](const auto& a, const auto& b) {
+      return ::finalcut::FWindow::getWindowLayer(a.get()) >
+             ::finalcut::FWindow::getWindowLayer(b.get());
+    });
+    for (auto& d : closing) d.reset();
     for (Form* f : model_.loaded_forms()) {
       if (!f->visible()) continue;
       const bool has = std::any_of(dialogs_.begin(), dialogs_.end(),
@@ -191,11 +202,33 @@ void FcApp::SyncForms() {
           d->Activate();
     }
   }
+  if (Restack()) changed = true;
   // Widgets FINAL CUT redrew itself (a window raised by a click) went out
   // with its own update; this sends what the forms changed, at once rather
   // than after the next wait for a key.
   if (changed) Draw();
   --syncing_;
+}
+
+bool FcApp::Restack() {
+  // FINAL CUT raises a window the user clicks; the model decides which
+  // windows stay in front of it.
+  std::vector<FormDialog*> order;
+  for (const Form* f : model_.z_order()) {
+    if (!f->visible()) continue;
+    for (auto& d : dialogs_)
+      if (d->serial() == f->serial() && !d->retired() && d->isShown()) order.push_back(d.get());
+  }
+  bool in_order = true;
+  for (std::size_t i = 1; i < order.size() && in_order; ++i)
+    in_order = ::finalcut::FWindow::getWindowLayer(order[i - 1]) <
+               ::finalcut::FWindow::getWindowLayer(order[i]);
+  if (in_order) return false;
+  for (FormDialog* d : order) {
+    ::finalcut::FWindow::raiseWindow(d);
+    d->redraw();
+  }
+  return true;
 }
 
 void FcApp::RepaintScreen() {

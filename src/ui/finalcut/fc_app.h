@@ -60,6 +60,7 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
  private:
   void RunInput();
   void SyncForms();
+  bool Restack();
   void WaitForInput();
   void Draw();
 

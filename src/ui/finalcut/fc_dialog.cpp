@@ -165,6 +165,8 @@ void FormDialog::ApplyFocus() {
 
 void FormDialog::Activate() {
   if (retired_ || !isShown()) return;
+  // FINAL CUT keeps its active window on top; FcApp::Restack then puts the
+  // windows this one owns back in front of it.
   raiseWindow();
   activateDialog();
   redraw();
@@ -185,6 +187,8 @@ void FormDialog::PostControl(const Control& control, std::function<void(Control&
     if (const Form* modal = model.modal_form(); modal && modal != &f) return;
     Control* c = f.find(name, index);
     if (!c || !c->visible() || !c->enabled()) return;
+    // The keyboard follows the window the user clicked.
+    model.Raise(f);
     action(*c);
   });
 }
@@ -254,6 +258,13 @@ void FormDialog::onMouseDown(::finalcut::FMouseEvent* ev) {
 void FormDialog::onWindowActive(::finalcut::FEvent* ev) {
   FDialog::onWindowActive(ev);
   ApplyFocus();
+}
+
+void FormDialog::onWindowInactive(::finalcut::FEvent* ev) {
+  FDialog::onWindowInactive(ev);
+  // FINAL CUT paints a title bar over the first row of a window that loses
+  // the keyboard; a window without one shows its own first row again.
+  if (borderless_ && !retired_ && isShown()) redraw();
 }
 
 void FormDialog::onClose(::finalcut::FCloseEvent* ev) {

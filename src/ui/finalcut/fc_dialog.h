@@ -60,6 +60,7 @@ class FormDialog final : public ::finalcut::FDialog {
   void onKeyPress(::finalcut::FKeyEvent* ev) override;
   void onMouseDown(::finalcut::FMouseEvent* ev) override;
   void onWindowActive(::finalcut::FEvent* ev) override;
+  void onWindowInactive(::finalcut::FEvent* ev) override;
 
  protected:
   void onClose(::finalcut::FCloseEvent* ev) override;

@@ -32,9 +32,13 @@ bool TextBoxView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
   const auto& box = static_cast<const TextBox&>(control_);
-  if (SyncLook() || box.text() != text_ || box.sel_start() != caret_ || box.password != password_) {
+  if (SyncLook() || box.text() != text_ || box.sel_start() != sel_start_ ||
+      box.sel_length() != sel_length_ || box.password != password_) {
     text_ = box.text();
-    caret_ = std::clamp(box.sel_start(), 0, static_cast<int>(text_.size()));
+    sel_start_ = std::clamp(box.sel_start(), 0, static_cast<int>(text_.size()));
+    sel_length_ = std::clamp(box.sel_length(), 0, static_cast<int>(text_.size()) - sel_start_);
+    // The caret stands after the selection.
+    caret_ = sel_start_ + sel_length_;
     password_ = box.password;
     changed = true;
   }
@@ -57,7 +61,18 @@ void TextBoxView::draw() {
     print() << FPoint{1, row};
     setColor(fore, PcColor(back_));
     if (row == 1) {
-      print(FString(shown));
+      // The selection shows in reverse colours while the box has the focus.
+      const int from = std::clamp(sel_start_ - scroll_, 0, static_cast<int>(shown.size()));
+      const int to =
+          hasFocus() ? std::clamp(caret_ - scroll_, from, static_cast<int>(shown.size())) : from;
+      print(FString(shown.substr(0, static_cast<std::size_t>(from))));
+      if (to > from) {
+        setColor(PcColor(back_), fore);
+        print(FString(
+            shown.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
+        setColor(fore, PcColor(back_));
+      }
+      print(FString(shown.substr(static_cast<std::size_t>(to))));
       print(Blanks(width - static_cast<int>(shown.size())));
     } else {
       print(Blanks(width));

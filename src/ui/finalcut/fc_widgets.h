@@ -116,6 +116,8 @@ class TextBoxView final : public ::finalcut::FWidget, public ControlView {
   void PlaceCursor();
 
   std::string text_;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
   int caret_ = 0;
   int scroll_ = 0;  // first byte shown
   bool password_ = false;

@@ -37,11 +37,13 @@ bool SameLetter(char a, int b) {
 // A new caret position for a movement key, or -1 when the key does not move it.
 int CaretAfter(const TextBox& box, int code) {
   const int pos = box.sel_start();
+  // An arrow first leaves a selection at its end.
+  const int selected = box.sel_length();
   switch (code) {
     case kKeyLeft:
-      return std::max(0, pos - 1);
+      return selected > 0 ? pos : std::max(0, pos - 1);
     case kKeyRight:
-      return std::min(static_cast<int>(box.text().size()), pos + 1);
+      return selected > 0 ? pos + selected : std::min(static_cast<int>(box.text().size()), pos + 1);
     case kKeyHome:
       return 0;
     case kKeyEnd:
@@ -60,7 +62,7 @@ void KeyOnTextBox(TextBox& box, const KeyInput& k) {
   if (k.type == KeyInput::Type::kKey) {
     if (const int pos = CaretAfter(box, k.code); pos >= 0) {
       box.SetSelStart(pos);
-    } else if (k.code == kKeyDelete) {
+    } else if (k.code == kKeyDelete && !box.DeleteSelection()) {
       const int at = box.sel_start();
       if (at < static_cast<int>(box.text().size())) {
         std::string t = box.text();

@@ -24,7 +24,8 @@ void ActivateControl(Control& control);
 // key goes to the focused control: a text box types it (KeyPress, insertion,
 // Change) or moves the caret, then fires KeyUp; a list moves its selection
 // (Enter also double-clicks); a button takes Enter and Space as a click;
-// check boxes and option buttons take Space.
+// check boxes and option buttons take Space. Escape clicks the form's cancel
+// control when it names one (and goes no further).
 void KeyOnForm(Form& form, const KeyInput& key);
 
 }  // namespace ui::finalcut

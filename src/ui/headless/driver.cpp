@@ -16,13 +16,23 @@ Driver::~Driver() {
   if (app_.backend() == this) app_.SetBackend(nullptr);
 }
 
-Control* Driver::Reachable(std::string_view form, std::string_view control, int index) {
-  if (!app_.IsLoaded(form)) return nullptr;
+bool Driver::Reachable(std::string_view form) {
+  if (!app_.IsLoaded(form)) return false;
   Form& f = app_.form(form);
-  if (!f.visible()) return nullptr;
-  // A modal dialog takes every click while it is up.
-  if (Form* modal = app_.modal_form(); modal && modal != &f) return nullptr;
-  Control* c = f.find(control, index);
+  if (!f.visible()) return false;
+  // A modal dialog takes every click and key while it is up.
+  const Form* modal = app_.modal_form();
+  return !modal || modal == &f;
+}
+
+Form* Driver::ResolveForm(const std::string& form, std::uint64_t serial) {
+  if (!Reachable(form) || app_.form(form).serial() != serial) return nullptr;
+  return &app_.form(form);
+}
+
+Control* Driver::Reachable(std::string_view form, std::string_view control, int index) {
+  if (!Reachable(form)) return nullptr;
+  Control* c = app_.form(form).find(control, index);
   if (!c || !c->visible() || !c->enabled()) return nullptr;
   return c;
 }
@@ -147,13 +157,20 @@ bool Driver::ClickAt(std::string_view form, std::string_view area, int x, int y,
   return true;
 }
 
+bool Driver::Tab(std::string_view form, bool backwards) {
+  if (!Reachable(form)) return false;
+  Form& f = app_.form(form);
+  app_.Post([this, name = f.name(), serial = f.serial(), backwards] {
+    if (Form* f = ResolveForm(name, serial)) f->FocusNext(backwards);
+  });
+  return true;
+}
+
 bool Driver::Escape(std::string_view form) {
-  if (!app_.IsLoaded(form) || !app_.form(form).visible()) return false;
+  if (!Reachable(form)) return false;
   Form& f = app_.form(form);
   app_.Post([this, name = f.name(), serial = f.serial()] {
-    if (!app_.IsLoaded(name)) return;
-    Form& f = app_.form(name);
-    if (f.serial() == serial && f.visible()) f.Cancel();
+    if (Form* f = ResolveForm(name, serial)) f->Cancel();
   });
   return true;
 }

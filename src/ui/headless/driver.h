@@ -34,6 +34,8 @@ class Driver final : public Backend {
                 int index = -1);
   // A mouse click on cell (x, y) of a multi-line text field.
   bool ClickAt(std::string_view form, std::string_view area, int x, int y, int index = -1);
+  // Tab (or Shift+Tab) on a form: the focus moves to the next tab stop.
+  bool Tab(std::string_view form, bool backwards = false);
   // Escape on a form: clicks the control the form names for it.
   bool Escape(std::string_view form);
   // Alt+letter or a function key on a form: clicks the control bearing it.
@@ -61,6 +63,8 @@ class Driver final : public Backend {
     std::string control;
     int index;
   };
+  bool Reachable(std::string_view form);
+  Form* ResolveForm(const std::string& form, std::uint64_t serial);
   Control* Reachable(std::string_view form, std::string_view control, int index);
   static Target Aim(Control& c);
   Control* Resolve(const Target& t);
