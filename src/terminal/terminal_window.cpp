@@ -19,6 +19,7 @@ constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFine
 // design's 1-ms timer amounted to), so an idle link costs next to nothing.
 constexpr int kBusyInterval = 1;
 constexpr int kIdleInterval = 55;
+constexpr std::size_t kMostBytesPerTick = 64 * 1024;
 
 }  // namespace
 
@@ -148,16 +149,10 @@ void TerminalWindow::ReceiveTick() {
     text_timer.interval = 0;
     text_timer.SetEnabled(false);
   }
-  std::string bytes;
   get<ui::Timer>("TermTimer").interval = app_.tnc.RxPending() ? kBusyInterval : kIdleInterval;
-  while (app_.tnc.RxPending()) {
-    bytes += app_.tnc.ReadChar();
-    // A flood is shown in slices, so the screen and the ring follow it.
-    if (bytes.size() >= 4096) {
-      rx_.Receive(bytes);
-      bytes.clear();
-    }
-  }
+  // A flood is taken a slice a tick; the rest waits in the port's buffer.
+  std::string bytes;
+  while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
   if (!app_.tnc.is_open()) {
     // The device went away (a USB adapter pulled, a TCP server gone).
