@@ -61,12 +61,12 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
     control(name).SetVisible(false);
 
   // The port error panel, shown by Load when the port does not open.
-  auto& error = AddLabel("Comerror", {0, 19, 80, 2}, "");
+  auto& error = AddLabel("Comerror", {0, 19, 80, 3}, "");
   error.SetForeColor(ui::kYellow);
   error.SetBackColor(ui::kRed);
-  AddButton("ComTryCMD", {12, 21, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
-  AddButton("ComSetCMD", {33, 21, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
-  AddButton("ComFineCMD", {51, 21, 9, 1}, "End", 'E').on_click = [this] { End(); };
+  AddButton("ComTryCMD", {12, 22, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
+  AddButton("ComSetCMD", {33, 22, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
+  AddButton("ComFineCMD", {51, 22, 9, 1}, "End", 'E').on_click = [this] { End(); };
   for (const char* name : kPanel) control(name).SetVisible(false);
 
   auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
