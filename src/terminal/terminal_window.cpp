@@ -229,7 +229,6 @@ void TerminalWindow::ShowConnectLabel(bool up) {
 }
 
 void TerminalWindow::PlayCue(std::string_view kind) {
-  app_.ui.Flush();
   core::SoundCue(app_, kind);
 }
 
