@@ -130,7 +130,12 @@ void TerminalWindow::Load() {
   } else {
     ShowPortError();
   }
-  typing.SetFocus();
+  // With the port in error the panel's first button takes the keyboard.
+  if (app_.tnc.ComOpenFailed == 0) {
+    typing.SetFocus();
+  } else {
+    control("ComTryCMD").SetFocus();
+  }
   // From now on the typing line getting the focus back dismisses dialogs; the
   // start window, which opened the terminal, stays loaded behind it.
   typing.on_got_focus = [this] { UnloadDialogs(); };
