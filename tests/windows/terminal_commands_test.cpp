@@ -192,9 +192,8 @@ TEST_F(CommandsTest, CaptureAppendsItsHeadAndTheTextToAnExistingFile) {
   const std::string stamp = core::TimeText(clock_.Now());
   Receive("line\x01 one\r\nhalf");
   // Each completed line is on the disk while capture is still on.
-  const std::string head = "old\r\n*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] " +
-                           app_.VersionText + "\r\n*** Capture Utility - 12-22-2026 - " + stamp +
-                           "\r\n\r\n";
+  const std::string head = "old\r\n*** SKYDRIFT [by the SKYDRIFT team] - " + app_.VersionText +
+                           "\r\n*** Capture Utility - 12-22-2026 - " + stamp + "\r\n\r\n";
   EXPECT_EQ(testing_support::ReadFile("skydrift.cap"), head + "line one\r\n");
   Click("CaptLabel");
   EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
