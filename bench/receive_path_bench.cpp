@@ -74,8 +74,11 @@ void Run(benchmark::State& state, const std::string& data) {
   for (auto _ : state) {
     t.source->bytes = data;
     t.source->at = 0;
-    t.driver.Tick();
-    if (t.source->at != data.size() || t.app.tnc.RxPending()) state.SkipWithError("not drained");
+    // A slice a tick, the ticks 1 ms apart, until all is shown.
+    for (int ticks = 0; t.source->at != data.size() || t.app.tnc.RxPending(); ++ticks) {
+      if (ticks > 10000) state.SkipWithError("not drained");
+      t.driver.Wait(0.001, 1);
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }

@@ -12,6 +12,9 @@ void ResumeTerminalReceiving(ui::Application& ui) {
   ui::Control& area = term.control("AreaRX");
   area.SetEnabled(true);
   area.SetVisible(true);
+  // The keyboard leaves the panel's hidden buttons for the typing line.
+  if (const ui::Control* focus = term.focus(); focus && !focus->visible())
+    term.control("AreaTX").SetFocus();
 }
 
 void SetTerminalReceiving(ui::Application& ui, bool on) {

@@ -198,7 +198,7 @@ void TerminalWindow::ToggleCapture() {
 void TerminalWindow::CaptureDialogClosed() {
   auto& file = app_.CaptureFileHandle;
   if (app_.CaptureOn == 1 && file.Open(app_.CaptureFileName, app_.CaptureMode == 0)) {
-    file.Write("*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] " + app_.VersionText + "\r\n");
+    file.Write("*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] - " + app_.VersionText + "\r\n");
     file.Write("*** Capture Utility - " + core::DateText(app_.clock.Today()) + " - " +
                core::TimeText(app_.clock.Now()) + "\r\n");
     file.Write("\r\n");

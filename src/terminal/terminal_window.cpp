@@ -20,6 +20,7 @@ constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFine
 // design's 1-ms timer amounted to), so an idle link costs next to nothing.
 constexpr int kBusyInterval = 1;
 constexpr int kIdleInterval = 55;
+constexpr std::size_t kMostBytesPerTick = 64 * 1024;
 
 }  // namespace
 
@@ -61,12 +62,12 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
     control(name).SetVisible(false);
 
   // The port error panel, shown by Load when the port does not open.
-  auto& error = AddLabel("Comerror", {0, 19, 80, 2}, "");
+  auto& error = AddLabel("Comerror", {0, 19, 80, 3}, "");
   error.SetForeColor(ui::kYellow);
   error.SetBackColor(ui::kRed);
-  AddButton("ComTryCMD", {12, 21, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
-  AddButton("ComSetCMD", {33, 21, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
-  AddButton("ComFineCMD", {51, 21, 9, 1}, "End", 'E').on_click = [this] { End(); };
+  AddButton("ComTryCMD", {12, 22, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
+  AddButton("ComSetCMD", {33, 22, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
+  AddButton("ComFineCMD", {51, 22, 9, 1}, "End", 'E').on_click = [this] { End(); };
   for (const char* name : kPanel) control(name).SetVisible(false);
 
   auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
@@ -131,7 +132,12 @@ void TerminalWindow::Load() {
   } else {
     ShowPortError();
   }
-  typing.SetFocus();
+  // With the port in error the panel's first button takes the keyboard.
+  if (app_.tnc.ComOpenFailed == 0) {
+    typing.SetFocus();
+  } else {
+    control("ComTryCMD").SetFocus();
+  }
   // From now on the typing line getting the focus back dismisses dialogs; the
   // start window, which opened the terminal, stays loaded behind it.
   typing.on_got_focus = [this] { UnloadDialogs(); };
@@ -150,16 +156,10 @@ void TerminalWindow::ReceiveTick() {
     text_timer.interval = 0;
     text_timer.SetEnabled(false);
   }
-  std::string bytes;
   get<ui::Timer>("TermTimer").interval = app_.tnc.RxPending() ? kBusyInterval : kIdleInterval;
-  while (app_.tnc.RxPending()) {
-    bytes += app_.tnc.ReadChar();
-    // A flood is shown in slices, so the screen and the ring follow it.
-    if (bytes.size() >= 4096) {
-      rx_.Receive(bytes);
-      bytes.clear();
-    }
-  }
+  // A flood is taken a slice a tick; the rest waits in the port's buffer.
+  std::string bytes;
+  while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
   if (!app_.tnc.is_open()) {
     // The device went away (a USB adapter pulled, a TCP server gone).
@@ -236,7 +236,6 @@ void TerminalWindow::ShowConnectLabel(bool up) {
 }
 
 void TerminalWindow::PlayCue(std::string_view kind) {
-  app_.ui.Flush();
   core::SoundCue(app_, kind);
 }
 

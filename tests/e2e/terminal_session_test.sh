@@ -2,7 +2,8 @@
 # A session as a user has it: the real binary on a pseudo-terminal served by
 # skydrift-sim. Start, a connect typed through a node to the BBS, the BBS's
 # challenge answered by itself, the prompt, a command and "b", the link down;
-# the Con label is blue while connected and red again after.
+# the Con label is blue while connected and red again after. Then "Dos": the
+# user's shell on the normal screen, and back to the same terminal screen.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
 sim=$2
@@ -37,7 +38,7 @@ con_colour() {
 con_is() { con_colour | grep -qE "(^|;)$1m"; }
 con_is_not() { ! con_is "$1"; }
 
-e2e_start "$skydrift"
+e2e_start env SHELL=/bin/sh "$skydrift"
 e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "F10 End" || e2e_finish
@@ -62,4 +63,14 @@ e2e_wait_for "*** DISCONNECTED" 30 || e2e_finish
 sleep 0.3
 e2e_check "Con is red after the link went down" con_is 41
 e2e_check "the typed lines reached the TNC" grep -q '> c RELAY-1\\r' "$E2E_DIR/transcript"
+
+e2e_keys M-o
+e2e_wait_gone "F10 End" || e2e_finish
+e2e_keys -l "echo SHELL-RAN-\$((6 * 7))"
+e2e_keys Enter
+e2e_wait_for "SHELL-RAN-42" || e2e_finish
+e2e_keys -l "exit"
+e2e_keys Enter
+e2e_wait_for "F10 End" || e2e_finish
+e2e_check "the same screen came back" e2e_screen_has "*** DISCONNECTED" "N0BBS-1 BBS (H for help) >"
 e2e_finish

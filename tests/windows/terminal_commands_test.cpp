@@ -2,6 +2,7 @@
 // the shell and the KISS exit.
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/program.h"
@@ -33,6 +34,19 @@ class PrinterStatusStandIn final : public ui::Form {
   }
 };
 
+// Stands in for any window still to come: it counts its loads.
+class WindowStandIn final : public ui::Form {
+ public:
+  WindowStandIn(ui::Application& ui, const std::string& name, int& loads)
+      : Form(ui, name, name, {10, 5, 40, 8}), loads_(loads) {
+    AddLabel("EdFileNamelab0", {1, 0, 20, 1}, "");
+  }
+  void Load() override { ++loads_; }
+
+ private:
+  int& loads_;
+};
+
 class CommandsTest : public TerminalTest {
  protected:
   void RegisterCaptureDialog() {
@@ -48,6 +62,14 @@ class CommandsTest : public TerminalTest {
       if (driver_.Visible("Skprt")) shown.push_back(driver_.Caption("Skprt", "PrtStatus"));
     });
   }
+  int& StandIn(const std::string& name) {
+    int& loads = loads_[name];
+    ui_.Register(name, [name, &loads](ui::Application& ui) {
+      return std::make_unique<WindowStandIn>(ui, name, loads);
+    });
+    return loads;
+  }
+  std::map<std::string, int> loads_;
   bool Click(const char* label) {
     const bool ok = driver_.Click("Skterm", label);
     driver_.Tick();
@@ -170,9 +192,8 @@ TEST_F(CommandsTest, CaptureAppendsItsHeadAndTheTextToAnExistingFile) {
   const std::string stamp = core::TimeText(clock_.Now());
   Receive("line\x01 one\r\nhalf");
   // Each completed line is on the disk while capture is still on.
-  const std::string head = "old\r\n*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] " +
-                           app_.VersionText + "\r\n*** Capture Utility - 12-22-2026 - " + stamp +
-                           "\r\n\r\n";
+  const std::string head = "old\r\n*** SKYDRIFT [by the SKYDRIFT team] - " + app_.VersionText +
+                           "\r\n*** Capture Utility - 12-22-2026 - " + stamp + "\r\n\r\n";
   EXPECT_EQ(testing_support::ReadFile("skydrift.cap"), head + "line one\r\n");
   Click("CaptLabel");
   EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
@@ -199,6 +220,55 @@ TEST_F(CommandsTest, LabelsOfWindowsStillToComeDoNothing) {
   EXPECT_EQ(ui_.modal_form(), nullptr);
   EXPECT_EQ(ui_.active_form(), &ui_.form("Skterm"));
   EXPECT_EQ(ports_->sent, "");
+}
+
+TEST_F(CommandsTest, LabelsOpenTheirWindowsOnceTheyExist) {
+  for (const char* name : {"SkText", "Skbuff", "Skdir", "Skhelp", "SkCon", "Skdisc", "SkDOWN"})
+    StandIn(name);
+  Open();
+  for (const char* label : {"SendLabel", "BufLabel", "DirLabel", "HelpLabel"}) {
+    Click(label);
+    Click(label);  // reloaded: its Load runs afresh
+  }
+  for (const char* label : {"ConLabel", "DiscLabel", "FilesLabel"}) {
+    Click(label);
+    Click(label);  // shown: loaded once
+  }
+  EXPECT_EQ(loads_, (std::map<std::string, int>{{"SkCon", 1},
+                                                {"SkDOWN", 1},
+                                                {"SkText", 2},
+                                                {"Skbuff", 2},
+                                                {"Skdir", 2},
+                                                {"Skdisc", 1},
+                                                {"Skhelp", 2}}));
+}
+
+TEST_F(CommandsTest, WithThePortInErrorSendTxtAndConOpenNothing) {
+  StandIn("SkText");
+  StandIn("SkCon");
+  WriteSettings({{1, "COM2:"}});
+  StartTerminal();
+  Click("SendLabel");
+  Click("ConLabel");
+  EXPECT_EQ(loads_["SkText"] + loads_["SkCon"], 0);
+}
+
+TEST_F(CommandsTest, EdAndViewFileSetTheModeAndTheNameLabelsColour) {
+  const int& loads = StandIn("SkEDFile");
+  Open();
+  app_.EditorCreateNew = 1;
+  Click("EdLabel");
+  EXPECT_EQ(app_.EditorMode, 1);
+  EXPECT_EQ(app_.EditorCreateNew, 0);
+  EXPECT_EQ(ui_.form("SkEDFile").control("EdFileNamelab0").back_color(), ui::kLightCyan);
+  EXPECT_TRUE(driver_.Visible("SkEDFile"));
+  Click("MenuLabel");
+  app_.EditorCreateNew = 1;
+  Click("ViewFileLabel");
+  EXPECT_EQ(app_.EditorMode, 2);
+  EXPECT_EQ(app_.EditorCreateNew, 1);
+  EXPECT_EQ(ui_.form("SkEDFile").control("EdFileNamelab0").back_color(), ui::kYellow);
+  EXPECT_EQ(loads, 2);
 }
 
 TEST_F(CommandsTest, TheShellRunsAndTheTerminalComesBackAsItWas) {

@@ -208,9 +208,12 @@ TEST_F(ReceivePathTest, PrinterEchoGetsTextAndLineEndsButNoControlCodes) {
 TEST_F(ReceivePathTest, ABellFloodAndAMegabyteWithoutLineEndStayBounded) {
   Open();
   Receive(Times(20000, '\a'));
-  EXPECT_EQ(sound_->tunes.size(), 20000u);
+  EXPECT_EQ(Cues(), std::vector<std::string>{"CONTROLG"});  // one cue, not 20000 seconds of them
+  EXPECT_EQ(Row(17), Times(80, '\''));  // 250 full rows; the next byte starts a row
   std::string mb(1 << 20, 'm');
-  Receive(mb);
+  ports_->incoming = mb;
+  driver_.Wait(1.0);  // a slice a tick
+  EXPECT_EQ(ports_->incoming, "");
   EXPECT_EQ(Row(17).size(), (std::size_t{1} << 20) % 80);
   EXPECT_EQ(Row(16), Times(80, 'm'));
   for (const auto& slot : app_.LineBuffer) EXPECT_LE(slot.size(), 80u);

@@ -56,6 +56,7 @@ TEST_F(TerminalWindowTest, APortThatDoesNotOpenShowsTheErrorPanelAndTheClockStil
 TEST_F(TerminalWindowTest, TryAgainRereadsTheSettingsFile) {
   WriteSettings({{1, "COM2:"}});
   StartTerminal();
+  EXPECT_EQ(ui_.form("Skterm").focus()->name(), "ComTryCMD");  // the keyboard is on the panel
   ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
   EXPECT_TRUE(PanelShown());  // still COM2:
   WriteSettings({{1, "COM1:"}});
@@ -65,6 +66,7 @@ TEST_F(TerminalWindowTest, TryAgainRereadsTheSettingsFile) {
   EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
   EXPECT_FALSE(Enabled("Skterm", "NoComTimer"));
   EXPECT_TRUE(driver_.Visible("Skterm"));
+  EXPECT_EQ(ui_.form("Skterm").focus()->name(), "AreaTX");  // and back to the typing line
 }
 
 TEST_F(TerminalWindowTest, SetComOpensTheDialogOnlyWithoutAConnection) {
