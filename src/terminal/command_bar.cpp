@@ -149,15 +149,6 @@ void TerminalWindow::OpenEditor(int mode, int label_colour) {
   if (mode == 1) app_.EditorCreateNew = 0;
 }
 
-void TerminalWindow::ShowPrinterStatus(const char* text) {
-  if (!app_.ui.IsRegistered(core::kPrinterStatus)) return;
-  ui::Form& status = app_.ui.form(core::kPrinterStatus);
-  if (ui::Control* label = status.find("PrtStatus")) label->SetCaption(text);
-  status.Show();
-  core::PauseSeconds(app_.clock, 1.0);
-  app_.ui.Hide(core::kPrinterStatus);
-}
-
 // The echo is one print job, open while the echo is on; a NUL byte tests it.
 void TerminalWindow::TogglePrinterEcho() {
   auto& label = control("PrtLabel");
@@ -167,15 +158,15 @@ void TerminalWindow::TogglePrinterEcho() {
     if (!app_.printer.Echo(std::string_view("\0", 1))) {
       app_.PrinterFree = 1;
       app_.printer.EndEcho();
-      ShowPrinterStatus("Printer ERROR");
+      core::ShowPrinterMessage(app_.ui, app_.clock, "Printer ERROR");
       label.SetBackColor(ui::kRed);
     } else {
-      ShowPrinterStatus("Printer O N");
+      core::ShowPrinterMessage(app_.ui, app_.clock, "Printer O N");
     }
   } else {
     app_.PrinterFree = 1;
     app_.printer.EndEcho();
-    ShowPrinterStatus("Printer O F F");
+    core::ShowPrinterMessage(app_.ui, app_.clock, "Printer O F F");
     label.SetBackColor(ui::kRed);
   }
 }
@@ -198,10 +189,7 @@ void TerminalWindow::ToggleCapture() {
 void TerminalWindow::CaptureDialogClosed() {
   auto& file = app_.CaptureFileHandle;
   if (app_.CaptureOn == 1 && file.Open(app_.CaptureFileName, app_.CaptureMode == 0)) {
-    file.Write("*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] - " + app_.VersionText + "\r\n");
-    file.Write("*** Capture Utility - " + core::DateText(app_.clock.Today()) + " - " +
-               core::TimeText(app_.clock.Now()) + "\r\n");
-    file.Write("\r\n");
+    file.Write(core::HeaderLines(app_, core::kCaptureTitle));
     return;
   }
   // Cancelled, or a file that cannot be written: no capture.

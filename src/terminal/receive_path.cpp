@@ -1,6 +1,7 @@
 #include "terminal/receive_path.h"
 
 #include "core/clock.h"
+#include "core/connect_path.h"
 #include "core/password_responder.h"
 #include "core/text.h"
 
@@ -103,18 +104,9 @@ void ReceivePath::FollowConnect(char c) {
   if (!connected) return;
   reply.clear();
   app_.ConnectPending = 0;
-  std::string& path = app_.ConnectPath;
-  const auto slash = path.find('/');
-  if (slash != std::string::npos) {
-    app_.tnc.SendLine("C " + path.substr(0, slash));
-    path.erase(0, slash + 1);
-    Present();
-    core::PauseSeconds(app_.clock, 1.0);
-    app_.ConnectPending = 1;
-  } else if (!path.empty()) {
-    app_.tnc.SendLine("C " + path);
-    path.clear();
-  }
+  // The screen shows the reply during the pause before the next hop.
+  Present();
+  core::CallConnectPath(app_, app_.ConnectPath);
 }
 
 void ReceivePath::EchoOut(char c) {

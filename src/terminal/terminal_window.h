@@ -75,7 +75,6 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void CaptureDialogClosed();
   void SendMh();
   void OpenEditor(int mode, int label_colour);
-  void ShowPrinterStatus(const char* text);
   // Reload and show a window that may not exist yet; nothing when it does not.
   void ReloadIfThere(const char* name);
   void ShowIfThere(const char* name);
