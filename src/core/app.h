@@ -4,11 +4,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/printer.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/tnc_link.h"
 #include "core/yapp_shared.h"
 #include "ui/application.h"
@@ -31,6 +34,10 @@ struct App {
   Clock& clock;
   Settings settings;
   TncLink tnc;
+  // Tests and headless runs keep the failing printer and silent tunes; the
+  // program installs CUPS and ALSA.
+  Printer printer;
+  std::unique_ptr<SoundOutput> sound = std::make_unique<NoSound>();
 
   int UiLanguage = kEnglish;
   int LinkState = kTerminalNotRun;
