@@ -183,6 +183,7 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
   if (ec) return false;
   const std::int64_t kept = ResumeOffsetFor(local_length);
   const auto received = core::FindFile(kResumeFile);
+  if (!received) return false;
 
   // The join is built beside the local file, so putting it in place is one
   // rename on one file system.
@@ -191,7 +192,7 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
   std::string join_name = (dir / ".skydrift-join-XXXXXX").string();
   const int out = ::mkstemp(join_name.data());
   if (out < 0) return false;
-  bool ok = CopyInto(out, *local, kept) && (!received || CopyInto(out, *received, -1));
+  bool ok = CopyInto(out, *local, kept) && CopyInto(out, *received, -1);
   ok = ::fsync(out) == 0 && ok;
   ok = ::close(out) == 0 && ok;
   if (ok) {
