@@ -209,3 +209,25 @@ TEST(RecordFileTest, StoreBlockCountsAndReestimatesTheBlocks) {
 
 }  // namespace
 }  // namespace yapp_test
+
+namespace yapp_test {
+namespace {
+
+TEST(RecordFileTest, ASizeNearTheLimitKeepsTheEstimatesInRange) {
+  // Found by the fuzz target: the time to the end overflowed.
+  testing_support::TempDir dir;
+  core::TransferFigures x;
+  x.FileSize = INT64_C(4444444444444444440);
+  yapp::BeginDataPhase(x, 0);
+  yapp::RecordFile file;
+  ASSERT_TRUE(file.Open("out.bin"));
+  yapp::RxBuffer rx;
+  rx.Append("abcd");
+  x.BlockLength = 4;
+  yapp::StoreBlock(rx, x, file, 100);
+  EXPECT_EQ(x.BlockCount, INT64_C(1111111111111111110));
+  EXPECT_EQ(x.TimeToEnd, std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
+}  // namespace yapp_test
