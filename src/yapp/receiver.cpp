@@ -1,5 +1,6 @@
 #include "yapp/receiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text.h"
@@ -41,7 +42,9 @@ bool Receiver::Start(const ReceiveRequest& request) {
     return false;
   }
   request_ = request;
-  timeout_ = static_cast<long>(std::floor(settings_.YappTimeout));
+  // Line 15 may hold anything; a time-out is whole seconds, at most a year.
+  const double timeout = settings_.YappTimeout;
+  timeout_ = timeout >= 0 ? static_cast<long>(std::floor(std::min(timeout, 3.2e7))) : 0;
   // What a transfer left behind must not be joined into this one.
   x_.Resuming = 0;
   x_.ResumeAllowed = request.YappVariant == kPlainYapp ? "N" : "Y";

@@ -159,5 +159,18 @@ TEST_F(ScriptedReceiverTest, AStaleResumeOfAnAbandonedTransferIsNotJoined) {
   EXPECT_EQ(ReadFile("out.bin"), "keep me");
 }
 
+TEST_F(ScriptedReceiverTest, ATransferAcrossMidnightTimesAndEndsAsAnyOther) {
+  clock_.AdvanceTo(86400 - 3);  // 23:59:57 of the first day
+  StartPlain();
+  link_.Queue(Bytes({1, 7}) + "N" + z + "3" + z);
+  ASSERT_TRUE(TickUntil(yapp::kRxWaitBlock));
+  clock_.Advance(10);  // the block comes after midnight
+  link_.Queue(Bytes({2, 3}) + "abc" + Bytes({3, 1, 4, 1}));
+  Tick(100);
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+  EXPECT_EQ(view_.times[yapp::kRowElapsed], "00:00:10");
+  EXPECT_EQ(view_.times[yapp::kRowEndAt].substr(0, 6), "00:00:");
+}
+
 }  // namespace
 }  // namespace yapp_test
