@@ -97,16 +97,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: {
         const std::string name = in.ConsumeRandomLengthString(20);
         const std::string size_text = in.ConsumeBool()
-                                          ? std::to_string(in.ConsumeIntegralInRange(0, 5000))
+                                          ? std::to_string(in.ConsumeIntegralInRange(0, 800))
                                           : in.ConsumeRandomLengthString(12);
         bytes = std::string(1, '\1') + char(name.size() + size_text.size() + 2) + name + '\0' +
                 size_text + '\0';
         if (!plain) bytes = "\1" + bytes;
         break;
       }
-      case 2:
-        bytes = yapp::DataFrame(f, in.ConsumeBytesAsString(in.ConsumeIntegralInRange(1, 256)));
+      case 2: {
+        // Often the block the receiver expects next, so runs get through the
+        // data phase to the end.
+        const std::int64_t expected = x.ExpectedBytes > 0 ? x.ExpectedBytes : x.FileSize;
+        const std::int64_t left = expected - x.BytesDone;
+        const int length = in.ConsumeBool() && left > 0 ? yapp::NextBlockLength(left)
+                                                        : in.ConsumeIntegralInRange(1, 256);
+        std::string block = in.ConsumeBytesAsString(static_cast<std::size_t>(length));
+        block.resize(static_cast<std::size_t>(length), 'd');
+        bytes = yapp::DataFrame(f, block);
         break;
+      }
       case 3:
         bytes = f.YappEF + (in.ConsumeBool() ? "\x18\x06"
                                                "Abort\r"
