@@ -3,13 +3,14 @@
 // block, and the joining of a resumed file. Messages, pauses and the next
 // state stay with each caller; these do the work and report what they did.
 //
-// The download job uses them as the manual receiver's FBB mode does, with its
-// differences passed in:
+// The download job uses them as the manual receiver's FBB mode does; what
+// differs stays with it:
 //   ResumeAllowed = "Y" before AnswerHeader (the job always allows a resume);
 //   after RF, RE or a refusal it pauses a QuarterPause instead of
 //   NextSecondPause;
 //   BeginDataPhase and StoreBlock as they are; its own panel shows the
-//   figures; BarWidth(done, size, 40) for its 40-character bar;
+//   figures; BarWidth(done, size, 40) for its 40-character bar and
+//   BarWidth(done, size, 100) for its percentage;
 //   JoinResumedFile with the job's local name after the prompt, on a failed
 //   try and on Quit.
 #pragma once
