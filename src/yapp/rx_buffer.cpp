@@ -1,5 +1,6 @@
 #include "yapp/rx_buffer.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace yapp {
