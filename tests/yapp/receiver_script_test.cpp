@@ -1,7 +1,9 @@
 // The receiver against a scripted sender: bytes fed tick by tick, so a test
 // controls exactly what has arrived when each state runs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "fake_link.h"
@@ -157,6 +159,33 @@ TEST_F(ScriptedReceiverTest, AStaleResumeOfAnAbandonedTransferIsNotJoined) {
   Tick(190 * 30);
   EXPECT_FALSE(receiver_.running());
   EXPECT_EQ(ReadFile("out.bin"), "keep me");
+}
+
+TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
+  StartPlain("no/such/dir/out.bin");
+  link_.Queue(Bytes({1, 7}) + "N" + z + "3" + z);
+  Tick(30);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(),
+            " ERROR opening the file for the data / ERRORE in apertura del file per i dati");
+
+  // A disk that fills up: files may not grow past 1000 bytes.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  StartPlain();
+  link_.Queue(Bytes({1, 10}) + "N" + z + "2000" + z);
+  for (int i = 0; i < 8; ++i) link_.Queue(Bytes({2, 250}) + std::string(250, 'd'));
+  link_.Queue(Bytes({3, 1, 4, 1}));
+  Tick(200);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(),
+            " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti");
+  EXPECT_FALSE(view_.Showed(" Transfer: NORMAL END / Trasferimento: FINE  senza errori"));
 }
 
 TEST_F(ScriptedReceiverTest, ATransferAcrossMidnightTimesAndEndsAsAnyOther) {
