@@ -9,6 +9,8 @@
 #include "start/exit_window.h"
 #include "start/start_window.h"
 #include "terminal/terminal_window.h"
+#include "yapp/transfer_dialog.h"
+#include "yapp/transfer_window.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  Register<yapp::TransferDialog>(app, core::kTransferDialog);
+  Register<yapp::TransferWindow>(app, core::kTransferWindow);
 }
 
 void StartProgram(core::App& app) {

@@ -70,6 +70,11 @@ struct App {
   std::vector<std::string> ActivePwd;
   int PwdReplyCount = 0;
 
+  // What the transfer command dialog chose: the mode list's entry, cut to
+  // its first word when the transfer starts, and "Manual" or "SKYDRIFT".
+  std::string TransferKind;
+  std::string AutoChoice;
+
   bool italian() const { return UiLanguage == kItalian; }
   // The English or the Italian text, by UiLanguage.
   const char* Tr(const char* english, const char* italian_text) const {
