@@ -78,6 +78,7 @@ Sender::Opened Sender::Start(const Request& request) {
   rate_shown_at_ = -1;
   yapp_variant_ = request.word == "YAPP" ? 1 : 2;
   rx_buffer_.clear();
+  held_ = false;
   EnterState(kTxStart);
   return Opened::kOk;
 }
@@ -122,8 +123,17 @@ void Sender::Fail(const char* status) {
   EnterState(kTxEnd);
 }
 
+void Sender::NoteFlow(char c) {
+  if (c == kXoff) held_ = true;
+  if (c == kXon) held_ = false;
+}
+
 void Sender::Drain() {
-  while (link_.RxPending()) rx_buffer_ += link_.ReadChar();
+  while (link_.RxPending()) {
+    const std::string c = link_.ReadChar();
+    NoteFlow(c[0]);
+    rx_buffer_ += c;
+  }
   if (rx_buffer_.size() > kMaxRxBuffer) rx_buffer_.erase(0, rx_buffer_.size() - kMaxRxBuffer);
 }
 
@@ -199,6 +209,7 @@ void Sender::Tick() {
     if (tx_state_ == kTxEnd) return;
   } else if (state == kTxSendEF) {
     view_.Status("Sending End Of File [EF] / Invio Fine File [EF]");
+    if (held_ && !AwaitXon()) return;
     if (!Write(kEF)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitAF);
@@ -226,6 +237,8 @@ void Sender::Tick() {
 }
 
 void Sender::StepData() {
+  // An XOFF that came during the pause after the last block holds this one.
+  if (held_ && !AwaitXon()) return;
   std::string block;
   const std::int64_t left = tx_file_length_ - tx_position_;
   if (left > 0) {
@@ -258,10 +271,9 @@ bool Sender::SendBlock(const std::string& block) {
     if (!Write(std::string(1, byte))) return false;
     // Time for the byte to leave, so that an XOFF is seen before the next.
     if (request_.byte_pause > 0) clock_.Sleep(request_.byte_pause);
-    while (link_.RxPending()) {
-      // The byte before the XOFF was taken by the port: it is not sent again.
-      if (link_.ReadChar()[0] == kXoff && !AwaitXon()) return false;
-    }
+    while (link_.RxPending()) NoteFlow(link_.ReadChar()[0]);
+    // The byte before the XOFF was taken by the port: it is not sent again.
+    if (held_ && !AwaitXon()) return false;
   }
   core::PauseSeconds(clock_, 1.0);
   return true;
@@ -270,8 +282,10 @@ bool Sender::SendBlock(const std::string& block) {
 bool Sender::AwaitXon() {
   const double give_up = clock_.Now() + request_.timeout;
   for (;;) {
-    while (link_.RxPending())
-      if (link_.ReadChar()[0] == kXon) return true;
+    while (link_.RxPending()) {
+      NoteFlow(link_.ReadChar()[0]);
+      if (!held_) return true;
+    }
     if (clock_.Now() >= give_up || !link_.is_open()) {
       Fail(" TimeOut waiting for XON / TimeOut in attesa di XON");
       return false;

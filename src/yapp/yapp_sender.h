@@ -80,6 +80,9 @@ class Sender {
   void StepData();
   // One DT frame; false when the transfer had to end inside it.
   bool SendBlock(const std::string& block);
+  // XOFF holds the data until XON; both may come at any time.
+  void NoteFlow(char c);
+  // False when no XON came within YappTimeout (the transfer is ending).
   bool AwaitXon();
   void ShowTxProgress();
   long UpdateRate();
@@ -105,7 +108,7 @@ class Sender {
   long xfer_start_ = 0;
   long rate_shown_at_ = -1;
   int tx_retry_ = 0;
-  bool write_failed_ = false;
+  bool held_ = false;
 };
 
 }  // namespace yapp

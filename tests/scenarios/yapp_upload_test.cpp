@@ -168,9 +168,9 @@ class XoffTest : public TransferTest {
   XoffTest() : TransferTest("flow_threshold 300\nflow_resume 100\nflow_drain_rate 100\n") {}
 };
 
-// The BBS holds the sender with XOFF in the middle of the second block; the
+// The BBS holds the sender with XOFF once its backlog passes 300 bytes; the
 // sender goes on after XON and no byte is lost or doubled.
-TEST_F(XoffTest, XoffDuringABlockHoldsTheSenderUntilXon) {
+TEST_F(XoffTest, XoffFromTheBbsHoldsTheSenderUntilXon) {
   Connect();
   const std::string data = BinaryData(780);
   testing_support::WriteFile("FLOW.BIN", data);
