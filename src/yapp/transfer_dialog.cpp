@@ -77,16 +77,17 @@ void TransferDialog::Load() {
     control("DownQuitCMD").SetCaption("Esce");
     control("DownQuitCMD").SetAccessKey('E');
   }
-  auto& modes = get<ui::ListBox>("ModeList");
-  modes.Clear();
-  for (const char* m : kDownloadModes) modes.AddItem(m);
-  modes.SetListIndex(0);
+  // Selecting from code runs the list's click, which picks RX and sets the
+  // receive entries; the mode list is filled after it so that TPK shows.
   auto& autos = get<ui::ListBox>("AutoList");
   autos.Clear();
   autos.AddItem(kManual);
   autos.AddItem(kJob);
-  // Selecting from code runs the list's click, which also picks RX.
   autos.SetListIndex(0);
+  auto& modes = get<ui::ListBox>("ModeList");
+  modes.Clear();
+  for (const char* m : kDownloadModes) modes.AddItem(m);
+  modes.SetListIndex(0);
   modes.SetFocus();
 }
 
