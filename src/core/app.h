@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/tnc_link.h"
+#include "core/yapp_shared.h"
 #include "ui/application.h"
 
 namespace core {
@@ -70,6 +71,9 @@ struct App {
   std::vector<std::string> ActivePwd;
   int PwdReplyCount = 0;
 
+  // YAPP: the frame constants and the figures of the transfer in progress.
+  YappFrames yapp_frames;
+  TransferFigures transfer;
   // What the transfer command dialog chose: the mode list's entry, cut to
   // its first word when the transfer starts, and "Manual" or "SKYDRIFT".
   std::string TransferKind;

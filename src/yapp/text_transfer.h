@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/clock.h"
-#include "yapp/transfer_link.h"
+#include "yapp/link.h"
 #include "yapp/transfer_view.h"
 
 namespace yapp {

@@ -5,6 +5,7 @@
 #include "core/port_settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "yapp/frames.h"
 
 namespace yapp {
 namespace {
@@ -32,7 +33,7 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
       app_(app),
       link_(app.tnc),
       text_(link_, app.clock, *this),
-      sender_(link_, app.clock, *this) {
+      sender_(link_, app.clock, *this, app.yapp_frames, app.transfer) {
   AddLabel("D2TitLab", {0, 0, 62, 1}, "");
   AddLabel("D2RemFileNameLab", {0, 2, 30, 1}, std::string(7, ' ') + "REMOTE File Name");
   auto& remote = Add<ui::TextBox>("D2RemFileText", {0, 3, 30, 1});
@@ -221,8 +222,7 @@ bool TransferWindow::StartSend(const std::string& kind) {
   }
   PrintBytes(
       4, 0,
-      RightAligned(
-          std::to_string(sender_.TxFileLength()) + "/" + std::to_string(sender_.BlockCount()), 13));
+      RightAligned(Digits(sender_.TxFileLength()) + "/" + Digits(app_.transfer.BlockCount), 13));
   control("D2YappTxTimer").SetEnabled(true);
   return true;
 }

@@ -9,8 +9,8 @@
 
 #include "core/app.h"
 #include "ui/form.h"
+#include "yapp/link.h"
 #include "yapp/text_transfer.h"
-#include "yapp/transfer_link.h"
 #include "yapp/transfer_view.h"
 #include "yapp/yapp_sender.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/file_names.h"
 #include "core/text.h"
+#include "yapp/frames.h"
 
 namespace yapp {
 namespace {
@@ -19,33 +20,8 @@ constexpr int kSiResends = 6;
 // cannot make the buffer grow without end.
 constexpr std::size_t kMaxRxBuffer = 4096;
 
-// Until the shared frame constants are in: the sender's frames.
-const std::string kSI = "\x05\x01";
-const std::string kRR = "\x06\x01";
-const std::string kRF = "\x06\x02";
-const std::string kAF = "\x06\x03";
-const std::string kAT = "\x06\x04";
-const std::string kEF = "\x03\x01";
-const std::string kET = "\x04\x01";
-constexpr char kDT = 2;
-std::string HeaderFrame(const std::string& name, const std::string& size) {
-  std::string frame{1, static_cast<char>(name.size() + size.size() + 4)};
-  frame += name;
-  frame += '\0';
-  frame += size;
-  frame += '\0';
-  return frame;
-}
-void SwitchToTransparent(Link& link, core::Clock& clock) {
-  link.SendText("\x03");
-  core::PauseSeconds(clock, 1.0);
-  link.SendLine("trans");
-  core::PauseSeconds(clock, 1.0);
-  link.TransparentOn() = 1;
-}
-
 std::string Pair(std::int64_t a, std::int64_t b) {
-  return RightAligned(std::to_string(a) + "/" + std::to_string(b), kCountColumns);
+  return RightAligned(Digits(a) + "/" + Digits(b), kCountColumns);
 }
 
 std::int64_t Blocks(std::int64_t bytes) {
@@ -65,19 +41,16 @@ Sender::Opened Sender::Start(const Request& request) {
   file_.seekg(0, std::ios::end);
   tx_file_length_ = static_cast<std::int64_t>(file_.tellg());
   file_.seekg(0);
-  if (request.remote.size() + std::to_string(tx_file_length_).size() > kMaxHeaderText) {
+  if (!HeaderFrame(f_, request.remote, tx_file_length_)) {
     file_.close();
     return Opened::kHeaderTooLong;
   }
-  block_count_ = Blocks(tx_file_length_);
+  x_ = core::TransferFigures{};
+  x_.BlockCount = Blocks(tx_file_length_);
   tx_position_ = 0;
-  bytes_done_ = 0;
-  blocks_done_ = 0;
-  bytes_per_sec_ = 0;
-  total_time_ = 0;
   rate_shown_at_ = -1;
   yapp_variant_ = request.word == "YAPP" ? 1 : 2;
-  rx_buffer_.clear();
+  rx_buffer_.Clear();
   held_ = false;
   EnterState(kTxStart);
   return Opened::kOk;
@@ -95,10 +68,6 @@ void Sender::EnterState(double next) {
 
 bool Sender::TimedOut() const {
   return clock_.WholeSeconds() > state_time_ + static_cast<long>(request_.timeout);
-}
-
-bool Sender::Has(std::string_view frame) const {
-  return rx_buffer_.find(frame) != std::string::npos;
 }
 
 bool Sender::Write(std::string_view bytes) {
@@ -132,9 +101,9 @@ void Sender::Drain() {
   while (link_.RxPending()) {
     const std::string c = link_.ReadChar();
     NoteFlow(c[0]);
-    rx_buffer_ += c;
+    rx_buffer_.Append(c);
   }
-  if (rx_buffer_.size() > kMaxRxBuffer) rx_buffer_.erase(0, rx_buffer_.size() - kMaxRxBuffer);
+  if (rx_buffer_.size() > kMaxRxBuffer) rx_buffer_.CutFront(rx_buffer_.size() - kMaxRxBuffer);
 }
 
 void Sender::Tick() {
@@ -143,11 +112,11 @@ void Sender::Tick() {
   if (state == kTxStart) {
     view_.DisableStart();
     view_.Status("Setting TNC Transparent Mode / TNC in modo trasparente");
-    SwitchToTransparent(link_, clock_);
+    EnterTransparentMode(link_, clock_);
     EnterState(fbb() ? kTxAwaitTransEcho : kTxSendInit);
   } else if (state == kTxAwaitTransEcho) {
-    if (Has("trans")) {
-      rx_buffer_.clear();
+    if (rx_buffer_.Contains("trans")) {
+      rx_buffer_.Clear();
       EnterState(kTxSendCommand);
     }
   } else if (state == kTxSendCommand) {
@@ -155,19 +124,19 @@ void Sender::Tick() {
     core::PauseSeconds(clock_, 1.0);
     EnterState(kTxAwaitQuestion);
   } else if (state == kTxAwaitQuestion) {
-    if (Has(":")) {
+    if (rx_buffer_.Contains(":")) {
       if (!WriteLine(request_.description)) return;
       core::PauseSeconds(clock_, 1.0);
       EnterState(kTxAwaitReady);
     }
   } else if (state == kTxAwaitReady) {
-    if (Has("\r")) {
-      rx_buffer_.clear();
+    if (rx_buffer_.Contains("\r")) {
+      rx_buffer_.Clear();
       EnterState(kTxSendInit);
     }
   } else if (state == kTxSendInit) {
     view_.Status("Sending Init [SI] / Invio Pronto a Trasmettere [SI]");
-    if (!WriteLine(kSI)) return;
+    if (!WriteLine(f_.YappSI)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitRR);
     view_.Status(" Waiting for Receiving Ready [RR] / In attesa di Pronto a Ricevere [RR]");
@@ -178,20 +147,20 @@ void Sender::Tick() {
       if (clock_.WholeSeconds() > state_time_ + kSiInterval) {
         ++tx_retry_;
         view_.Beep();
-        if (!WriteLine(kSI)) return;
+        if (!WriteLine(f_.YappSI)) return;
         state_time_ = clock_.WholeSeconds();
       }
     } else if (TimedOut()) {
       return Fail(
           " TimeOut on waiting for Receiving Ready [RR] / TimeOut su Rx Pronto a Ricevere [RR]");
     }
-    if (Has(kRR)) EnterState(kTxSendHeader);
+    if (rx_buffer_.Contains(f_.YappRR)) EnterState(kTxSendHeader);
   } else if (state == kTxSendHeader) {
     view_.Status(" Sending File Header [HD] / Invio Testata del File [HD]");
     // The length byte counts two bytes more than name and size with their
     // zeros; the two CRs make up the difference in either mode, and a real
     // FBB BBS waits for them before it answers.
-    if (!WriteLine(HeaderFrame(request_.remote, std::to_string(tx_file_length_)))) return;
+    if (!WriteLine(*HeaderFrame(f_, request_.remote, tx_file_length_))) return;
     if (!WriteLine("")) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitRF);
@@ -199,9 +168,9 @@ void Sender::Tick() {
   } else if (state == kTxAwaitRF) {
     if (TimedOut())
       return Fail(" TimeOut on Rx Receiving File [RF] / TimeOut su Rx Pronto a Rx File [RF]");
-    if (Has(kRF)) {
+    if (rx_buffer_.Contains(f_.YappRF)) {
       view_.Status(" Sending Data [DT] / Invio Dati [DT]");
-      xfer_start_ = clock_.WholeSeconds();
+      x_.XferStart = clock_.WholeSeconds();
       EnterState(kTxData);
     }
   } else if (state == kTxData) {
@@ -210,23 +179,23 @@ void Sender::Tick() {
   } else if (state == kTxSendEF) {
     view_.Status("Sending End Of File [EF] / Invio Fine File [EF]");
     if (held_ && !AwaitXon()) return;
-    if (!Write(kEF)) return;
+    if (!Write(f_.YappEF)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitAF);
     view_.Status(" Waiting Rx Ack EOF [AF] / In attesa Ack Rx Fine File [AF]");
   } else if (state == kTxAwaitAF) {
     if (TimedOut()) return Fail(" TimeOut Rx Ack EOF [AF] / TimeOut Rx Ack Fine File [AF]");
     RefreshRate();
-    if (Has(kAF)) EnterState(kTxSendET);
+    if (rx_buffer_.Contains(f_.YappAF)) EnterState(kTxSendET);
   } else if (state == kTxSendET) {
     view_.Status("Sending End Of Tx [ET] / Invio Fine Tx [ET]");
-    if (!Write(kET)) return;
+    if (!Write(f_.YappET)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitAT);
     view_.Status(" Waiting Rx Ack EOT [AT] / In attesa Rx Ack Fine Tx [AT]");
   } else if (state == kTxAwaitAT) {
     if (TimedOut()) return Fail(" TimeOut Rx Ack EOT [AT] / TimeOut Rx Ack Fine Tx [AT]");
-    if (Has(kAT)) {
+    if (rx_buffer_.Contains(f_.YappAT)) {
       view_.Status(" Transfer: NORMAL END / Trasferimento: FINE normale");
       EnterState(kTxEnd);
     }
@@ -247,8 +216,8 @@ void Sender::StepData() {
     if (file_.gcount() != static_cast<std::streamsize>(block.size()))
       return Fail(" ERROR reading the file to send / ERRORE leggendo il file da inviare");
     tx_position_ += static_cast<std::int64_t>(block.size());
-    bytes_done_ += static_cast<std::int64_t>(block.size());
-    ++blocks_done_;
+    x_.BytesDone += static_cast<std::int64_t>(block.size());
+    ++x_.BlocksDone;
     ShowTxProgress();
     if (!SendBlock(block)) return;
   }
@@ -262,10 +231,10 @@ void Sender::StepData() {
 
 bool Sender::SendBlock(const std::string& block) {
   if (block.size() == static_cast<std::size_t>(kYappBlock)) {
-    if (!Write(std::string{kDT, 0})) return false;
+    if (!Write(f_.YappDT + '\0')) return false;
   } else {
     for (int i = 0; i < 3; ++i) view_.Beep();
-    if (!Write(std::string{kDT, static_cast<char>(block.size())})) return false;
+    if (!Write(f_.YappDT + static_cast<char>(block.size()))) return false;
   }
   for (char byte : block) {
     if (!Write(std::string(1, byte))) return false;
@@ -295,31 +264,29 @@ bool Sender::AwaitXon() {
 }
 
 void Sender::ShowTxProgress() {
-  const std::int64_t bytes_left = tx_file_length_ - bytes_done_;
-  const long elapsed = UpdateRate();
-  long time_to_end = 0;
-  if (blocks_done_ > 0)
-    time_to_end = static_cast<long>(
-        std::max<std::int64_t>(0, elapsed * (block_count_ - blocks_done_) / blocks_done_));
-  view_.PrintBytes(0, 0, Pair(bytes_done_, blocks_done_));
-  view_.PrintBytes(1, 0, Pair(bytes_left, block_count_ - blocks_done_));
-  view_.PrintBytes(3, 0, RightAligned(std::to_string(bytes_per_sec_), kCountColumns));
-  view_.PrintTime(1, 3, core::FormatElapsed(elapsed));
-  view_.PrintTime(2, 3, core::FormatElapsed(time_to_end));
-  view_.PrintTime(3, 3, core::FormatElapsed(total_time_));
+  x_.BytesLeft = tx_file_length_ - x_.BytesDone;
+  UpdateRate();
+  if (x_.BlocksDone > 0)
+    x_.TimeToEnd =
+        std::max<std::int64_t>(0, x_.Elapsed * (x_.BlockCount - x_.BlocksDone) / x_.BlocksDone);
+  view_.PrintBytes(0, 0, Pair(x_.BytesDone, x_.BlocksDone));
+  view_.PrintBytes(1, 0, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
+  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
+  view_.PrintTime(1, 3, core::FormatElapsed(x_.Elapsed));
+  view_.PrintTime(2, 3, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
+  view_.PrintTime(3, 3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
   const double share =
-      static_cast<double>(bytes_done_) / (static_cast<double>(tx_file_length_) * 2) * 100;
+      static_cast<double>(x_.BytesDone) / (static_cast<double>(tx_file_length_) * 2) * 100;
   view_.ShowBar(std::min(kBarWidth, static_cast<int>(std::floor(share)) + 1));
 }
 
-// Bytes a second and the total time so far; the seconds since the data began.
-long Sender::UpdateRate() {
-  const long elapsed = clock_.WholeSeconds() - xfer_start_;
-  bytes_per_sec_ = static_cast<std::int64_t>(
-      std::floor(static_cast<double>(bytes_done_) / (static_cast<double>(elapsed) + 0.1)));
+// Bytes a second and the total time from the seconds since the data began.
+void Sender::UpdateRate() {
+  x_.Elapsed = clock_.WholeSeconds() - x_.XferStart;
+  x_.BytesPerSec = static_cast<std::int64_t>(
+      std::floor(static_cast<double>(x_.BytesDone) / (static_cast<double>(x_.Elapsed) + 0.1)));
   // While nothing has gone yet the total keeps its last value.
-  if (bytes_per_sec_ > 0) total_time_ = static_cast<long>(tx_file_length_ / bytes_per_sec_);
-  return elapsed;
+  if (x_.BytesPerSec > 0) x_.TotalTime = tx_file_length_ / x_.BytesPerSec;
 }
 
 // While the last acknowledgement is awaited: the rate once each new second.
@@ -328,7 +295,7 @@ void Sender::RefreshRate() {
   if (now == rate_shown_at_) return;
   rate_shown_at_ = now;
   UpdateRate();
-  view_.PrintBytes(3, 0, RightAligned(std::to_string(bytes_per_sec_), kCountColumns));
+  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
 }
 
 void Sender::Finish() {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "core/clock.h"
-#include "yapp/transfer_link.h"
+#include "core/yapp_shared.h"
+#include "yapp/link.h"
+#include "yapp/rx_buffer.h"
 #include "yapp/transfer_view.h"
 
 namespace yapp {
@@ -32,13 +34,13 @@ inline constexpr double kTxEnd = 99;
 inline constexpr double kTxIdle = 0;
 
 inline constexpr int kYappBlock = 256;
-// Name and size text together; the header's length byte counts four more.
-inline constexpr std::size_t kMaxHeaderText = 251;
 
 class Sender {
  public:
-  Sender(Link& link, core::Clock& clock, TransferView& view)
-      : link_(link), clock_(clock), view_(view) {}
+  // The figures are the shared ones of the transfer in progress.
+  Sender(Link& link, core::Clock& clock, TransferView& view, const core::YappFrames& frames,
+         core::TransferFigures& figures)
+      : link_(link), clock_(clock), view_(view), f_(frames), x_(figures) {}
 
   struct Request {
     std::string word;  // "YAPP", "YU" or "YPUT"
@@ -61,15 +63,11 @@ class Sender {
   double TxState() const { return tx_state_; }
   bool running() const { return tx_state_ != kTxIdle; }
   std::int64_t TxFileLength() const { return tx_file_length_; }
-  std::int64_t BlockCount() const { return block_count_; }
-  std::int64_t BytesDone() const { return bytes_done_; }
-  std::int64_t BlocksDone() const { return blocks_done_; }
   bool fbb() const { return yapp_variant_ == 2; }
 
  private:
   void EnterState(double next);
   bool TimedOut() const;
-  bool Has(std::string_view frame) const;
   // A write, retried each second while the port stays open and it fails;
   // false (the transfer is then ending) after YappTimeout seconds of it.
   bool Write(std::string_view bytes);
@@ -85,27 +83,23 @@ class Sender {
   // False when no XON came within YappTimeout (the transfer is ending).
   bool AwaitXon();
   void ShowTxProgress();
-  long UpdateRate();
+  void UpdateRate();
   void RefreshRate();
   void Finish();
 
   Link& link_;
   core::Clock& clock_;
   TransferView& view_;
+  const core::YappFrames& f_;
+  core::TransferFigures& x_;
   Request request_;
   double tx_state_ = kTxIdle;
   int yapp_variant_ = 1;
-  std::string rx_buffer_;
+  RxBuffer rx_buffer_;
   std::ifstream file_;
   std::int64_t tx_file_length_ = 0;
   std::int64_t tx_position_ = 0;
-  std::int64_t block_count_ = 0;
-  std::int64_t bytes_done_ = 0;
-  std::int64_t blocks_done_ = 0;
-  std::int64_t bytes_per_sec_ = 0;
-  long total_time_ = 0;
   long state_time_ = 0;
-  long xfer_start_ = 0;
   long rate_shown_at_ = -1;
   int tx_retry_ = 0;
   bool held_ = false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "yapp/transfer_link.h"
+#include "yapp/link.h"
 #include "yapp/transfer_view.h"
 
 namespace transfer_test {

@@ -6,12 +6,15 @@
 
 #include "fake_link.h"
 #include "support/temp_dir.h"
+#include "yapp/frames.h"
 
 namespace transfer_test {
 namespace {
 
 class SenderTest : public ::testing::Test {
  protected:
+  SenderTest() { yapp::InitYappFrames(frames_); }
+
   // A plain sender of `data` that has had its RR and RF.
   void StartPlain(const std::string& data) {
     testing_support::WriteFile("F.BIN", data);
@@ -31,7 +34,9 @@ class SenderTest : public ::testing::Test {
   core::VirtualClock clock_;
   FakeLink link_{clock_};
   FakeView view_;
-  yapp::Sender sender_{link_, clock_, view_};
+  core::YappFrames frames_;
+  core::TransferFigures figures_;
+  yapp::Sender sender_{link_, clock_, view_, frames_, figures_};
 };
 
 // XOFF after the 100th byte of the first block: nothing more is written

@@ -1,5 +1,5 @@
-// What a transfer engine needs of the TNC link, and nothing more: tests give
-// it the real link over the simulated station or a fake one.
+// What a YAPP engine needs of the TNC link, so an engine can run against the
+// real link, the simulated station or a test's script alike.
 #pragma once
 
 #include <string>
@@ -12,17 +12,22 @@ namespace yapp {
 class Link {
  public:
   virtual ~Link() = default;
+  // The text and one carriage return.
   virtual bool SendLine(std::string_view text) = 0;
+  // The bytes exactly.
   virtual bool SendText(std::string_view bytes) = 0;
   virtual bool RxPending() = 0;
-  // The oldest received byte as a one-character string; empty when none waits.
+  // The oldest received byte, or empty when none waits.
   virtual std::string ReadChar() = 0;
+  // Back from transparent to converse mode; clears TransparentOn.
   virtual void ReturnToConverse() = 0;
-  virtual bool is_open() const = 0;
   virtual int& TransparentOn() = 0;
+  // False once the port has gone; a write that fails on an open port timed
+  // out and may be tried again.
+  virtual bool is_open() const { return true; }
 };
 
-// The program's TNC link seen through that interface.
+// The program's own TNC link.
 class TncLinkPort final : public Link {
  public:
   explicit TncLinkPort(core::TncLink& tnc) : tnc_(tnc) {}
@@ -31,8 +36,8 @@ class TncLinkPort final : public Link {
   bool RxPending() override { return tnc_.RxPending(); }
   std::string ReadChar() override { return tnc_.ReadChar(); }
   void ReturnToConverse() override { tnc_.ReturnToConverse(); }
-  bool is_open() const override { return tnc_.is_open(); }
   int& TransparentOn() override { return tnc_.TransparentOn; }
+  bool is_open() const override { return tnc_.is_open(); }
 
  private:
   core::TncLink& tnc_;
