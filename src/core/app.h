@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/capture_file.h"
 #include "core/clock.h"
+#include "core/printer.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/tnc_link.h"
 #include "core/yapp_shared.h"
 #include "ui/application.h"
@@ -31,6 +35,10 @@ struct App {
   Clock& clock;
   Settings settings;
   TncLink tnc;
+  // Tests and headless runs keep the failing printer and silent tunes; the
+  // program installs CUPS and ALSA.
+  Printer printer;
+  std::unique_ptr<SoundOutput> sound = std::make_unique<NoSound>();
 
   int UiLanguage = kEnglish;
   int LinkState = kTerminalNotRun;
@@ -53,7 +61,8 @@ struct App {
   int PrinterFree = 1;  // 1: no printer echo
   int CaptureOn = 0;
   std::string CaptureFileName = "SKYDRIFT.CAP";
-  int CaptureMode = 0;  // 0 append, 1 new file
+  int CaptureMode = 0;            // 0 append, 1 new file
+  CaptureFile CaptureFileHandle;  // open while CaptureOn is 1
 
   std::string SendTextPath;  // empty: a line of the prepared-text list
   int SendTextState = 0;     // 0 idle, 1 start requested, 2 sending

@@ -1,0 +1,162 @@
+#include "core/password_responder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+
+#include "core/app.h"
+#include "core/file_names.h"
+#include "core/md2.h"
+#include "core/text.h"
+#include "core/window_links.h"
+
+namespace core {
+namespace {
+
+constexpr std::size_t kMaxPasswordLines = 5;
+constexpr std::size_t kDigestChallenge = 10;
+
+// A count line's value: its leading number, never below 0, at most `most`.
+int CountValue(const std::string& line, int most) {
+  const double v = NumericValue(line);
+  if (!(v > 0)) return 0;
+  return v >= most ? most : static_cast<int>(v);
+}
+
+const std::string& LineOf(const std::vector<std::string>& lines, std::size_t i) {
+  static const std::string empty;
+  return i < lines.size() ? lines[i] : empty;
+}
+
+bool Matches(const PasswordRecord& record, std::string_view line) {
+  return !record.request.empty() && line.substr(0, record.request.size()) == record.request;
+}
+
+// The characters of the password at the positions the challenge lists after
+// the request text and one separator, up to the end or a "[".
+std::string PickByPosition(const PasswordRecord& record, std::string_view line) {
+  const std::size_t start = record.request.size() + 1;
+  std::string_view rest = start < line.size() ? line.substr(start) : std::string_view();
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  std::string answer;
+  // Each number is ended by a blank; the last by the one added after the row.
+  for (;;) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view number = blank == std::string_view::npos ? rest : rest.substr(0, blank);
+    const double k = std::trunc(NumericValue(number));
+    if (k >= 1 && k <= static_cast<double>(record.password.size()))
+      answer += record.password[static_cast<std::size_t>(k) - 1];
+    if (blank == std::string_view::npos) break;
+    rest.remove_prefix(blank + 1);
+    if (!rest.empty() && rest.front() == '[') break;
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadPasswordFile(const std::string& name) {
+  const auto path = FindFile(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has begun
+  for (int c; lines.size() < kMaxPasswordLines && (c = in.get()) != EOF;) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && in.peek() == '\n') in.get();
+      lines.push_back(std::move(line));
+      line.clear();
+      pending = false;
+      continue;
+    }
+    pending = true;
+    if (line.size() < kMaxPasswordLine) line += static_cast<char>(c);
+  }
+  if (pending && lines.size() < kMaxPasswordLines) lines.push_back(std::move(line));
+  return lines;
+}
+
+PasswordRecord ParsePasswordRecord(const std::vector<std::string>& lines) {
+  PasswordRecord r;
+  r.request = LineOf(lines, 0);
+  r.password = LineOf(lines, 1);
+  r.requests = CountValue(LineOf(lines, 2), 1 << 30);
+  r.returns = CountValue(LineOf(lines, 3), kMaxExtraReturns);
+  r.positions_only = EqualNoCase(TrimRight(LineOf(lines, 4)), "POS");
+  return r;
+}
+
+std::optional<PasswordReply> BuildPasswordReply(const PasswordRecord& record, std::string_view line,
+                                                int reply_number) {
+  if (!Matches(record, line)) return std::nullopt;
+  PasswordReply reply;
+  const std::size_t bracket = line.find('[');
+  if (bracket != std::string_view::npos && !record.positions_only) {
+    std::string challenge(line.substr(bracket + 1, kDigestChallenge));
+    reply.digest = true;
+    reply.text = Md2HexDigest(challenge + record.password);
+    return reply;
+  }
+  if (reply_number > record.requests) return std::nullopt;
+  reply.text = PickByPosition(record, line);
+  if (reply_number == record.requests) reply.extra_returns = record.returns;
+  return reply;
+}
+
+bool SendPasswordReply(TncLink& tnc, const PasswordReply& reply) {
+  if (reply.digest) return tnc.SendLine(reply.text);
+  if (!tnc.SendText(reply.text + '\r')) return false;
+  for (int i = 0; i < reply.extra_returns; ++i)
+    if (!tnc.SendText("\r")) return false;
+  return true;
+}
+
+void LoadPasswordFiles(App& app) {
+  app.PwdFileName[0] = "PWD File";
+  const std::string& list = app.settings[19];
+  std::size_t from = 0;
+  for (int n = 1; n <= App::kPwdSlots; ++n) {
+    if (from > list.size()) {
+      app.PwdFileName[n].clear();
+      continue;
+    }
+    const std::size_t star = std::min(list.find('*', from), list.size());
+    app.PwdFileName[n] = list.substr(from, star - from);
+    from = star + 1;
+  }
+  for (int n = 1; n <= App::kPwdSlots; ++n) {
+    const std::string base = TrimRight(app.PwdFileName[n]);
+    if (base.empty() || base == "NOPWD") continue;
+    auto lines = ReadPasswordFile(base + ".PWD");
+    if (!lines) break;
+    app.PwdRecord[n] = std::move(*lines);
+  }
+  app.PasswordFilesLoaded = 1;
+}
+
+bool AnswerPasswordRequest(App& app, std::string_view row) {
+  if (app.PasswordFilesLoaded <= 0) return false;
+  for (int n = 1; n <= App::kPwdSlots; ++n) {
+    const PasswordRecord record = ParsePasswordRecord(app.PwdRecord[n]);
+    if (!Matches(record, row)) continue;
+    app.ActivePwd = app.PwdRecord[n];
+    if (app.ui.IsRegistered(kTerminalWindow) && app.ui.IsLoaded(kTerminalWindow)) {
+      auto& label = app.ui.form(kTerminalWindow).control("PortSetLabel");
+      label.SetBackColor(ui::kBlue);
+      label.SetCaption(app.PwdFileName[n]);
+    }
+    const auto reply = BuildPasswordReply(record, row, app.PwdReplyCount + 1);
+    if (reply && reply->digest) {
+      app.PwdReplyCount = 0;
+    } else if (app.PwdReplyCount < INT_MAX) {
+      ++app.PwdReplyCount;
+    }
+    return reply && SendPasswordReply(app.tnc, *reply);
+  }
+  return false;
+}
+
+}  // namespace core
