@@ -60,7 +60,8 @@ struct PasswordReply {
   int extra_returns = 0;  // CRs to send after the reply (numeric, last one only)
 };
 
-// The reply to `line` (a challenge line without its line end), or nothing
+// The reply to `line` (a challenge line without its line end; the download
+// job passes what it received from the request text up to the CR), or nothing
 // when the record does not match: its request text is empty or does not
 // begin the line (exact, case-sensitive). `reply_number` is the number this
 // reply would carry among the numeric replies since the last BBS prompt,
