@@ -41,15 +41,17 @@ class Peer final : public yapp::Link {
 };
 
 class NoView final : public yapp::TransferView {
-  void Status(std::string_view) override {}
-  void PrintBytes(int, int, std::string_view) override {}
-  void PrintTime(int, int, std::string_view) override {}
-  void ShowBar(int filled) override {
-    if (filled < 0 || filled > yapp::kBarWidth) __builtin_trap();
+  void D2MsgLAB(std::string_view) override {}
+  void D2BytesShow(int, std::string_view) override {}
+  void D2BytesDes(int, std::string_view) override {}
+  void D2TimeShow(int, std::string_view) override {}
+  void D2WorkLa3(int width) override {
+    if (width < 0 || width > yapp::kBarWidth) __builtin_trap();
   }
-  void DisableStart() override {}
+  void DisableStartButtons() override {}
+  void SetTimer(yapp::TransferTimer, bool) override {}
+  void HideWindow() override {}
   void Beep() override {}
-  void Ended(bool) override {}
 };
 
 // What the sender waits for in each state.

@@ -32,7 +32,7 @@ TEST_F(TextTransferTest, DownloadWritesWhatFollowsTheEchoUpToCtrlZ) {
     EXPECT_EQ(tap_->written.substr(from),
               (row == kDRow ? "D" : "GET") + std::string(" NOTES.TXT\r"));
     EXPECT_EQ(testing_support::ReadFile(local), "one\r\ntwo\r\nthree");
-    EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "        15");
+    EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 13), std::string(11, ' ') + "15");
     EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // WAIT, and something came
     EXPECT_TRUE(TermTimerOn());
     driver_.Wait(5);  // the BBS's prompt, on the terminal
@@ -53,8 +53,8 @@ TEST_F(TextTransferTest, UploadGoesInChunksPacedByTheEcho) {
   driver_.Wait(5);
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/NOTE.TXT"), text);
   EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
-  EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "       500");
-  EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 10), "       500");
+  EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 13), std::string(10, ' ') + "500");
+  EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 13), std::string(10, ' ') + "500");
 }
 
 class RefusedUploadTest : public TransferTest {
