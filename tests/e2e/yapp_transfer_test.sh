@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real binary against skydrift-sim on a pseudo-terminal, from the keyboard
-# alone: connect to the BBS, FILES, an FBB upload with YU that waits in the
-# window (WAIT) and shows its counters and bar, the file identical in the
-# BBS's upload folder, then Quit back to the terminal.
+# alone: connect to the BBS, FILES, a YD download that waits in the window
+# (WAIT) with its counters and bar, the file on disk identical; then a YU
+# upload, identical in the BBS's upload folder; Quit back to the terminal.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
 sim=$2
@@ -23,6 +23,7 @@ upload_dir bbs/upload
 WORLD
 mkdir -p "$E2E_DIR/bbs/files"
 head -c 3000 /dev/urandom >"$E2E_DIR/UP.BIN"
+head -c 5000 /dev/urandom >"$E2E_DIR/bbs/files/DOWN.BIN"
 
 (cd "$E2E_DIR" && exec "$sim" --pty "$E2E_DIR/tnc" --world "$E2E_DIR/skydrift.sim" \
   --transcript "$E2E_DIR/transcript" --duration 100) &
@@ -38,6 +39,25 @@ e2e_wait_for "F10 End" || e2e_finish
 e2e_keys -l "c N0BBS-1"
 e2e_keys Enter
 e2e_wait_for "BBS (H for help) >" 20 || e2e_finish
+
+# FILES, the fourth mode (YD), OK.
+e2e_keys M-f
+e2e_wait_for "Exchange" || e2e_finish
+e2e_keys Down Down Down M-o
+e2e_wait_for "REMOTE File Name" || e2e_finish
+e2e_check "the download's title" e2e_screen_has "FILE TRANSFER  Command: YD (+ RESUME) (FBB)"
+e2e_keys M-r
+e2e_keys -l "DOWN.BIN"
+e2e_keys M-l
+e2e_keys -l "down.bin"
+e2e_keys M-w
+e2e_wait_for "NORMAL END" 60 || e2e_finish
+e2e_check "received bytes/blocks and the size" e2e_screen_has "5000/20"
+e2e_check "the bar is full" e2e_screen_has "...10...20...30...40...50...60...70...80...90..100"
+e2e_check "the download is identical" cmp -s "$E2E_DIR/bbs/files/DOWN.BIN" "$E2E_DIR/down.bin"
+e2e_check "RR on the line" grep -qF '> \x06\x01' "$E2E_DIR/transcript"
+e2e_keys M-q
+e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }
 
 # FILES, TX, the fourth mode (YU), OK.
 e2e_keys M-f
