@@ -113,7 +113,7 @@ void TextTransfer::Tick() {
         continue;
       }
       if (!text_line_.ends_with(command_line_)) continue;
-      if (upload()) {
+      if (upload_) {
         EnterState(kTextAwaitQuestion);
         break;
       }
@@ -149,7 +149,7 @@ void TextTransfer::Tick() {
       const std::string c = link_.ReadChar();
       state_time_ = clock_.WholeSeconds();
       if (c[0] == kCtrlZ) return Finished();
-      if (!upload()) {
+      if (!upload_) {
         if (skip_echo_lf_ && c == "\n") {
           skip_echo_lf_ = false;
           continue;

@@ -42,12 +42,8 @@ class TextTransfer {
   // Quit: stops at once; the local file keeps what it holds.
   void Stop();
 
-  bool running() const { return running_; }
-  int TextState() const { return text_state_; }
-  std::int64_t TextCount() const { return text_count_; }
 
  private:
-  bool upload() const { return upload_; }
   void EnterState(int next);
   void AppendWaiting();
   bool TimedOut() const;

@@ -22,9 +22,6 @@ class TransferWindow final : public ui::Form, private TransferView {
   TransferWindow(ui::Application& ui, core::App& app);
   void Load() override;
 
-  int StayOnEnd() const { return stay_on_end_; }
-  long GoTime() const { return go_time_; }
-
  private:
   void StartTransfer();
   void StartReceive(const std::string& kind);
