@@ -4,6 +4,7 @@
 
 #include "core/file_names.h"
 #include "core/text.h"
+#include "yapp/file_to_send.h"
 
 namespace yapp {
 namespace {
@@ -29,15 +30,7 @@ bool TextTransfer::Start(const Request& request) {
   source_.close();
   target_.close();
   if (upload_) {
-    // A missing file is created empty, as the start has always done.
-    const auto found = core::FindFile(request.local);
-    const auto path = found ? *found : core::PathForWrite(request.local);
-    if (!found) std::ofstream(path, std::ios::binary);
-    source_.open(path, std::ios::binary);
-    if (!source_) return false;
-    source_.seekg(0, std::ios::end);
-    tx_file_length_ = static_cast<std::int64_t>(source_.tellg());
-    source_.seekg(0);
+    if (!OpenFileToSend(request.local, source_, tx_file_length_)) return false;
     tx_position_ = 0;
     upload_active_ = false;
   }

@@ -42,7 +42,6 @@ class TextTransfer {
   // Quit: stops at once; the local file keeps what it holds.
   void Stop();
 
-
  private:
   void EnterState(int next);
   void AppendWaiting();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/file_names.h"
 #include "core/text.h"
+#include "yapp/file_to_send.h"
 #include "yapp/frames.h"
 
 namespace yapp {
@@ -31,15 +31,7 @@ std::int64_t Blocks(std::int64_t bytes) {
 
 Sender::Opened Sender::Start(const Request& request) {
   request_ = request;
-  file_.close();
-  const auto found = core::FindFile(request.local);
-  const auto path = found ? *found : core::PathForWrite(request.local);
-  if (!found && !request.local.empty()) std::ofstream(path, std::ios::binary);
-  file_.open(path, std::ios::binary);
-  if (request.local.empty() || !file_) return Opened::kNoFile;
-  file_.seekg(0, std::ios::end);
-  tx_file_length_ = static_cast<std::int64_t>(file_.tellg());
-  file_.seekg(0);
+  if (!OpenFileToSend(request.local, file_, tx_file_length_)) return Opened::kNoFile;
   if (!HeaderFrame(f_, request.remote, tx_file_length_)) {
     file_.close();
     return Opened::kHeaderTooLong;

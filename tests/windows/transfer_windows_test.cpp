@@ -139,6 +139,8 @@ TEST_F(TransferWindowsTest, StartChecksStopBeforeAnythingIsSent) {
       {true, 0, "A.TXT", "nodir/a.txt", "Msg: None", "*** FILE NOT FOUND ***"},
       {true, 3, "A.TXT", "nodir/a.txt", "Msg: None", "*** FILE NOT FOUND ***"},
       {true, 2, "A.TXT", "", "Msg: None", "*** FILE NOT FOUND ***"},
+      {true, 2, "A.TXT", ".", "Msg: None", "*** FILE NOT FOUND ***"},  // a directory
+      {true, 1, "A.TXT", ".", "Msg: None", "*** FILE NOT FOUND ***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status + " " + c.local);
