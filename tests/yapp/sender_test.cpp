@@ -116,5 +116,21 @@ TEST_F(SenderTest, AWriteThatTimesOutIsRetriedEachSecond) {
   EXPECT_EQ(sender_.TxState(), yapp::kTxEnd);
 }
 
+// Sizes are exact past the 24 bits a single-precision real holds.
+TEST_F(SenderTest, A20MbFileIsAnnouncedWithItsExactSize) {
+  testing_support::WriteFile("BIG.BIN", "");
+  std::filesystem::resize_file("BIG.BIN", 20 * 1024 * 1024 + 1);
+  ASSERT_EQ(sender_.Start({"YAPP", "BIG.BIN", "BIG.BIN", "", 180, 0}), yapp::Sender::Opened::kOk);
+  EXPECT_EQ(figures_.BlockCount, 81921);
+  link_.incoming = "\x06\x01";
+  TickUntil(yapp::kTxAwaitRF);
+  EXPECT_TRUE(
+      link_.written.ends_with(std::string("\x01\x13"
+                                          "BIG.BIN\0"
+                                          "20971521\0\r\r",
+                                          21)))
+      << link_.written;
+}
+
 }  // namespace
 }  // namespace yapp_test
