@@ -204,7 +204,7 @@ void TransferWindow::StartReceive(const std::string& kind) {
   if (!receiver_.Start(request)) SetTerminalReceiving(true);
 }
 
-bool TransferWindow::StartSend(const std::string& kind) {
+void TransferWindow::StartSend(const std::string& kind) {
   const bool it = app_.italian();
   const double baud = core::NumericValue(app_.settings[2]);
   Sender::Request request{kind,
@@ -218,12 +218,12 @@ bool TransferWindow::StartSend(const std::string& kind) {
     case Sender::Opened::kNoFile:
       get<ui::TextBox>("D2LocFileText")
           .SetText(it ? "*** FILE NON TROVATO ***" : "*** FILE NOT FOUND ***");
-      return false;
+      return;
     case Sender::Opened::kHeaderTooLong:
       app_.ui.Beep();
       D2MsgLAB(
           " Name and size too long for the header / Nome e lunghezza troppo lunghi per la testata");
-      return false;
+      return;
     case Sender::Opened::kOk:
       break;
   }
@@ -238,7 +238,6 @@ bool TransferWindow::StartSend(const std::string& kind) {
   }
   D2BytesShow(kRowSize, Digits(sender_.TxFileLength()) + "/" + Digits(app_.transfer.BlockCount));
   control("D2YappTxTimer").SetEnabled(true);
-  return true;
 }
 
 void TransferWindow::Quit() {

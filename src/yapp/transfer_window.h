@@ -25,7 +25,7 @@ class TransferWindow final : public ui::Form, private TransferView {
  private:
   void StartTransfer();
   void StartReceive(const std::string& kind);
-  bool StartSend(const std::string& kind);
+  void StartSend(const std::string& kind);
   void Quit();
   void SetTerminalReceiving(bool on);
   void StopTimers();
