@@ -117,7 +117,8 @@ download() {
   dir=$work/$name
   start_run "$name" "$baud"
   # Printable bytes without CR or Ctrl-Z, so the text download moves them as they are.
-  head -c "$size" /dev/urandom | base64 -w 0 | head -c "$size" >"$dir/bbs/files/BIG.DAT"
+  head -c "$size" /dev/urandom | base64 -w 0 >"$dir/random.b64"
+  head -c "$size" "$dir/random.b64" >"$dir/bbs/files/BIG.DAT"
   transfer "$name" rx 3 BIG.DAT big.yapp
   wait_screen "$name" "NORMAL END" 1200
   keys "$name" M-q
