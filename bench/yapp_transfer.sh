@@ -14,7 +14,8 @@
 #   downloads take about 20 and 10 minutes, the upload about 8), so several
 #   may go side by side, each started on its own.
 # BENCH_DOWNLOAD_BYTES and BENCH_UPLOAD_BYTES change the sizes.
-set -euo pipefail
+# No pipefail: the searches below stop reading at their first match.
+set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 run=${1:?which run}
 shift
