@@ -82,6 +82,15 @@ TEST_F(TransferWindowsTest, OkOpensTheWindowWithItsCentredTitle) {
             std::string(7, ' ') + "Uploading File Description (max 40 characters)");
   EXPECT_TRUE(driver_.Visible("Skdown2", "D2DesFiltext"));
   EXPECT_FALSE(driver_.Visible("Skdown2", "D2WorkLa2"));
+  // Starting brings the bar back.
+  testing_support::WriteFile("a.bin", "abc");
+  ASSERT_TRUE(driver_.Type("Skdown2", "D2RemFileText", "A.BIN"));
+  ASSERT_TRUE(driver_.Type("Skdown2", "D2LocFileText", "a.bin"));
+  ASSERT_TRUE(driver_.Click("Skdown2", "D2GOExCMD"));
+  EXPECT_FALSE(driver_.Visible("Skdown2", "D2DesFiltext"));
+  EXPECT_TRUE(driver_.Visible("Skdown2", "D2WorkLa2"));
+  EXPECT_EQ(driver_.Caption("Skdown2", "D2WorkLab"), std::string(20, ' ') + "Percent Working Bar");
+  ASSERT_TRUE(driver_.Click("Skdown2", "D2QuitCMD"));
 
   // TPK (only in the first list) and the empty entry have no transfer behind them.
   ui_.Reload("SkDOWN");
