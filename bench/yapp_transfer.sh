@@ -6,7 +6,8 @@
 #   download BAUD: a YD of a 1 MB file in 250-byte blocks, then the same bytes
 #     as a text download (D) over the same line, which moves them raw; the
 #     data phase (first block to EF) against the raw run (first byte to Ctrl-Z),
-#     and the whole YD (command to the AF that follows the file's end).
+#     and the whole YD (command to the program's first write after the file's
+#     end, its AF).
 #   upload BAUD SIZE: a YU of SIZE bytes; its data phase against the line.
 #
 # Usage: bench/yapp_transfer.sh RUN [SKYDRIFT SIM]   (default: build/)
@@ -66,6 +67,9 @@ mycall N0SKY
 connect_delay 1
 files_dir bbs/files
 upload_dir bbs/upload
+# The simulated BBS starts its wait for AF when it has queued the whole file,
+# not when the file has left the line; a megabyte takes longer than 119 s.
+yapp_timeout 3600
 WORLD
   sed "s|^001\..*|001.$dir/tnc\r|;s|^002\..*|002.$2\r|;s|^013\..*|013.NOT\r|" \
     "$root/sim/demo/SKYDRIFT.SET" >"$dir/SKYDRIFT.SET"
@@ -130,19 +134,20 @@ download() {
     [ "$(stat -c %s "$dir/big.text" 2>/dev/null || echo 0)" -ge $size ] && grep -qF '\x1A' "$dir/transcript" && break
     sleep 0.1
   done
-  # The data phase: from the first bytes after RF to the last before AF.
-  local tr=$dir/transcript from rf af cmd first ef af_time raw_first raw_end
+  # The data phase: from the first bytes after RF to the last before the
+  # program writes again (AF, once the file is complete).
+  local tr=$dir/transcript from rf done cmd first ef done_time raw_first raw_end
   from=$(line_of "$tr" "> YD BIG.DAT")
   cmd=$(first_time "$tr" "$from" "> YD BIG.DAT")
   rf=$(($(tail -n +"$from" "$tr" | grep -n -m1 -F '> \x06\x02' | cut -d: -f1) + from - 1))
-  af=$(($(tail -n +"$from" "$tr" | grep -n -m1 -F '> \x06\x03' | cut -d: -f1) + from - 1))
+  done=$(($(tail -n +"$((rf + 1))" "$tr" | grep -n -m1 -E '^[0-9:.]+ > ' | cut -d: -f1) + rf))
   first=$(after "$tr" "$rf" "<")
-  ef=$(before "$tr" "$af" "<")
-  af_time=$(first_time "$tr" "$af" "> ")
+  ef=$(before "$tr" "$done" "<")
+  done_time=$(first_time "$tr" "$done" "> ")
   from=$(line_of "$tr" "> D BIG.DAT")
   raw_first=$(tail -n +"$from" "$tr" | grep -m1 -E '^[0-9:.]+ < [A-Za-z0-9+/]{20}' | seconds_of)
   raw_end=$(first_time "$tr" "$from" '\x1A')
-  awk -v baud="$baud" -v size=$size -v c="$cmd" -v f="$first" -v e="$ef" -v a="$af_time" \
+  awk -v baud="$baud" -v size=$size -v c="$cmd" -v f="$first" -v e="$ef" -v a="$done_time" \
     -v rf="$raw_first" -v re="$raw_end" 'BEGIN {
       yapp = size / (e - f); raw = size / (re - rf);
       printf "download %d baud, %d bytes in 250-byte blocks:\n", baud, size
