@@ -14,6 +14,7 @@ constexpr char kXoff = 19;
 constexpr char kXon = 17;
 constexpr double kPollSeconds = 0.005;
 constexpr int kCountColumns = 10;
+constexpr std::size_t kMaxTextLine = 4096;
 
 const char* const kTimeOut = " TimeOut: no answer from the BBS / TimeOut: nessuna risposta dal BBS";
 const char* const kEchoTimeOut = " TimeOut on the echo of the TNC / TimeOut sull'eco del TNC";
@@ -61,6 +62,13 @@ void TextTransfer::AppendWaiting() {
     text_line_ += link_.ReadChar();
     state_time_ = clock_.WholeSeconds();
   }
+  KeepTextLineShort();
+}
+
+// The searches need only the newest text; a station that talks without end
+// cannot make the collection grow without end.
+void TextTransfer::KeepTextLineShort() {
+  if (text_line_.size() > kMaxTextLine) text_line_.erase(0, text_line_.size() - kMaxTextLine);
 }
 
 // No byte from the TNC for YappTimeout seconds, in any state.
@@ -103,6 +111,7 @@ void TextTransfer::Tick() {
       state_time_ = clock_.WholeSeconds();
       if (c != "\r") {
         text_line_ += c;
+        KeepTextLineShort();
         continue;
       }
       if (!text_line_.ends_with(command_line_)) continue;

@@ -45,6 +45,7 @@ class TextTransfer {
  private:
   void EnterState(int next);
   void AppendWaiting();
+  void KeepTextLineShort();
   bool TimedOut() const;
   void SendNextChunk();
   // False when an echo or an XON did not come in time (the transfer has ended).
