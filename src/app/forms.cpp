@@ -19,6 +19,8 @@
 #include "start/exit_window.h"
 #include "start/start_window.h"
 #include "terminal/terminal_window.h"
+#include "yapp/transfer_dialog.h"
+#include "yapp/transfer_window.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ void RegisterForms(core::App& app) {
   Register<dialogs::BufferDialog>(app, core::kBufferDialog);
   Register<dialogs::FileNameDialog>(app, core::kFileNameDialog);
   Register<dialogs::PrinterStatus>(app, core::kPrinterStatus);
+  Register<yapp::TransferDialog>(app, core::kTransferDialog);
+  Register<yapp::TransferWindow>(app, core::kTransferWindow);
 }
 
 void StartProgram(core::App& app) {

@@ -3,6 +3,7 @@
 // never see a form.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace yapp {
@@ -28,6 +29,13 @@ inline constexpr int kRowElapsed = 1;
 inline constexpr int kRowToEnd = 2;
 inline constexpr int kRowTotal = 3;
 inline constexpr int kRowEndAt = 4;
+
+// The bar's scale, one character for each 2 %.
+inline constexpr const char* kProgressScale = "...10...20...30...40...50...60...70...80...90..100";
+inline constexpr int kBarWidth = 50;
+
+// `text` right-aligned in `width` columns (a longer text as it is).
+std::string RightAligned(std::string_view text, std::size_t width);
 
 class TransferView {
  public:

@@ -213,15 +213,6 @@ TEST_F(CommandsTest, ACancelledCaptureDialogLeavesCaptureOff) {
   EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.CAP"));
 }
 
-TEST_F(CommandsTest, LabelsOfWindowsStillToComeDoNothing) {
-  Open();
-  for (const char* label : {"FilesLabel"})
-    EXPECT_TRUE(Click(label)) << label;
-  EXPECT_EQ(ui_.modal_form(), nullptr);
-  EXPECT_EQ(ui_.active_form(), &ui_.form("Skterm"));
-  EXPECT_EQ(ports_->sent, "");
-}
-
 TEST_F(CommandsTest, LabelsOpenTheirWindowsOnceTheyExist) {
   for (const char* name : {"SkText", "Skbuff", "Skdir", "Skhelp", "SkCon", "Skdisc", "SkDOWN"})
     StandIn(name);
