@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "autodownload/download_form.h"
 #include "core/window_links.h"
 #include "dialogs/help_viewer.h"
 #include "dialogs/serial_dialog.h"
@@ -26,6 +27,11 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  // The job's record outlives its window: its values stay after Quit.
+  auto job = std::make_shared<autodownload::DownloadJob>();
+  app.ui.Register(core::kDownloadJobWindow, [&app, job](ui::Application& ui) {
+    return std::make_unique<autodownload::DownloadForm>(ui, app, *job);
+  });
 }
 
 void StartProgram(core::App& app) {
