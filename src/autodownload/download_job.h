@@ -131,6 +131,7 @@ class JobEngine {
   void CloseRecordFile();
   void RebuildJobFile();
 
+  const DownloadJob& job() const { return job_; }
   const std::string& rx_buffer() const { return rx_; }
   const TransferFigures& figures() const { return fig_; }
   // Called on each change of state, with the old and the new state.
