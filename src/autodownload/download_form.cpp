@@ -273,8 +273,7 @@ void DownloadForm::Lock() {
 }
 
 void DownloadForm::Quit() {
-  engine_.CloseRecordFile();
-  engine_.RebuildJobFile();
+  engine_.AbandonFile();
   app_.ui.Unload(core::kDownloadJobWindow);
   SetTerminalReceiving(app_.ui, true);
 }

@@ -126,10 +126,10 @@ class JobEngine {
   // Every change of state goes through here.
   void EnterState(int next);
 
-  // Closes the record file and joins a file that was being resumed; run by
-  // the window's Quit.
-  void CloseRecordFile();
-  void RebuildJobFile();
+  // A file left half-way (a failed try, the window's Quit): the record file
+  // closed, a last block that no EF confirmed taken off again, and a resumed
+  // file joined with what has come.
+  void AbandonFile();
 
   const DownloadJob& job() const { return job_; }
   const std::string& rx_buffer() const { return rx_; }
@@ -169,6 +169,8 @@ class JobEngine {
   void OpenRecordFile();
   void StoreBlock();
   void NextFile();
+  void CloseRecordFile();
+  void RebuildJobFile();
   bool TimedOut() const;
   void Fail(const char* message, bool beep = false);
   void SendByte(int code);
@@ -181,6 +183,8 @@ class JobEngine {
   TransferFigures fig_;
   std::string rx_;
   std::unique_ptr<RecordWriter> record_;
+  // Bytes of the last block while no EF has confirmed the data.
+  int unconfirmed_ = 0;
 };
 
 }  // namespace autodownload

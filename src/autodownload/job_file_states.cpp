@@ -7,6 +7,7 @@
 #include "autodownload/download_job.h"
 #include "autodownload/job_files.h"
 #include "autodownload/yapp_frames.h"
+#include "core/file_names.h"
 #include "core/text.h"
 
 namespace autodownload {
@@ -107,6 +108,9 @@ void JobEngine::StepFile() {
       return StoreBlock();
     case kCloseRecordFile:
       job_.StateTime = now;
+      // Until EF comes, the last block may hold what the TNC said about a
+      // lost link rather than the file's last bytes.
+      unconfirmed_ = fig_.ExpectedBytes > 0 ? fig_.BlockLength : 0;
       if (!record_->Close())
         return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
       return EnterState(kAwaitEndOfFile);
@@ -118,6 +122,7 @@ void JobEngine::StepFile() {
       return;
     case kTakeEndOfFile:
       CutAfter(rx_, kYappEF);
+      unconfirmed_ = 0;
       fig_.SenderCancelled = 0;
       if (rx_.size() >= 2 && rx_[0] == kYappCN[0] && rx_[1] == 6) {
         fig_.SenderCancelled = 1;
@@ -244,6 +249,7 @@ void JobEngine::AnswerHeader() {
 void JobEngine::OpenRecordFile() {
   view_.ShowJobMessage(" Opening Disk File for Rx / Apertura del File per Rx");
   record_->Close();
+  unconfirmed_ = 0;
   if (!record_->Open(fig_.RecordFile, disk_room))
     return Fail(" ERROR opening Disk File / Errore di apertura del File", true);
   fig_.BytesLeft = fig_.FileSize;
@@ -322,6 +328,20 @@ void JobEngine::NextFile() {
 
 void JobEngine::CloseRecordFile() {
   record_->Close();
+}
+
+void JobEngine::AbandonFile() {
+  CloseRecordFile();
+  if (unconfirmed_ > 0) {
+    if (const auto path = core::FindFile(fig_.RecordFile)) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(*path, ec);
+      if (!ec && size >= static_cast<std::uintmax_t>(unconfirmed_))
+        std::filesystem::resize_file(*path, size - static_cast<std::uintmax_t>(unconfirmed_), ec);
+    }
+    unconfirmed_ = 0;
+  }
+  RebuildJobFile();
 }
 
 void JobEngine::RebuildJobFile() {

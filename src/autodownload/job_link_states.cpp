@@ -301,9 +301,8 @@ void JobEngine::Fail(const char* message, bool beep) {
 }
 
 void JobEngine::FailTry() {
-  CloseRecordFile();
   view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
-  RebuildJobFile();
+  AbandonFile();
   view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
   app_.LinkState = core::kLinkDown;
   ResetTncLink();

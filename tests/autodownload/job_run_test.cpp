@@ -1,11 +1,12 @@
 // Whole jobs against the simulated station: the path, the login, the files
 // and their outcomes, the end of the job.
+#include <sstream>
+
 #include "autodownload/job_fixture.h"
 
 namespace job_test {
 namespace {
 
-using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -64,6 +65,136 @@ TEST_F(JobTest, FourFilesThroughTwoNodes) {
   EXPECT_EQ(Status(7)[18], ':');
   EXPECT_EQ(app_.tnc.TransparentOn, 0);
   EXPECT_EQ(app_.PwdReplyCount, 0);
+}
+
+
+// The job waits for its start time without a byte on the line, then logs in
+// by positions: the password's characters at the positions asked, and CR.
+TEST_F(JobTest, WaitsForItsStartTimeThenAnswersAPositionChallenge) {
+  world_ = World("challenge positions\n");
+  const std::string data = FileData(600);
+  PutBbsFile("NEWS.TXT", data);
+  OpenForm();
+  Go("N0BBS-1", "NEWS.TXT", "", "", "08:30");
+  ASSERT_TRUE(RunUntil([&] { return clock_.Now() >= 8 * 3600 + 29 * 60 + 59; }, 3600));
+  EXPECT_EQ(State(), autodownload::state::kWaitTryTime);
+  EXPECT_EQ(log_->sent, "");
+  EXPECT_EQ(Message().substr(0, 57), " Next try at: 08:30:00 / Nuovo tentativo alle: 08:30:00  ");
+
+  RunJob(600);
+  EXPECT_TRUE(Holds("NEWS.TXT", data));
+  EXPECT_GE(log_->sent.find("\x03\x03\x03"), 0u);
+  const auto ask = log_->received.find("N0BBS-1 password ");
+  ASSERT_NE(ask, std::string::npos);
+  const auto end = log_->received.find('\r', ask);
+  std::string picked;
+  std::istringstream numbers(log_->received.substr(ask + 17, end - ask - 17));
+  for (int k; numbers >> k;) picked += std::string("LIGHTHOUSE7")[static_cast<std::size_t>(k) - 1];
+  EXPECT_NE(log_->sent.find("C N0BBS-1\r" + picked + "\r"), std::string::npos)
+      << "challenge " << log_->received.substr(ask, end - ask);
+  EXPECT_NE(Status(3).find("Link init      08:30:0"), std::string::npos) << Status(3);
+}
+
+// A link that fails in the data phase fails the try; the next one starts half
+// a minute after the failure and resumes the file, which ends up whole. The
+// same across midnight, where the clock counts on past 24:00.
+struct DropCase {
+  const char* name;
+  double start;
+  const char* interval;  // minutes, as typed
+  double retry_after;    // seconds
+};
+
+class DropTest : public JobTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropTest, ALinkDropInTheDataPhaseIsResumedOnTheNextTry) {
+  clock_.AdvanceTo(GetParam().start);
+  world_ = World("drop_after 2200\n");
+  const std::string data = FileData(3000, 4);
+  PutBbsFile("BIG.BIN", data);
+  OpenForm();
+  Go("RELAY-1/N0BBS-1", "BIG.BIN", "", "3", "", GetParam().interval);
+
+  ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 900)) << Message();
+  const double failed = static_cast<double>(clock_.WholeSeconds());
+  EXPECT_EQ(Job().NextTryTime, failed + GetParam().retry_after);
+  EXPECT_EQ(Message().substr(0, 47), "END of Job with ERRORS / Fine lavoro con ERRORI");
+  const std::string kept = testing_support::ReadFile("BIG.BIN");
+  // What the TNC reported about the lost link may have filled the last block;
+  // that block is what the next try fetches again.
+  ASSERT_GT(kept.size(), 1000u);
+  EXPECT_EQ(kept.compare(0, kept.size() - 256, data, 0, kept.size() - 256), 0);
+  driver_.Tick();
+  EXPECT_EQ(Status(2).substr(0, 24), " Try #             2 / 3");
+
+  RunJob(900);
+  EXPECT_EQ(Job().TryNumber, 2);
+  EXPECT_TRUE(Holds("BIG.BIN", data));
+  EXPECT_EQ(Status(7).substr(0, 9), " End Job:");
+  if (GetParam().start > 86000) {
+    EXPECT_LT(failed, 86400);
+    EXPECT_GE(Job().NextTryTime, 86400);
+    EXPECT_EQ(Job().NextTryText.substr(0, 3), "00:");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DropTest,
+                         ::testing::Values(DropCase{"Morning", 8 * 3600, "0.5", 30},
+                                           DropCase{"BeforeMidnight", 23 * 3600 + 56 * 60,
+                                                    "5", 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS that never answers: each try ends at its deadline; after the last
+// one the end line shows.
+TEST_F(JobTest, TriesRunOutWithTheEndLine) {
+  world_ = World("answer no\n");
+  OpenForm(40);
+  Go("N0BBS-1", "X.TXT", "", "2", "", "1");
+  RunJob(900);
+  EXPECT_EQ(State(), autodownload::state::kIdle);
+  EXPECT_EQ(Job().TryNumber, 3);
+  std::size_t calls = 0;
+  for (auto at = log_->sent.find("C N0BBS-1\r"); at != std::string::npos;
+       at = log_->sent.find("C N0BBS-1\r", at + 1))
+    ++calls;
+  EXPECT_EQ(calls, 2u);
+  EXPECT_EQ(Status(2).substr(0, 24), " Try #             2 / 2");
+  EXPECT_EQ(Status(7).substr(0, 16), " End Job:       ");
+  EXPECT_EQ(Message().substr(0, 47), "END of Job with ERRORS / Fine lavoro con ERRORI");
+}
+
+// No "DISCONNECTED" after the reset: the job stops at once, with no try
+// more and no end line.
+TEST_F(JobTest, ATncThatNeverSaysDisconnectedStopsTheJob) {
+  world_ = World("", "fault_no_disconnected on\n");
+  OpenForm();
+  Go("N0BBS-1", "X.TXT", "", "3", "", "1");
+  RunJob(120);
+  EXPECT_EQ(State(), autodownload::state::kIdle);
+  EXPECT_EQ(Message(), " You have a TNC problem ... / Hai problemi con il TNC ...        ");
+  EXPECT_EQ(log_->sent.find("C N0BBS-1"), std::string::npos);
+  EXPECT_EQ(Status(7), std::string(26, ' '));
+}
+
+// Quit (here by Escape) in the middle of a resumed file joins what has come
+// to the kept beginning, and the terminal reads the port again.
+TEST_F(JobTest, QuitDuringAResumedFileJoinsWhatHasArrived) {
+  const std::string data = FileData(8000, 5);
+  PutBbsFile("LONG.BIN", data);
+  WriteFile("long.bin", data.substr(0, 1000));
+  ui_.form(core::kTerminalWindow);
+  OpenForm();
+  EXPECT_FALSE(ui_.form(core::kTerminalWindow).control("TermTimer").enabled());
+  Go("N0BBS-1", "LONG.BIN");
+  ASSERT_TRUE(RunUntil([&] { return Form().engine().figures().BytesDone >= 2000; }, 600));
+  const auto received = static_cast<std::size_t>(Form().engine().figures().BytesDone);
+
+  ASSERT_TRUE(driver_.Type(core::kDownloadJobWindow, "YappBBS", "\x1b"));
+  driver_.Tick();
+  EXPECT_FALSE(ui_.IsLoaded(core::kDownloadJobWindow));
+  EXPECT_TRUE(Holds("long.bin", data.substr(0, 512 + received)));
+  EXPECT_TRUE(Holds("long.old", data.substr(0, 1000)));
+  EXPECT_TRUE(ui_.form(core::kTerminalWindow).control("TermTimer").enabled());
 }
 
 }  // namespace
