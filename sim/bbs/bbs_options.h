@@ -16,7 +16,7 @@
 // challenge_text         text before the positions or the bracket     Password:
 // challenge_positions    positions asked (positions kind; fbb7: 5)    5
 // challenge_rounds       challenges in a row at login                 1
-// fbb7_accept_md5        on: fbb7 also takes MD5(digits + password)   on
+// fbb7_accept_md5        on: fbb7 also takes MD5(digits + password)   off
 // password_refused       line before hanging up on a wrong login      Wrong password.
 // password_ok            line after a right answer to SYS             Ok
 // seed                   challenges of the n-th connection: seed + n  1
@@ -80,7 +80,7 @@ struct BbsOptions {
   std::string challenge_text = "Password:";
   int challenge_positions = 5;
   int challenge_rounds = 1;
-  bool fbb7_accept_md5 = true;
+  bool fbb7_accept_md5 = false;  // the real BBS refused a correct MD5
   std::string password_refused = "Wrong password.";
   std::string password_ok = "Ok";
   unsigned seed = 1;

@@ -29,10 +29,12 @@ Tnc2::Tnc2(Scheduler& scheduler, Dialer& dialer, TncSettings settings,
 Tnc2::~Tnc2() {
   if (guard_timer_) scheduler_.Cancel(guard_timer_);
   if (lost_timer_) scheduler_.Cancel(lost_timer_);
+  if (pactime_timer_) scheduler_.Cancel(pactime_timer_);
 }
 
 // Every change of mode passes here.
 void Tnc2::EnterMode(Mode next) {
+  if (mode_ == Mode::kTransparent) SendHeld();
   mode_ = next;
   line_.clear();
   pass_next_ = false;
@@ -49,7 +51,10 @@ void Tnc2::ToCommandMode() {
 
 void Tnc2::SetLinkState(LinkState next) {
   link_state_ = next;
-  if (next == LinkState::kIdle) link_ = nullptr;
+  if (next == LinkState::kIdle) {
+    link_ = nullptr;
+    held_.clear();  // nobody to send it to
+  }
 }
 
 void Tnc2::FromTerminal(char c) {
@@ -121,16 +126,45 @@ void Tnc2::ConverseByte(char c) {
   line_ += c;
   Echo(std::string_view(&c, 1));
   // PACLEN 0 stands for 256, as on a TNC2.
-  if (line_.size() >= static_cast<std::size_t>(s_.paclen > 0 ? s_.paclen : 256)) {
+  if (line_.size() >= Paclen()) {
     SendData(line_);
     line_.clear();
   }
 }
 
 void Tnc2::TransparentByte(char c) {
-  const std::string data = guard_.Feed(c, scheduler_.now());
-  SendData(data);
+  // The packet timer runs from the terminal's last byte, even one the escape
+  // watch still keeps back.
+  if (pactime_timer_) scheduler_.Cancel(pactime_timer_);
+  pactime_timer_ = 0;
+  Hold(guard_.Feed(c, scheduler_.now()));
   ArmGuardTimer();
+}
+
+void Tnc2::Hold(std::string_view bytes) {
+  if (s_.pactime <= 0) {
+    SendData(bytes);
+    return;
+  }
+  held_ += bytes;
+  while (held_.size() >= Paclen()) {
+    SendData(std::string_view(held_).substr(0, Paclen()));
+    held_.erase(0, Paclen());
+  }
+  if (!held_.empty() && !pactime_timer_) {
+    pactime_timer_ = scheduler_.After(s_.pactime, [this] {
+      pactime_timer_ = 0;
+      SendHeld();
+    });
+  }
+}
+
+void Tnc2::SendHeld() {
+  if (pactime_timer_) scheduler_.Cancel(pactime_timer_);
+  pactime_timer_ = 0;
+  const std::string bytes = std::move(held_);
+  held_.clear();
+  SendData(bytes);
 }
 
 void Tnc2::ArmGuardTimer() {
@@ -147,7 +181,7 @@ void Tnc2::GuardDecision() {
   if (guard_.Decide(release)) {
     ToCommandMode();
   } else {
-    SendData(release);
+    Hold(release);
   }
 }
 

@@ -31,6 +31,14 @@ struct TncSettings {
   int maxframe = 4;  // kept and shown
   int txdelay = 30;  // kept and shown
   double guard_time = 1.0;
+  // Transparent mode: what the terminal sends waits until PACLEN bytes are
+  // gathered or this many seconds have passed since its last byte (a TNC2's
+  // PACTIME AFTER 10); 0 sends each byte at once.
+  double pactime = 1.0;
+  // "cmd:" follows a typed connect or disconnect at once, and its report
+  // comes later on that line ("cmd:*** CONNECTED to N0BBS-1"); off: the
+  // report alone.
+  bool cmd_before_report = true;
   // The answer to a disconnect when no link is up.
   std::string not_connected_text = "Not while disconnected";
   // Fault: no report that says "DISCONNECTED" ever reaches the terminal.
@@ -74,6 +82,10 @@ class Tnc2 final : public CallerPeer {
   void ArmGuardTimer();
   void GuardDecision();
   void SendData(std::string_view bytes);
+  // Transparent data on its way: held until PACLEN bytes or PACTIME.
+  void Hold(std::string_view bytes);
+  void SendHeld();
+  std::size_t Paclen() const { return static_cast<std::size_t>(s_.paclen > 0 ? s_.paclen : 256); }
   // The link is gone: `why` (if any), then "*** DISCONNECTED".
   void LinkEnded(const std::string& why = {});
   double GiveUpTime(std::size_t digis) const;
@@ -106,6 +118,8 @@ class Tnc2 final : public CallerPeer {
   GuardEscape guard_;
   int guard_timer_ = 0;
   int lost_timer_ = 0;
+  std::string held_;
+  int pactime_timer_ = 0;
 };
 
 }  // namespace sim

@@ -159,6 +159,7 @@ void Tnc2::Connect(const std::vector<std::string>& args) {
   remote_ = *call;
   SetLinkState(LinkState::kCalling);
   link_ = &dialer_.Call(s_.mycall, remote_, digis, *this, GiveUpTime(digis.size()));
+  if (s_.cmd_before_report && link_state_ == LinkState::kCalling) Prompt();
 }
 
 void Tnc2::Disconnect() {
@@ -170,6 +171,7 @@ void Tnc2::Disconnect() {
     case LinkState::kUp:
       SetLinkState(LinkState::kClosing);
       link_->CallerDisconnect();
+      if (s_.cmd_before_report && link_state_ == LinkState::kClosing) Prompt();
       return;
     case LinkState::kCalling:
     case LinkState::kClosing:

@@ -37,7 +37,11 @@ real time.
                       standard output
   --duration SECONDS  stop after this many seconds (default: until SIGINT or
                       SIGTERM)
-  --print-world       print the built-in world file and exit
+  --fast-radio        make the radio far faster than the line, so that every
+                      rate measured through the station is the line's
+  --baud BAUD         the serial line's rate instead of the world's
+  --print-world       print the built-in world file (with --fast-radio: its
+                      fast-radio variant) and exit
   --help              print this help and exit
 )";
 
@@ -53,6 +57,9 @@ struct Options {
   std::string world;
   std::string transcript;
   double duration = -1;
+  bool fast_radio = false;
+  double baud = 0;
+  bool print_world = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
@@ -71,9 +78,17 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
       return false;
     }
     if (arg == "--print-world") {
-      std::fwrite(sim::BuiltinWorldText().data(), 1, sim::BuiltinWorldText().size(), stdout);
-      exit_code = 0;
-      return false;
+      o.print_world = true;
+      continue;
+    }
+    if (arg == "--fast-radio") {
+      o.fast_radio = true;
+      continue;
+    }
+    if (arg == "--baud" && value(v)) {
+      char* end = nullptr;
+      o.baud = std::strtod(v.c_str(), &end);
+      if (*end == '\0' && o.baud >= 1 && o.baud <= 1e6) continue;
     }
     if (arg == "--pty" && value(o.pty)) continue;
     if (arg == "--world" && value(o.world)) continue;
@@ -88,6 +103,13 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
       if (*end == '\0' && o.duration > 0) continue;
     }
     std::fprintf(stderr, "skydrift-sim: bad option %s\n%s", arg.c_str(), kUsage);
+    return false;
+  }
+  if (o.print_world) {
+    const std::string text =
+        o.fast_radio ? sim::FastRadioWorldText() : std::string(sim::BuiltinWorldText());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    exit_code = 0;
     return false;
   }
   if (o.pty.empty() == (o.tcp == 0)) {
@@ -181,6 +203,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skydrift-sim: %s\n", error.c_str());
     return 1;
   }
+  if (options.fast_radio) sim::MakeRadioFast(config);
+  if (options.baud > 0) config.baud = options.baud;
   core::SystemClock clock;
   auto world = sim::World::Create(config, clock.Now(), error);
   if (!world) {

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "sim/world/world_file.h"
 
 namespace sim {
@@ -47,6 +49,19 @@ heard 45
 answer no
 heard never
 )";
+}
+
+void MakeRadioFast(WorldConfig& world) {
+  world.radio.rate = kFastRadioRate;
+  world.radio.frame_delay = 0;
+}
+
+std::string FastRadioWorldText() {
+  char radio[96];
+  std::snprintf(radio, sizeof radio,
+                "\n# A radio far faster than the line.\n[radio]\nrate %.0f\nframe_delay 0\n",
+                kFastRadioRate);
+  return std::string(BuiltinWorldText()) + radio;
 }
 
 }  // namespace sim

@@ -105,6 +105,8 @@ bool TncKey(WorldConfig& w, const std::string& key, const std::string& value, st
   if (key == "maxframe") return SetInt(t.maxframe, value, 1, 7, e);
   if (key == "txdelay") return SetInt(t.txdelay, value, 0, 120, e);
   if (key == "guard_time") return SetNumber(t.guard_time, value, 0.01, e);
+  if (key == "pactime") return SetNumber(t.pactime, value, 0, e);
+  if (key == "cmd_before_report") return SetFlag(t.cmd_before_report, value, e);
   if (key == "not_connected_text") {
     t.not_connected_text = value;
     return true;

@@ -40,6 +40,13 @@ struct WorldConfig {
 bool ParseWorld(std::string_view text, WorldConfig& world, std::string& error);
 bool LoadWorldFile(const std::string& path, WorldConfig& world, std::string& error);
 std::string_view BuiltinWorldText();
+// The built-in world's radio (240 bytes a second) is slower than its line
+// (960), which the demo shows off; tests and benchmarks that measure the line
+// make the radio this fast instead, so every rate they see is the line's.
+inline constexpr double kFastRadioRate = 1e6;
+void MakeRadioFast(WorldConfig& world);
+// The built-in world with that radio.
+std::string FastRadioWorldText();
 
 // "\r", "\n", "\t", "\\" and "\xHH" turned into their bytes.
 bool Unescape(std::string_view text, std::string& bytes);

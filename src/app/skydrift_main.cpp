@@ -5,6 +5,8 @@
 #include "app/forms.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "core/printer.h"
+#include "core/sound.h"
 #include "ui/application.h"
 #include "ui/finalcut/backend.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char* argv[]) {
   core::SystemClock clock;
   ui::Application ui_app;
   core::App app(ui_app, clock, MakeChannelFactory(clock));
+  app.sound = core::MakeAlsaSound();
+  app.printer.SetFactory(core::CupsPrinter());
   // What a handler drew shows before it blocks in a pause.
   clock.SetPauseHook([&ui_app] { ui_app.Flush(); });
   RegisterForms(app);

@@ -113,8 +113,8 @@ TEST_F(LoginTest, RightAnswersGetThePromptWrongOnesAreHungUp) {
        [](const std::string& l) { return CharactersAt(Positions(l)) + "qwerty"; }, true},
       {"fbb7 whole password", sim::ChallengeKind::kFbb7,
        [](const std::string&) { return kPassword; }, true},
-      {"fbb7 md5", sim::ChallengeKind::kFbb7,
-       [](const std::string& l) { return sim::Md5HexDigest(Bracketed(l) + kPassword); }, true},
+      {"fbb7 md5 (refused unless allowed)", sim::ChallengeKind::kFbb7,
+       [](const std::string& l) { return sim::Md5HexDigest(Bracketed(l) + kPassword); }, false},
       {"fbb7 md2", sim::ChallengeKind::kFbb7,
        [](const std::string& l) { return core::Md2HexDigest(Bracketed(l) + kPassword); }, false},
       {"fbb7 characters in the wrong order", sim::ChallengeKind::kFbb7,
@@ -140,13 +140,13 @@ TEST_F(LoginTest, RightAnswersGetThePromptWrongOnesAreHungUp) {
   }
 }
 
-TEST_F(LoginTest, Fbb7RefusesMd5WhenTold) {
-  options.fbb7_accept_md5 = false;
+TEST_F(LoginTest, Fbb7TakesMd5WhenAllowed) {
+  options.fbb7_accept_md5 = true;
   const std::string line = ConnectForChallenge(sim::ChallengeKind::kFbb7);
   Type(sim::Md5HexDigest(Bracketed(line) + kPassword));
   Run(1);
-  EXPECT_EQ(Take(), "Wrong password.\r");
-  EXPECT_EQ(link.disconnects, 1);
+  EXPECT_EQ(Take(), kPrompt);
+  EXPECT_EQ(link.disconnects, 0);
 }
 
 TEST_F(LoginTest, StrayReturnsAreNoAnswerAndRoundsFollowEachOther) {

@@ -21,7 +21,7 @@ TEST(Node, TwoHopsThenRelaysBothWays) {
   SimClient client;
   client.Type("c relay-1");
   ASSERT_TRUE(client.RunUntil(kRelayPrompt, 5));
-  EXPECT_EQ(client.Take(), "c relay-1\r\n*** CONNECTED to RELAY-1\r\n" + kRelayPrompt);
+  EXPECT_EQ(client.Take(), "c relay-1\r\ncmd:*** CONNECTED to RELAY-1\r\n" + kRelayPrompt);
   client.Type("C HILL-2");
   ASSERT_TRUE(client.RunUntil(kHillPrompt, 5));
   EXPECT_EQ(client.Take(), "C HILL-2\r\nRELAY-1} Connected to HILL-2\r\n" + kHillPrompt);
@@ -98,7 +98,7 @@ TEST(Node, UserHangUpReachesTheFarEndAndEarlyTextIsKept) {
   client.Run(2);
   EXPECT_EQ(client.Take(),
             "c probe\r\nearly\r\nRELAY-1} Connected to PROBE\r\n\r\ncmd:d\r\n"
-            "*** DISCONNECTED\r\ncmd:");
+            "cmd:*** DISCONNECTED\r\ncmd:");
   EXPECT_EQ(client.probe->disconnects, 1);
 }
 

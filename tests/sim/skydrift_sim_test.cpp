@@ -89,7 +89,7 @@ TEST(SkydriftSim, ServesTheTncOnAPseudoTerminal) {
   // The connect report comes from the agenda while the program sleeps in poll().
   ASSERT_EQ(write(fd, "c n0echo\r", 9), 9);
   const std::string connect = ReadUntil(fd, "to N0ECHO\r\n", 5);
-  EXPECT_TRUE(connect.starts_with("c n0echo\r\n*** CONNECTED to N0ECHO\r\n")) << connect;
+  EXPECT_TRUE(connect.starts_with("c n0echo\r\ncmd:*** CONNECTED to N0ECHO\r\n")) << connect;
   close(fd);
 
   EXPECT_EQ(child.Stop(), 0);

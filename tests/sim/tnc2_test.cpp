@@ -164,7 +164,7 @@ TEST_P(ConnectTest, ReportsTheOutcomeInTime) {
   SimClient client;
   client.Type(c.command);
   client.Run(c.after - 0.1);
-  EXPECT_EQ(client.Take(), c.command + "\r\n") << "nothing before its time";
+  EXPECT_EQ(client.Take(), c.command + "\r\ncmd:") << "nothing before its time";
   client.Run(0.3);
   EXPECT_EQ(client.Take(), c.report);
 }
@@ -204,7 +204,7 @@ TEST(Tnc2Disconnect, OwnDisconnectIsReportedAndReachesTheStation) {
   client.Send("\x03");
   client.Type("d");
   client.Run(1);
-  EXPECT_EQ(client.Take(), "\r\ncmd:d\r\n*** DISCONNECTED\r\ncmd:");
+  EXPECT_EQ(client.Take(), "\r\ncmd:d\r\ncmd:*** DISCONNECTED\r\ncmd:");
   EXPECT_EQ(client.probe->disconnects, 1);
 }
 
@@ -222,7 +222,7 @@ TEST(Tnc2Disconnect, WildSequenceReportsOnce) {
   client.Type("d");
   client.Run(1);
   EXPECT_EQ(client.Take(),
-            "\r\ncmd:d\r\n*** DISCONNECTED\r\ncmd:d\r\nNot while disconnected\r\ncmd:");
+            "\r\ncmd:d\r\ncmd:*** DISCONNECTED\r\ncmd:d\r\nNot while disconnected\r\ncmd:");
 }
 
 // The download job's reset: three Ctrl-C 0.25 s apart, 1.25 s, then "d" twice;
@@ -274,7 +274,7 @@ TEST(Tnc2Disconnect, FaultHidesEveryDisconnectedReport) {
   client.Type("d");
   client.Type("c n0busy");
   client.Run(2);
-  EXPECT_EQ(client.Take(), "d\r\ncmd:c n0busy\r\n*** N0BUSY busy\r\ncmd:");
+  EXPECT_EQ(client.Take(), "d\r\ncmd:c n0busy\r\ncmd:*** N0BUSY busy\r\ncmd:");
 }
 
 TEST(Tnc2Transparent, PassesEveryByteBothWaysUnchanged) {
@@ -288,6 +288,52 @@ TEST(Tnc2Transparent, PassesEveryByteBothWaysUnchanged) {
   client.Run(3);
   EXPECT_EQ(client.probe->received, all);
   EXPECT_EQ(client.Take(), all);
+}
+
+// PACTIME: a short answer waits a second after the terminal's last byte;
+// PACLEN bytes go at once; PACTIME 0 sends every byte as it comes.
+TEST(Tnc2Transparent, HoldsDataUntilPaclenOrPactime) {
+  struct Case {
+    const char* world;
+    double pactime;
+  } cases[] = {{"", 1.0}, {"[tnc]\npactime 0.5\npaclen 64\n", 0.5}, {"[tnc]\npactime 0\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.world);
+    SimClient client(c.world);
+    ASSERT_TRUE(client.Connect("PROBE"));
+    client.Transparent();
+    client.Run(2);
+    const double first = client.clock.Now();
+    client.Send("\x06");
+    client.Run(0.3);
+    client.Send("\x01");  // the timer starts again
+    const double last = client.clock.Now();
+    client.Run(3);
+    EXPECT_EQ(client.probe->received, "\x06\x01");
+    // Frames are on the air for a few milliseconds at the test world's rate.
+    EXPECT_NEAR(client.probe->first_data, c.pactime > 0 ? last + c.pactime : first, 0.02);
+
+    const std::size_t paclen = c.pactime == 0.5 ? 64 : 128;
+    client.probe->received.clear();
+    client.probe->first_data = -1;
+    const std::string full(paclen, 'x');
+    const double sent = client.clock.Now();
+    client.Send(full + "y");
+    client.Run(0.45);  // the line and the air take about a quarter of a second
+    EXPECT_EQ(client.probe->received, c.pactime > 0 ? full : full + "y");
+    EXPECT_LT(client.probe->first_data - sent, 0.45);
+  }
+}
+
+TEST(Tnc2Connect, WithoutCmdBeforeReportTheReportStandsAlone) {
+  SimClient client("[tnc]\ncmd_before_report off\n");
+  client.Type("c probe");
+  ASSERT_TRUE(client.RunUntil("\r\n*** CONNECTED to PROBE\r\n", 5));
+  EXPECT_EQ(client.Take(), "c probe\r\n*** CONNECTED to PROBE\r\n");
+  client.Send("\x03");
+  client.Type("d");
+  client.Run(2);
+  EXPECT_EQ(client.Take(), "\r\ncmd:d\r\n*** DISCONNECTED\r\ncmd:");
 }
 
 struct GuardStep {
@@ -317,13 +363,13 @@ TEST_P(GuardEscapeTest, OnlyTheGuardedSequenceLeavesTransparentMode) {
     client.Run(step.pause);
     client.Send(step.bytes);
   }
-  client.Run(1.5);
+  client.Run(2.5);  // the escape's decision, then PACTIME
   EXPECT_EQ(client.Take(), c.escapes ? "\r\ncmd:" : "");
   EXPECT_EQ(client.probe->received, c.at_station);
   // In command mode "conv" returns to converse mode; in transparent mode it is data.
   client.Type("conv");
   client.Type("hi");
-  client.Run(1);
+  client.Run(2);
   EXPECT_EQ(client.probe->received, c.at_station + (c.escapes ? "hi\r" : "conv\rhi\r"));
 }
 

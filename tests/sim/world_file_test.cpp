@@ -156,7 +156,7 @@ TEST(WorldFile, BbsKeysReachTheBbsUnderTheSectionsCall) {
       "files_dir files\n");
   client.Type("c n7bbs");
   ASSERT_TRUE(client.RunUntil("ready>\r\n", 10)) << client.received;
-  EXPECT_EQ(client.Take(), "c n7bbs\r\n*** CONNECTED to N7BBS\r\n[XYZ-1.0-$]\r\nN7BBS ready>\r\n");
+  EXPECT_EQ(client.Take(), "c n7bbs\r\ncmd:*** CONNECTED to N7BBS\r\n[XYZ-1.0-$]\r\nN7BBS ready>\r\n");
 }
 
 TEST(WorldFile, UnescapesTheStrayBytes) {
@@ -178,6 +178,26 @@ TEST(WorldFile, BuiltinWorldBuildsAndSeedsTheBbsFolder) {
   std::filesystem::remove("bbs/files/sample.bin");
   ASSERT_NE(sim::World::Create(w, 0, error), nullptr) << error;
   EXPECT_FALSE(std::filesystem::exists("bbs/files/sample.bin"));
+}
+
+// The demo's air is slower than its line; the world for measuring the line
+// has the same stations and a radio a hundred times faster than the line.
+TEST(WorldFile, FastRadioWorldLeavesTheLineToSetThePace) {
+  sim::WorldConfig demo, fast;
+  std::string error;
+  ASSERT_TRUE(sim::ParseWorld(sim::BuiltinWorldText(), demo, error)) << error;
+  ASSERT_TRUE(sim::ParseWorld(sim::FastRadioWorldText(), fast, error)) << error;
+  const double line_rate = demo.baud / 10;
+  EXPECT_EQ(demo.radio.rate, 240);
+  EXPECT_LT(demo.radio.rate, line_rate);
+  EXPECT_EQ(fast.baud, demo.baud);
+  EXPECT_GE(fast.radio.rate, 100 * line_rate);
+  EXPECT_EQ(fast.radio.frame_delay, 0);
+  ASSERT_EQ(fast.stations.size(), demo.stations.size());
+  for (std::size_t i = 0; i < demo.stations.size(); ++i)
+    EXPECT_EQ(fast.stations[i].call, demo.stations[i].call);
+  sim::MakeRadioFast(demo);
+  EXPECT_EQ(demo.radio.rate, fast.radio.rate);
 }
 
 std::string AskMycall(core::ByteChannel& channel, core::VirtualClock& clock) {
