@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/tnc_link.h"
+#include "core/yapp_shared.h"
 #include "ui/application.h"
 
 namespace core {
@@ -76,6 +77,10 @@ struct App {
   int PasswordFilesLoaded = 0;
   std::vector<std::string> ActivePwd;
   int PwdReplyCount = 0;
+
+  // YAPP: the frame constants and the figures of the transfer in progress.
+  YappFrames yapp_frames;
+  TransferFigures transfer;
 
   bool italian() const { return UiLanguage == kItalian; }
   // The English or the Italian text, by UiLanguage.

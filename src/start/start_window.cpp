@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/window_links.h"
+#include "yapp/frames.h"
 
 namespace start {
 
@@ -124,6 +125,7 @@ StartWindow::StartWindow(ui::Application& ui, App& app)
 }
 
 void StartWindow::Load() {
+  yapp::InitYappFrames(app_.yapp_frames);
   EnsureSettingsFile(app_.settings);
   LoadSettings(app_.settings);
   ChooseLanguage();

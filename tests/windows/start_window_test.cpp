@@ -18,6 +18,7 @@ TEST_F(StartWindowTest, FirstStartWritesTheDefaultFileAndShowsEnglish) {
   EXPECT_EQ(Line(16), "ENG");  // in memory, saved with the next save
   EXPECT_EQ(FileLine(16), "NOT");
   EXPECT_EQ(app_.VersionText, "SKYDRIFT Packet Terminal  Version 1.0");
+  EXPECT_EQ(app_.yapp_frames.YappSI, "\x05\x01");  // the frame constants are built
   EXPECT_EQ(driver_.Caption("Skstart", "Language"), "Cambia in: Italiano");
   EXPECT_EQ(driver_.Caption("Skstart", "MoseLabel"), "M O U S E  required!");
   EXPECT_EQ(driver_.Caption("Skstart", "start"), "Start");

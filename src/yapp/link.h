@@ -1,0 +1,42 @@
+// What a YAPP engine needs of the TNC link, so an engine can run against the
+// real link, the simulated station or a test's script alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/tnc_link.h"
+
+namespace yapp {
+
+class Link {
+ public:
+  virtual ~Link() = default;
+  // The text and one carriage return.
+  virtual bool SendLine(std::string_view text) = 0;
+  // The bytes exactly.
+  virtual bool SendText(std::string_view bytes) = 0;
+  virtual bool RxPending() = 0;
+  // The oldest received byte, or empty when none waits.
+  virtual std::string ReadChar() = 0;
+  // Back from transparent to converse mode; clears TransparentOn.
+  virtual void ReturnToConverse() = 0;
+  virtual int& TransparentOn() = 0;
+};
+
+// The program's own TNC link.
+class TncLinkPort final : public Link {
+ public:
+  explicit TncLinkPort(core::TncLink& tnc) : tnc_(tnc) {}
+  bool SendLine(std::string_view text) override { return tnc_.SendLine(text); }
+  bool SendText(std::string_view bytes) override { return tnc_.SendText(bytes); }
+  bool RxPending() override { return tnc_.RxPending(); }
+  std::string ReadChar() override { return tnc_.ReadChar(); }
+  void ReturnToConverse() override { tnc_.ReturnToConverse(); }
+  int& TransparentOn() override { return tnc_.TransparentOn; }
+
+ private:
+  core::TncLink& tnc_;
+};
+
+}  // namespace yapp

@@ -1,0 +1,124 @@
+#include "yapp/rx_buffer.h"
+
+#include <charconv>
+
+namespace yapp {
+namespace {
+
+constexpr char kCan = 24;
+constexpr char kCancelAck = 6;
+constexpr std::size_t kCancelTail = 7;  // CAN, 6 and five bytes of text
+
+// Compacting only once the consumed part is large keeps cuts cheap.
+constexpr std::size_t kCompactAt = 4096;
+
+}  // namespace
+
+std::size_t RxBuffer::Find(std::string_view what) const {
+  if (what.empty()) return 0;
+  const auto at = view().find(what);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+void RxBuffer::CutFront(std::size_t count) {
+  head_ += std::min(count, size());
+  if (head_ == bytes_.size()) {
+    Clear();
+  } else if (head_ >= kCompactAt && head_ * 2 >= bytes_.size()) {
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+}
+
+bool RxBuffer::CutAfter(std::string_view what) {
+  const std::size_t at = Find(what);
+  if (at == 0) return false;
+  CutFront(at - 1 + what.size());
+  return true;
+}
+
+std::string RxBuffer::Take(std::size_t count) {
+  std::string out(view().substr(0, count));
+  CutFront(out.size());
+  return out;
+}
+
+void RxBuffer::Append(std::string_view bytes) {
+  bytes_.append(bytes);
+}
+
+void RxBuffer::Clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+void RxBuffer::Drain(Link& link) {
+  while (link.RxPending()) bytes_ += link.ReadChar();
+}
+
+bool TakeSendInit(RxBuffer& rx, const core::YappFrames& f, bool plain) {
+  if (!rx.Contains(f.YappSI)) return false;
+  if (plain) rx.CutAfter(f.YappSI);
+  return true;
+}
+
+bool TakeHeaderStart(RxBuffer& rx, const core::YappFrames& f, bool plain) {
+  return rx.CutAfter(plain ? f.YappHD : f.YappHD + f.YappHD);
+}
+
+bool HeaderFieldsArrived(const RxBuffer& rx) {
+  const std::string_view v = rx.view();
+  const auto first = v.find('\0');
+  return first != std::string_view::npos && v.find('\0', first + 1) != std::string_view::npos;
+}
+
+void CutHeaderName(RxBuffer& rx) {
+  rx.CutAfter(std::string_view("\0", 1));
+}
+
+std::string HeaderSizeText(const RxBuffer& rx) {
+  const std::string_view v = rx.view();
+  return std::string(v.substr(0, v.find('\0')));
+}
+
+std::optional<std::int64_t> ParseSizeText(std::string_view text) {
+  const auto from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return std::nullopt;
+  text = text.substr(from, text.find_last_not_of(' ') + 1 - from);
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+bool TakeBlockStart(RxBuffer& rx, const core::YappFrames& f, int& length) {
+  const std::size_t at = rx.Find(f.YappDT);
+  if (at == 0 || rx.size() < at + 1) return false;
+  rx.CutFront(at);
+  const auto code = static_cast<unsigned char>(rx.Take(1)[0]);
+  length = code == 0 ? 256 : code;
+  return true;
+}
+
+bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f, bool& cancelled) {
+  const std::size_t at = rx.Find(f.YappEF);
+  if (at == 0) return false;
+  const std::string_view after = rx.view().substr(at - 1 + f.YappEF.size());
+  if (after.size() == 1 && after[0] == kCan) return false;
+  rx.CutFront(at - 1 + f.YappEF.size());
+  cancelled = rx.StartsWith(std::string{kCan, kCancelAck});
+  if (cancelled) rx.CutFront(kCancelTail);
+  return true;
+}
+
+void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f) {
+  if (!rx.CutAfter(f.YappET)) rx.CutFront(1);
+}
+
+bool HasPrompt(const RxBuffer& rx) {
+  return rx.Contains(">");
+}
+
+}  // namespace yapp

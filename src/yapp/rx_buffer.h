@@ -1,0 +1,76 @@
+// RxBuffer: what has arrived from the TNC during a transfer and is not yet
+// consumed, with the rules by which the receiver finds frames in it. A
+// search looks for the first occurrence; consuming a frame cuts the buffer so
+// that it starts right after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/yapp_shared.h"
+#include "yapp/link.h"
+
+namespace yapp {
+
+class RxBuffer {
+ public:
+  std::string_view view() const { return std::string_view(bytes_).substr(head_); }
+  std::size_t size() const { return bytes_.size() - head_; }
+  bool empty() const { return size() == 0; }
+  // 1-based position of the first occurrence of `what`, 0 when there is none.
+  std::size_t Find(std::string_view what) const;
+  bool Contains(std::string_view what) const { return Find(what) != 0; }
+  bool StartsWith(std::string_view what) const { return view().substr(0, what.size()) == what; }
+  // Drops the first `count` bytes (all, when fewer are there).
+  void CutFront(std::size_t count);
+  // Drops everything up to and including the first occurrence of `what`;
+  // false (and nothing dropped) when it does not occur.
+  bool CutAfter(std::string_view what);
+  // The first `count` bytes (fewer when fewer are there), cut off.
+  std::string Take(std::size_t count);
+  void Append(std::string_view bytes);
+  void Clear();
+  // Moves every byte waiting at the link to the end.
+  void Drain(Link& link);
+
+ private:
+  std::string bytes_;
+  std::size_t head_ = 0;  // bytes before it are consumed
+};
+
+// The receiver's rules for each frame it accepts.
+
+// SI anywhere. Plain YAPP cuts the buffer after it; FBB mode leaves it there,
+// since its second byte leads the search for the header.
+bool TakeSendInit(RxBuffer& rx, const core::YappFrames& f, bool plain);
+// The header's start: plain YAPP the first byte 1, FBB mode the pair 1 1 (the
+// SI's second byte and SOH); the buffer is cut after it.
+bool TakeHeaderStart(RxBuffer& rx, const core::YappFrames& f, bool plain);
+// After the length byte: the name and the size are both there (two bytes 0).
+bool HeaderFieldsArrived(const RxBuffer& rx);
+// Drops the sender's name with its 0; nothing when there is no 0.
+void CutHeaderName(RxBuffer& rx);
+// The text before the first 0 (the size field), nothing cut.
+std::string HeaderSizeText(const RxBuffer& rx);
+// The size field read as a whole number of bytes: blanks around the digits
+// are allowed, nothing else. Nothing for a text that is not a number or a
+// number beyond what a file can hold.
+std::optional<std::int64_t> ParseSizeText(std::string_view text);
+// A data block's start: the first byte 2 with the length byte after it.
+// Everything up to the length is dropped; `length` is 1 to 256 (0 on the line
+// stands for 256). False when either byte has not arrived.
+bool TakeBlockStart(RxBuffer& rx, const core::YappFrames& f, int& length);
+// EF anywhere, cut after. When CAN 6 follow it the sender gave up after EF:
+// those and the five bytes after them are dropped and `cancelled` is set.
+// While a lone CAN follows EF, EF is left in place for the next tick to see
+// whether 6 comes.
+bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f, bool& cancelled);
+// ET, cut after; when there is none, only the first byte is dropped.
+void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f);
+// The BBS prompt has come (a ">").
+bool HasPrompt(const RxBuffer& rx);
+
+}  // namespace yapp
