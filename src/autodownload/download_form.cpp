@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "yapp/frames.h"
 
 namespace autodownload {
 namespace {
@@ -50,7 +51,8 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
     : Form(ui, core::kDownloadJobWindow, "SKYDRIFT", {0, 0, 80, 25}),
       app_(app),
       job_(job),
-      engine_(app, job, *this) {
+      link_(app.tnc),
+      engine_(app, link_, job, *this) {
   auto& title = AddLabel("YappLab1", {1, 0, 76, 1},
                          std::string(22, ' ') + "Automatic YAPP files DOWNLOAD");
   title.SetForeColor(ui::kBlue);
@@ -151,6 +153,7 @@ void DownloadForm::Load() {
     control("YappQuitCMD").SetAccessKey('E');
   }
   scale_ = kScale;
+  yapp::InitYappFrames(app_.yapp_frames);
   core::EnsureSettingsFile(app_.settings);
   core::LoadSettings(app_.settings);
   app_.tnc.OpenTncPort();

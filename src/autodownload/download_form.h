@@ -41,6 +41,7 @@ class DownloadForm final : public ui::Form, private JobView {
 
   core::App& app_;
   DownloadJob& job_;
+  yapp::TncLinkPort link_;
   JobEngine engine_;
   std::string scale_;
   bool locked_ = false;

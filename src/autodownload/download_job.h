@@ -11,6 +11,9 @@
 
 #include "autodownload/job_view.h"
 #include "core/app.h"
+#include "core/password_responder.h"
+#include "yapp/link.h"
+#include "yapp/rx_buffer.h"
 
 namespace autodownload {
 
@@ -87,28 +90,6 @@ struct DownloadJob {
   double StateTime = 0;
 };
 
-// The figures of the file being received.
-struct TransferFigures {
-  double FileSize = 0;
-  double BlockCount = 0;
-  int BlockLength = 256;
-  double BytesDone = 0;
-  double BlocksDone = 0;
-  double BytesLeft = 0;
-  double ExpectedBytes = 0;
-  double XferStart = 0;
-  double Elapsed = 0;
-  double BytesPerSec = 0;
-  double TotalTime = 0;
-  double TimeToEnd = 0;
-  std::string ResumeAllowed = "Y";
-  int Resuming = 0;
-  double ResumeOffset = 0;
-  std::string RecordFile;
-  int SenderCancelled = 0;
-  std::string CurrentLocalName;
-};
-
 // Received bytes the job holds at most. The tick takes no more from the port
 // (the rest waits there); a waiting state that finds the buffer full and
 // cannot consume from it fails the try.
@@ -116,7 +97,8 @@ inline constexpr std::size_t kRxBufferLimit = 64 * 1024;
 
 class JobEngine {
  public:
-  JobEngine(core::App& app, DownloadJob& job, JobView& view);
+  // The transfer figures are the program's shared ones (app.transfer).
+  JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view);
   ~JobEngine();
   JobEngine(const JobEngine&) = delete;
   JobEngine& operator=(const JobEngine&) = delete;
@@ -132,8 +114,9 @@ class JobEngine {
   void AbandonFile();
 
   const DownloadJob& job() const { return job_; }
-  const std::string& rx_buffer() const { return rx_; }
-  const TransferFigures& figures() const { return fig_; }
+  const yapp::RxBuffer& rx_buffer() const { return rx_; }
+  const core::TransferFigures& figures() const { return fig_; }
+  const std::string& CurrentLocalName() const { return current_local_name_; }
   // Called on each change of state, with the old and the new state.
   std::function<void(int, int)> on_state;
   // Asked before each write to disk with its size; false: the disk is full.
@@ -153,6 +136,7 @@ class JobEngine {
   void AwaitBbs();
   void AwaitBbsPrompt();
   void AnswerJobPasswordRequest();
+  void SendPasswordReply(const core::PasswordReply& reply);
   void SwitchToTransparent();
   void ResetTncLink();
   bool CheckLinkReply();
@@ -174,14 +158,16 @@ class JobEngine {
   bool TimedOut() const;
   void Fail(const char* message, bool beep = false);
   void SendByte(int code);
-  void PauseFrom(double start, double seconds);
   std::string Now() const;  // the time of day as text
 
   core::App& app_;
+  yapp::Link& link_;
   DownloadJob& job_;
   JobView& view_;
-  TransferFigures fig_;
-  std::string rx_;
+  core::TransferFigures& fig_;
+  const core::YappFrames& frames_;
+  yapp::RxBuffer rx_;
+  std::string current_local_name_;
   std::unique_ptr<RecordWriter> record_;
   // Bytes of the last block while no EF has confirmed the data.
   int unconfirmed_ = 0;

@@ -27,19 +27,19 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Appends up to `limit` bytes (all when negative) of `from` to `fd`.
-bool CopyInto(int fd, const fs::path& from, long limit, const DiskRoom& room) {
+bool CopyInto(int fd, const fs::path& from, std::int64_t limit, const DiskRoom& room) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
   char chunk[kCopyChunk];
-  long left = limit;
+  std::int64_t left = limit;
   while (limit < 0 || left > 0) {
     std::size_t want = kCopyChunk;
-    if (limit >= 0 && static_cast<long>(want) > left) want = static_cast<std::size_t>(left);
+    if (limit >= 0 && static_cast<std::int64_t>(want) > left) want = static_cast<std::size_t>(left);
     in.read(chunk, static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) break;
     if (!room(got) || !WriteAll(fd, chunk, got)) return false;
-    left -= static_cast<long>(got);
+    left -= static_cast<std::int64_t>(got);
   }
   return limit < 0 ? in.eof() : left == 0;
 }
@@ -97,18 +97,19 @@ bool RecordWriter::Close() {
   return good;
 }
 
-bool JoinResumedFile(const std::string& local, const std::string& resume, long kept,
+bool JoinResumedFile(const std::string& local, const std::string& resume, std::int64_t kept,
                      const DiskRoom& room) {
   const auto local_path = core::FindFile(local);
   const auto resume_path = core::FindFile(resume);
   if (!local_path || !resume_path || kept < 0) return false;
   std::error_code ec;
   const auto old_size = fs::file_size(*local_path, ec);
-  if (ec || static_cast<long>(old_size) < kept) return false;
+  if (ec || static_cast<std::int64_t>(old_size) < kept) return false;
   const auto resume_size = fs::file_size(*resume_path, ec);
   // A join shorter than the file on disk would lose what a later try can
   // still resume from.
-  if (ec || kept + static_cast<long>(resume_size) < static_cast<long>(old_size)) return false;
+  if (ec || kept + static_cast<std::int64_t>(resume_size) < static_cast<std::int64_t>(old_size))
+    return false;
 
   const fs::path joined = local_path->string() + ".join";
   const int fd = ::open(joined.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -3,6 +3,7 @@
 // with its kept beginning.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ class RecordWriter {
 // and at least as long as `local`; the local file as it was stays as the old
 // copy (its base name, up to the first full stop of its file part, plus
 // ".old"). On any failure `local` stays as it was. True when joined.
-bool JoinResumedFile(const std::string& local, const std::string& resume, long kept,
+bool JoinResumedFile(const std::string& local, const std::string& resume, std::int64_t kept,
                      const DiskRoom& room);
 
 }  // namespace autodownload

@@ -6,6 +6,7 @@
 #include "autodownload/job_files.h"
 #include "core/password_responder.h"
 #include "core/text.h"
+#include "yapp/frames.h"
 
 namespace autodownload {
 namespace {
@@ -20,8 +21,14 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-JobEngine::JobEngine(core::App& app, DownloadJob& job, JobView& view)
-    : app_(app), job_(job), view_(view), record_(std::make_unique<RecordWriter>()) {}
+JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
+    : app_(app),
+      link_(link),
+      job_(job),
+      view_(view),
+      fig_(app.transfer),
+      frames_(app.yapp_frames),
+      record_(std::make_unique<RecordWriter>()) {}
 
 JobEngine::~JobEngine() = default;
 
@@ -32,9 +39,9 @@ void JobEngine::EnterState(int next) {
 }
 
 void JobEngine::JobTick() {
-  while (rx_.size() < kRxBufferLimit && app_.tnc.RxPending()) rx_ += app_.tnc.ReadChar();
+  while (rx_.size() < kRxBufferLimit && link_.RxPending()) rx_.Append(link_.ReadChar());
   if (job_.JobState == state::kIdle) {
-    rx_.clear();
+    rx_.Clear();
     return;
   }
   const int before = job_.JobState;
@@ -44,7 +51,7 @@ void JobEngine::JobTick() {
   if (before == state::kWaitTryTime || before == state::kResetTnc || before == state::kWaitReset) {
     // Nothing of a try has begun: what the TNC chatters meanwhile may go,
     // oldest first.
-    rx_.erase(0, rx_.size() - kRxBufferLimit / 2);
+    rx_.CutFront(rx_.size() - kRxBufferLimit / 2);
   } else if (before != state::kFailTry) {
     Fail(" Receive buffer full / Buffer di ricezione pieno");
   }
@@ -92,7 +99,7 @@ std::string JobEngine::Now() const {
 }
 
 void JobEngine::SendByte(int code) {
-  app_.tnc.SendText(std::string(1, static_cast<char>(code)));
+  link_.SendText(std::string(1, static_cast<char>(code)));
 }
 
 void JobEngine::Prepare() {
@@ -137,8 +144,8 @@ void JobEngine::ResetTnc() {
 }
 
 void JobEngine::CheckReset() {
-  if (core::ToUpper(rx_).find("DISCONNECTED") != std::string::npos) {
-    rx_.clear();
+  if (core::ToUpper(rx_.view()).find("DISCONNECTED") != std::string::npos) {
+    rx_.Clear();
     job_.HopIndex += 1;
     EnterState(state::kCallHop);
     return;
@@ -154,7 +161,7 @@ void JobEngine::CallHop() {
     return;
   }
   view_.ShowJobMessage(" C " + hop);
-  app_.tnc.SendLine("c " + hop);
+  link_.SendLine("c " + hop);
   core::QuarterPause(app_.clock);
   job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
   EnterState(state::kAwaitHop);
@@ -178,7 +185,7 @@ void JobEngine::AwaitHop() {
 void JobEngine::CallBbs() {
   view_.ShowJobMessage(" C " + job_.TargetBbs);
   app_.LinkState = core::kLinkDown;
-  app_.tnc.SendLine("C " + job_.TargetBbs);
+  link_.SendLine("C " + job_.TargetBbs);
   core::QuarterPause(app_.clock);
   core::QuarterPause(app_.clock);
   job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
@@ -199,16 +206,15 @@ void JobEngine::AwaitBbs() {
 }
 
 bool JobEngine::CheckLinkReply() {
-  const std::string upper = core::ToUpper(rx_);
+  const std::string upper = core::ToUpper(rx_.view());
   for (const char* word : {"BUSY", "FAILURE", "RETRY", "DISCONNECTED", "INVALID"})
     if (upper.find(word) != std::string::npos) return false;
   const std::string connected = "CONNECTED TO";
   const auto at = upper.find(connected);
   if (at == std::string::npos) return false;
   app_.LinkState = core::kLinkUp;
-  rx_.erase(0, at + connected.size());
-  const auto lf = rx_.find('\n');
-  if (lf != std::string::npos) rx_.erase(0, lf + 1);
+  rx_.CutFront(at + connected.size());
+  rx_.CutAfter("\n");
   return true;
 }
 
@@ -221,9 +227,9 @@ void JobEngine::AwaitBbsPrompt() {
   for (int k = 1; k <= core::App::kPwdSlots; ++k) {
     const core::PasswordRecord record =
         core::ParsePasswordRecord(app_.PwdRecord[static_cast<std::size_t>(k)]);
-    const auto p = rx_.find(record.request);
-    if (p != std::string::npos) rx_.erase(0, p);
-    const bool line_complete = rx_.find("\r\n") != std::string::npos;
+    const auto p = rx_.view().find(record.request);
+    if (p != std::string::npos) rx_.CutFront(p);
+    const bool line_complete = rx_.Contains("\r\n");
     if (app_.PasswordFilesLoaded > 0 && p != std::string::npos && line_complete &&
         app_.PwdReplyCount < record.requests) {
       app_.ActivePwd = app_.PwdRecord[static_cast<std::size_t>(k)];
@@ -233,7 +239,7 @@ void JobEngine::AwaitBbsPrompt() {
       break;
     }
   }
-  if (rx_.find(">\r\n") != std::string::npos) EnterState(state::kTransparent);
+  if (rx_.Contains(">\r\n")) EnterState(state::kTransparent);
 }
 
 // The challenge line is the one that holds the request text; it is answered
@@ -241,33 +247,39 @@ void JobEngine::AwaitBbsPrompt() {
 // brackets for a record marked POS), and every answer counts.
 void JobEngine::AnswerJobPasswordRequest() {
   const core::PasswordRecord record = core::ParsePasswordRecord(app_.ActivePwd);
-  const auto p = rx_.find(record.request);
-  if (p == std::string::npos) return;
-  const auto end = rx_.find("\r\n", p);
-  if (end == std::string::npos) return;
-  const std::string line = rx_.substr(p, end - p);
+  const std::string_view rx = rx_.view();
+  const auto p = rx.find(record.request);
+  if (p == std::string_view::npos) return;
+  const auto end = rx.find("\r\n", p);
+  if (end == std::string_view::npos) return;
+  const std::string line(rx.substr(p, end - p));
   const auto reply = core::BuildPasswordReply(record, line, app_.PwdReplyCount + 1);
   if (!reply) return;
-  core::SendPasswordReply(app_.tnc, *reply);
+  SendPasswordReply(*reply);
   app_.PwdReplyCount += 1;
   if (reply->digest) {
-    const auto close = rx_.find(']');
-    if (close != std::string::npos) rx_.erase(0, close + 1);
+    rx_.CutAfter("]");
     return;
   }
   view_.Beep();
-  rx_.erase(0, end + 2);
+  rx_.CutFront(end + 2);
+}
+
+// As the terminal's responder sends it, through the job's link.
+void JobEngine::SendPasswordReply(const core::PasswordReply& reply) {
+  if (reply.digest) {
+    link_.SendLine(reply.text);
+    return;
+  }
+  link_.SendText(reply.text + "\r");
+  for (int i = 0; i < reply.extra_returns; ++i) link_.SendText("\r");
 }
 
 void JobEngine::SwitchToTransparent() {
   app_.PwdReplyCount = 0;
   view_.ShowJobMessage(" Setting TNC in Transparent Mode / TNC in modo TRANSPATENT");
-  SendByte(3);
-  core::PauseSeconds(app_.clock, 1);
-  app_.tnc.SendLine("trans");
-  core::PauseSeconds(app_.clock, 1);
-  rx_.clear();
-  app_.tnc.TransparentOn = 1;
+  yapp::EnterTransparentMode(link_, app_.clock);
+  rx_.Clear();
   EnterState(state::kRequestFile);
 }
 
@@ -277,19 +289,19 @@ void JobEngine::ResetTncLink() {
     core::QuarterPause(app_.clock);
   }
   for (int i = 0; i < 5; ++i) core::QuarterPause(app_.clock);
-  app_.tnc.SendLine("d");
+  link_.SendLine("d");
   core::QuarterPause(app_.clock);
-  app_.tnc.SendLine("d");
+  link_.SendLine("d");
   core::QuarterPause(app_.clock);
 }
 
 void JobEngine::CompleteJob() {
   app_.LinkState = core::kLinkDown;
   for (int i = 0; i < 40; ++i) core::TenthPause(app_.clock);
-  app_.tnc.SendLine("b");
+  link_.SendLine("b");
   core::TenthPause(app_.clock);
   for (int i = 0; i < 100; ++i) core::TenthPause(app_.clock);
-  rx_.clear();
+  rx_.Clear();
   EnterState(state::kIdle);
   ShowJobEnd();
 }
@@ -306,7 +318,7 @@ void JobEngine::FailTry() {
   view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
   app_.LinkState = core::kLinkDown;
   ResetTncLink();
-  rx_.clear();
+  rx_.Clear();
   job_.TryNumber += 1;
   if (job_.TryNumber <= job_.MaxTries) {
     job_.NextTryTime = static_cast<double>(app_.clock.WholeSeconds()) + job_.RetryInterval * 60;
@@ -325,7 +337,7 @@ void JobEngine::FailTry() {
 void JobEngine::ShowJobEnd() {
   view_.ShowJobStatus(7, app_.italian() ? "Fine Download " + RightAligned(Now(), 9)
                                         : "End Job:" + RightAligned(Now(), 15));
-  if (app_.tnc.TransparentOn == 1) LeaveTransparent();
+  if (link_.TransparentOn() == 1) LeaveTransparent();
 }
 
 // Three Ctrl-C between quiet spells take the TNC out of transparent mode;
@@ -336,7 +348,7 @@ void JobEngine::LeaveTransparent() {
     SendByte(3);
     core::PauseSeconds(app_.clock, i < 2 ? 0.25 : 2);
   }
-  app_.tnc.TransparentOn = 0;
+  link_.TransparentOn() = 0;
 }
 
 }  // namespace autodownload
