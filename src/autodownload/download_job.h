@@ -154,7 +154,8 @@ class JobEngine {
   void StoreBlock();
   void NextFile();
   void CloseRecordFile();
-  void RebuildJobFile();
+  // False when a resumed file could not be joined (it stays as it was).
+  bool RebuildJobFile();
   bool TimedOut() const;
   void Fail(const char* message, bool beep = false);
   void SendByte(int code);

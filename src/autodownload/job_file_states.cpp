@@ -157,7 +157,10 @@ void JobEngine::StepFile() {
     case kRebuild:
       CloseRecordFile();
       view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
-      RebuildJobFile();
+      // A join that could not be made leaves the file as it was, to be
+      // resumed by the next try; it is not done.
+      if (!RebuildJobFile())
+        return Fail(" ERROR rebuilding File / Errore di ricostruzione del File", true);
       view_.ShowJobMessage(" Transfer: NORMAL END / Trasferimento: FINE NORMALE");
       return EnterState(kNextFile);
     default:
@@ -329,10 +332,10 @@ void JobEngine::AbandonFile() {
   RebuildJobFile();
 }
 
-void JobEngine::RebuildJobFile() {
-  if (fig_.ResumeAllowed != "Y" || fig_.Resuming == 0) return;
+bool JobEngine::RebuildJobFile() {
+  if (fig_.ResumeAllowed != "Y" || fig_.Resuming == 0) return true;
   fig_.Resuming = 0;
-  JoinResumedFile(job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex)), kResumeFileName,
+  return JoinResumedFile(job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex)), kResumeFileName,
                   fig_.ResumeOffset, disk_room);
 }
 
