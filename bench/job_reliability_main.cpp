@@ -261,6 +261,7 @@ void RunJob(unsigned seed, Totals& t) {
     if (f.on_bbs && f.before.size() <= f.data.size() && now != f.data) complete = false;
   }
   if (complete) ++t.complete_jobs;
+  if (!complete && g_trace) std::fprintf(stderr, "incomplete %u: %s garble %g disk %ld tries %d\n", seed, bbs.c_str(), garble, disk_fills_at, job.TryNumber);
   fs::current_path(old_cwd);
   fs::remove_all(dir);
 }

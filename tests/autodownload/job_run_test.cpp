@@ -197,5 +197,21 @@ TEST_F(JobTest, QuitDuringAResumedFileJoinsWhatHasArrived) {
   EXPECT_TRUE(ui_.form(core::kTerminalWindow).control("TermTimer").enabled());
 }
 
+// A BBS that talks on and on without its prompt: the job holds no more than
+// its bound and fails the try when the bound is reached, long before the
+// time-out would have.
+TEST_F(JobTest, AFloodWithoutPromptFailsTheTryAtTheBufferBound) {
+  world_ = World("welcome " + std::string(80000, 'x') + "\n");
+  std::size_t most = 0;
+  OpenForm(900);
+  Form().engine().on_state = [&](int, int) {
+    most = std::max(most, Form().engine().rx_buffer().size());
+  };
+  Go("N0BBS-1", "A.TXT");
+  ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 600)) << Message();
+  EXPECT_LE(most, autodownload::kRxBufferLimit);
+  EXPECT_EQ(State(), autodownload::state::kIdle);
+}
+
 }  // namespace
 }  // namespace job_test
