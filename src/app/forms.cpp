@@ -10,6 +10,8 @@
 #include "start/exit_window.h"
 #include "start/start_window.h"
 #include "terminal/terminal_window.h"
+#include "yapp/transfer_dialog.h"
+#include "yapp/transfer_window.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  Register<yapp::TransferDialog>(app, core::kTransferDialog);
+  Register<yapp::TransferWindow>(app, core::kTransferWindow);
   // The job's record outlives its window: its values stay after Quit.
   auto job = std::make_shared<autodownload::DownloadJob>();
   app.ui.Register(core::kDownloadJobWindow, [&app, job](ui::Application& ui) {

@@ -81,6 +81,10 @@ struct App {
   // YAPP: the frame constants and the figures of the transfer in progress.
   YappFrames yapp_frames;
   TransferFigures transfer;
+  // What the transfer command dialog chose: the mode list's entry, cut to
+  // its first word when the transfer starts, and "Manual" or "SKYDRIFT".
+  std::string TransferKind;
+  std::string AutoChoice;
 
   bool italian() const { return UiLanguage == kItalian; }
   // The English or the Italian text, by UiLanguage.

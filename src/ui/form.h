@@ -72,6 +72,9 @@ class Form {
   virtual void Load() {}
   // A click on the form itself, outside every control.
   std::function<void()> on_click;
+  // Escape pressed anywhere on the form; without it Escape reaches the
+  // focused control like any other key.
+  std::function<void()> on_escape;
 
  protected:
   template <typename T>

@@ -22,6 +22,9 @@ class Link {
   // Back from transparent to converse mode; clears TransparentOn.
   virtual void ReturnToConverse() = 0;
   virtual int& TransparentOn() = 0;
+  // False once the port has gone; a write that fails on an open port timed
+  // out and may be tried again.
+  virtual bool is_open() const { return true; }
 };
 
 // The program's own TNC link.
@@ -34,6 +37,7 @@ class TncLinkPort final : public Link {
   std::string ReadChar() override { return tnc_.ReadChar(); }
   void ReturnToConverse() override { tnc_.ReturnToConverse(); }
   int& TransparentOn() override { return tnc_.TransparentOn; }
+  bool is_open() const override { return tnc_.is_open(); }
 
  private:
   core::TncLink& tnc_;

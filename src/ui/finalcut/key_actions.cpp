@@ -138,6 +138,10 @@ void KeyOnControl(Control& c, const KeyInput& k) {
 }  // namespace
 
 void KeyOnForm(Form& f, const KeyInput& k) {
+  if (k.type == KeyInput::Type::kChar && k.ch == kKeyEscape && f.on_escape) {
+    f.on_escape();
+    return;
+  }
   switch (k.type) {
     case KeyInput::Type::kTab:
     case KeyInput::Type::kBackTab:

@@ -24,6 +24,7 @@ void ActivateControl(Control& control);
 // Change) or moves the caret, then fires KeyUp; a list moves its selection
 // (Enter also double-clicks); a button takes Enter and Space as a click;
 // check boxes and option buttons take Space.
+// Escape goes to the form's on_escape when it has one.
 void KeyOnForm(Form& form, const KeyInput& key);
 
 }  // namespace ui::finalcut

@@ -132,6 +132,19 @@ bool Driver::FunctionKey(std::string_view form, int n) {
   return false;
 }
 
+bool Driver::Escape(std::string_view form) {
+  if (!app_.IsLoaded(form)) return false;
+  Form& f = app_.form(form);
+  if (!f.visible() || !f.on_escape) return false;
+  if (Form* modal = app_.modal_form(); modal && modal != &f) return false;
+  app_.Post([this, name = std::string(form), serial = f.serial()] {
+    if (!app_.IsLoaded(name)) return;
+    Form& f = app_.form(name);
+    if (f.serial() == serial && f.visible() && f.on_escape) f.on_escape();
+  });
+  return true;
+}
+
 void Driver::Tick() {
   app_.Tick(now_ms_());
 }

@@ -33,6 +33,8 @@ class Driver final : public Backend {
   // Alt+letter or a function key on a form: clicks the control bearing it.
   bool AccessKey(std::string_view form, char letter);
   bool FunctionKey(std::string_view form, int n);
+  // Escape on a visible form that handles it.
+  bool Escape(std::string_view form);
 
   // Lets `seconds` pass, ticking the loop every `tick_ms`.
   void Wait(double seconds, double tick_ms = 10);

@@ -1,0 +1,255 @@
+#include "yapp/text_transfer.h"
+
+#include <cmath>
+
+#include "core/file_names.h"
+#include "core/text.h"
+
+namespace yapp {
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kXoff = 19;
+constexpr char kXon = 17;
+constexpr double kPollSeconds = 0.005;
+constexpr int kCountColumns = 10;
+
+const char* const kTimeOut = " TimeOut: no answer from the BBS / TimeOut: nessuna risposta dal BBS";
+const char* const kEchoTimeOut = " TimeOut on the echo of the TNC / TimeOut sull'eco del TNC";
+
+std::string Count(double value) {
+  return RightAligned(core::NumberText(std::floor(value)), kCountColumns);
+}
+
+}  // namespace
+
+bool TextTransfer::Start(const Request& request) {
+  request_ = request;
+  upload_ = request.word == "U" || request.word == "PUT";
+  source_.close();
+  target_.close();
+  if (upload_) {
+    // A missing file is created empty, as the start has always done.
+    const auto found = core::FindFile(request.local);
+    const auto path = found ? *found : core::PathForWrite(request.local);
+    if (!found) std::ofstream(path, std::ios::binary);
+    source_.open(path, std::ios::binary);
+    if (!source_) return false;
+    source_.seekg(0, std::ios::end);
+    tx_file_length_ = static_cast<std::int64_t>(source_.tellg());
+    source_.seekg(0);
+    tx_position_ = 0;
+    upload_active_ = false;
+  }
+  text_line_.clear();
+  chunk_sent_ = false;
+  skip_echo_lf_ = false;
+  command_line_ = request.word + " " + request.remote;
+  running_ = true;
+  EnterState(kTextAwaitEcho);
+  link_.SendLine(command_line_);
+  core::PauseSeconds(clock_, 1.0);
+  text_count_ = 0;
+  return true;
+}
+
+void TextTransfer::EnterState(int next) {
+  text_state_ = next;
+  state_time_ = clock_.WholeSeconds();
+}
+
+void TextTransfer::Stop() {
+  running_ = false;
+  text_state_ = kTextAwaitEcho;
+}
+
+void TextTransfer::AppendWaiting() {
+  while (link_.RxPending()) {
+    text_line_ += link_.ReadChar();
+    state_time_ = clock_.WholeSeconds();
+  }
+}
+
+// No byte from the TNC for YappTimeout seconds, in any state.
+bool TextTransfer::TimedOut() const {
+  return clock_.WholeSeconds() > state_time_ + static_cast<long>(request_.timeout);
+}
+
+void TextTransfer::Tick() {
+  if (!running_) return;
+  view_.PrintTime(1, 3, core::FormatElapsed(clock_.WholeSeconds() - request_.go_time));
+
+  if (text_state_ == kTextAwaitLine) {
+    AppendWaiting();
+    if (text_line_.find("***") != std::string::npos) return Refused();
+    if (text_line_.starts_with('\r')) text_line_.erase(0, 1);
+    if (text_line_.size() > 2 && text_line_.find('\r') != std::string::npos) {
+      upload_active_ = true;
+      EnterState(kTextTransferring);
+      view_.DisableStart();
+      view_.PrintTime(1, 2, core::TimeText(clock_.Now()));
+      text_start_ = clock_.Now();
+      view_.PrintBytes(2, 0, Count(static_cast<double>(tx_file_length_)));
+      text_count_ = 0;
+    }
+  }
+
+  if (text_state_ == kTextAwaitQuestion) {
+    AppendWaiting();
+    if (text_line_.find("***") != std::string::npos) return Refused();
+    if (const auto colon = text_line_.find(':'); colon != std::string::npos) {
+      EnterState(kTextAwaitLine);
+      link_.SendText("\r");
+      text_line_.erase(0, colon + 1);
+    }
+  }
+
+  if (text_state_ == kTextAwaitEcho) {
+    while (link_.RxPending()) {
+      const std::string c = link_.ReadChar();
+      state_time_ = clock_.WholeSeconds();
+      if (c != "\r") {
+        text_line_ += c;
+        continue;
+      }
+      if (!text_line_.ends_with(command_line_)) continue;
+      if (upload()) {
+        EnterState(kTextAwaitQuestion);
+        break;
+      }
+      EnterState(kTextTransferring);
+      target_.open(core::PathForWrite(request_.local), std::ios::binary | std::ios::trunc);
+      text_line_.clear();
+      view_.DisableStart();
+      text_start_ = clock_.Now();
+      // What follows the echo in this tick is the BBS's text (after the
+      // TNC's own line feed) and goes to the file.
+      skip_echo_lf_ = true;
+      break;
+    }
+  }
+
+  if (text_state_ == kTextTransferring) {
+    if (upload_active_) {
+      SendNextChunk();
+      if (!running_) return;
+    }
+    if (text_count_ > 0) ShowCounts(0.01);
+    while (link_.RxPending() || chunk_sent_) {
+      if (chunk_sent_) {
+        const int filled =
+            tx_file_length_ > 0
+                ? static_cast<int>(std::floor(static_cast<double>(text_count_) /
+                                              (static_cast<double>(tx_file_length_) * 2) * 100))
+                : 0;
+        view_.ShowBar(filled);
+      }
+      chunk_sent_ = false;
+      if (!link_.RxPending()) break;
+      const std::string c = link_.ReadChar();
+      state_time_ = clock_.WholeSeconds();
+      if (c[0] == kCtrlZ) return Finished();
+      if (!upload()) {
+        if (skip_echo_lf_ && c == "\n") {
+          skip_echo_lf_ = false;
+          continue;
+        }
+        skip_echo_lf_ = false;
+        target_.write(c.data(), 1);
+        ++text_count_;
+      }
+      ShowCounts(0);
+    }
+  }
+
+  if (running_ && TimedOut()) {
+    view_.Status(kTimeOut);
+    End(true);
+  }
+}
+
+void TextTransfer::ShowCounts(double rate_slack) {
+  view_.PrintBytes(0, 0, Count(static_cast<double>(text_count_)));
+  const double seconds = clock_.Now() - text_start_ + rate_slack;
+  if (seconds > 0) view_.PrintBytes(3, 0, Count(static_cast<double>(text_count_) / seconds));
+}
+
+void TextTransfer::SendNextChunk() {
+  std::string chunk;
+  for (int i = 1; i <= kTextChunk; ++i) {
+    ++tx_position_;
+    if (tx_position_ > tx_file_length_) {
+      if (!SendChunk(chunk)) return;
+      link_.SendLine(std::string(1, kCtrlZ));
+      upload_active_ = false;
+      return;
+    }
+    char byte = 0;
+    source_.read(&byte, 1);
+    chunk += byte;
+    ++text_count_;
+    if (i == kTextChunk) {
+      if (!SendChunk(chunk)) return;
+      chunk.clear();
+    }
+  }
+}
+
+// Waits up to YappTimeout seconds for one byte; false (the transfer ended
+// with a message) when none came.
+bool TextTransfer::AwaitByte(std::string& c) {
+  const double deadline = clock_.Now() + request_.timeout;
+  while (!link_.RxPending()) {
+    if (clock_.Now() >= deadline || !link_.is_open()) {
+      view_.Status(kEchoTimeOut);
+      End(true);
+      return false;
+    }
+    clock_.Sleep(kPollSeconds);
+  }
+  c = link_.ReadChar();
+  return true;
+}
+
+bool TextTransfer::SendChunk(const std::string& chunk) {
+  for (char byte : chunk) {
+    link_.SendText(std::string(1, byte));
+    std::string c;
+    if (!AwaitByte(c)) return false;
+    for (;;) {
+      if (c[0] == kXoff) {
+        do {
+          if (!AwaitByte(c)) return false;
+        } while (c[0] != kXon);
+      }
+      if (!link_.RxPending()) break;
+      c = link_.ReadChar();
+    }
+  }
+  state_time_ = clock_.WholeSeconds();
+  chunk_sent_ = true;
+  return true;
+}
+
+void TextTransfer::Finished() {
+  view_.PrintTime(4, 2, core::TimeText(clock_.Now()));
+  const double seconds = clock_.Now() - text_start_;
+  if (seconds > 0) view_.PrintBytes(3, 0, Count(static_cast<double>(text_count_) / seconds));
+  target_.close();
+  End(text_count_ > 0);
+}
+
+void TextTransfer::Refused() {
+  source_.close();
+  End(text_count_ > 0);
+}
+
+void TextTransfer::End(bool may_stay) {
+  source_.close();
+  target_.close();
+  running_ = false;
+  text_state_ = kTextAwaitEcho;
+  view_.Ended(may_stay);
+}
+
+}  // namespace yapp

@@ -1,0 +1,83 @@
+// Text files moved with the BBS commands D, GET (download, the BBS ends the
+// text with Ctrl-Z) and U, PUT (upload, paced by the TNC's echo of every
+// byte). The TNC stays in converse mode; the engine reads the port itself.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "core/clock.h"
+#include "yapp/link.h"
+#include "yapp/transfer_view.h"
+
+namespace yapp {
+
+// TextState values.
+inline constexpr int kTextAwaitEcho = 0;
+inline constexpr int kTextTransferring = 1;
+inline constexpr int kTextAwaitLine = 2;
+inline constexpr int kTextAwaitQuestion = 3;
+
+inline constexpr int kTextChunk = 236;
+
+class TextTransfer {
+ public:
+  TextTransfer(Link& link, core::Clock& clock, TransferView& view)
+      : link_(link), clock_(clock), view_(view) {}
+
+  struct Request {
+    std::string word;  // "D", "GET", "U" or "PUT"
+    std::string remote;
+    std::string local;
+    double timeout = 180;  // YappTimeout
+    long go_time = 0;      // whole-second clock at the start button
+  };
+  // Sends the command line and waits a second. False, with nothing sent,
+  // when the file to upload cannot be opened.
+  bool Start(const Request& request);
+  // One tick of D2Timer.
+  void Tick();
+  // Quit: stops at once; the local file keeps what it holds.
+  void Stop();
+
+  bool running() const { return running_; }
+  int TextState() const { return text_state_; }
+  std::int64_t TextCount() const { return text_count_; }
+
+ private:
+  bool upload() const { return upload_; }
+  void EnterState(int next);
+  void AppendWaiting();
+  bool TimedOut() const;
+  void SendNextChunk();
+  // False when an echo or an XON did not come in time (the transfer has ended).
+  bool SendChunk(const std::string& chunk);
+  bool AwaitByte(std::string& c);
+  void ShowCounts(double rate_slack);
+  void Finished();
+  void Refused();
+  void End(bool may_stay);
+
+  Link& link_;
+  core::Clock& clock_;
+  TransferView& view_;
+  Request request_;
+  bool running_ = false;
+  bool upload_ = false;
+  int text_state_ = kTextAwaitEcho;
+  std::string text_line_;
+  std::string command_line_;
+  std::int64_t text_count_ = 0;
+  bool upload_active_ = false;
+  bool chunk_sent_ = false;
+  bool skip_echo_lf_ = false;
+  double text_start_ = 0;
+  long state_time_ = 0;
+  std::int64_t tx_file_length_ = 0;
+  std::int64_t tx_position_ = 0;
+  std::ifstream source_;
+  std::ofstream target_;
+};
+
+}  // namespace yapp

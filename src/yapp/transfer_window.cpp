@@ -1,0 +1,306 @@
+#include "yapp/transfer_window.h"
+
+#include <string>
+
+#include "core/port_settings.h"
+#include "core/text.h"
+#include "core/window_links.h"
+#include "yapp/frames.h"
+
+namespace yapp {
+namespace {
+
+constexpr int kTitleWidth = 62;
+constexpr double kBitsPerByte = 10;
+
+const char* const kTimers[] = {"D2Timer", "D2YappRxTimer", "D2YappTxTimer"};
+
+// The mode word: the list entry up to its first blank.
+std::string ModeWord(const std::string& kind) {
+  return kind.substr(0, kind.find(' '));
+}
+
+bool Among(const std::string& word, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+}  // namespace
+
+TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
+    : Form(ui, core::kTransferWindow, "File transfer", {8, 1, 64, 23}),
+      app_(app),
+      link_(app.tnc),
+      text_(link_, app.clock, *this),
+      sender_(link_, app.clock, *this, app.yapp_frames, app.transfer) {
+  AddLabel("D2TitLab", {0, 0, 62, 1}, "");
+  AddLabel("D2RemFileNameLab", {0, 2, 30, 1}, std::string(7, ' ') + "REMOTE File Name");
+  auto& remote = Add<ui::TextBox>("D2RemFileText", {0, 3, 30, 1});
+  remote.SetAccessKey('R');
+  AddLabel("D2LocFileName", {31, 2, 30, 1}, std::string(7, ' ') + "LOCAL File Name");
+  auto& local = Add<ui::TextBox>("D2LocFileText", {31, 3, 30, 1});
+  local.SetAccessKey('L');
+
+  AddLabel("D2BytesLab", {0, 5, 30, 1}, "        Bytes/Blocks   ");
+  Add<ui::Picture>("D2BytesDes", {0, 6, 15, 6}).Clear();
+  Add<ui::Picture>("D2BytesShow", {15, 6, 15, 6}).Clear();
+  AddLabel("DeTimeLab", {31, 5, 30, 1}, std::string(14, ' ') + "Time");
+  Add<ui::Picture>("D2TimeDes", {31, 6, 14, 5}).Clear();
+  Add<ui::Picture>("D2TimeShow", {45, 6, 16, 5}).Clear();
+
+  Add<ui::Frame>("D2WorkFRA", {0, 12, 62, 3});
+  AddLabel("D2WorkLab", {1, 12, 60, 1}, std::string(21, ' ') + "Percent Working Bar");
+  auto& scale = AddLabel("D2WorkLa2", {6, 13, kBarWidth, 1}, kProgressScale);
+  scale.SetForeColor(ui::kLightCyan);
+  scale.SetBackColor(ui::kBlue);
+  auto& filled = AddLabel("D2WorkLa3", {6, 13, 1, 1}, "");
+  filled.SetVisible(false);
+  auto& description = Add<ui::TextBox>("D2DesFiltext", {6, 13, 42, 1});
+  description.max_length = 40;
+  description.SetAccessKey('D');
+
+  AddLabel("Label2", {0, 16, 11, 1}, " FILE");
+  AddLabel("Label3", {0, 17, 11, 1}, " TRANSFER");
+  AddLabel("Label4", {0, 18, 11, 1}, " at END:");
+  AddButton("D2GObyCMD", {12, 17, 13, 1}, " WAIT ", 'W').on_click = [this] {
+    stay_on_end_ = 1;
+    StartTransfer();
+  };
+  AddButton("D2GOExCMD", {27, 17, 8, 1}, "Exit", 'E').on_click = [this] { StartTransfer(); };
+  AddButton("D2QuitCMD", {37, 17, 8, 1}, "Quit", 'Q').on_click = [this] { Quit(); };
+  on_escape = [this] { Quit(); };
+  Add<ui::Picture>("D2ClockPIC", {49, 16, 12, 3}).Clear();
+  AddLabel("D2ClockLAB", {50, 17, 10, 1}, "");
+  Add<ui::Frame>("D2MsgFRA", {0, 19, 62, 2});
+  AddLabel("D2MsgLAB", {1, 20, 60, 1}, "Msg: None");
+
+  AddTimer("D2Timer", 1, false).on_timer = [this] { text_.Tick(); };
+  AddTimer("D2YappRxTimer", 1, false);
+  AddTimer("D2YappTxTimer", 1, false).on_timer = [this] { sender_.Tick(); };
+  AddTimer("D2Orologio", 1000, false).on_timer = [this] {
+    control("D2ClockLAB").SetCaption(core::TimeText(app_.clock.Now()));
+  };
+}
+
+void TransferWindow::Load() {
+  app_.ui.Hide(core::kTransferDialog);
+  app_.ui.Unload(core::kTransferDialog);
+  std::string title;
+  if (app_.italian()) {
+    Status("Msg: Nessuno");
+    title = "TRASFERIMENTO FILES  - Comando: " + app_.TransferKind;
+    ItalianCaptions();
+  } else {
+    Status("Msg: None");
+    title = "FILE TRANSFER  Command: " + app_.TransferKind;
+  }
+  control("D2DesFiltext").SetVisible(false);
+  control("D2Orologio").SetEnabled(true);
+  StopTimers();
+  stay_on_end_ = 0;
+  const int pad = std::max(0, (kTitleWidth - static_cast<int>(title.size())) / 2);
+  control("D2TitLab").SetCaption(std::string(static_cast<std::size_t>(pad), ' ') + title);
+  app_.tnc.TransparentOn = 0;
+  get<ui::TextBox>("D2RemFileText").SetFocus();
+}
+
+void TransferWindow::ItalianCaptions() {
+  const std::pair<const char*, std::string> captions[] = {
+      {"D2RemFileNameLab", std::string(7, ' ') + "Nome File REMOTO"},
+      {"D2LocFileName", std::string(7, ' ') + "Nome File LOCALE"},
+      {"D2BytesLab", std::string(8, ' ') + "Bytes/Blocchi"},
+      {"DeTimeLab", std::string(13, ' ') + "Tempo"},
+      {"D2WorkLab", std::string(14, ' ') + "Stato di Avanzamento Percentuale"},
+      {"Label2", "   INIZIO"},
+      {"Label3", "  TRASFER."},
+      {"Label4", "alla FINE:"},
+      {"D2GObyCMD", "Aspetta qui"},
+      {"D2GOExCMD", "Torna"},
+      {"D2QuitCMD", "Fine"},
+  };
+  for (const auto& [name, caption] : captions) control(name).SetCaption(caption);
+  control("D2GObyCMD").SetAccessKey('A');
+  control("D2GOExCMD").SetAccessKey('T');
+  control("D2QuitCMD").SetAccessKey('F');
+}
+
+void TransferWindow::Print(const char* picture, int row, int column, std::string_view text) {
+  auto& pic = get<ui::Picture>(picture);
+  pic.current_x = column;
+  pic.current_y = row;
+  pic.Print(text);
+}
+
+void TransferWindow::StartTransfer() {
+  const std::string kind = ModeWord(app_.TransferKind);
+  app_.TransferKind = kind;
+  const std::string remote = get<ui::TextBox>("D2RemFileText").text();
+  const std::string local = get<ui::TextBox>("D2LocFileText").text();
+  if (remote.empty() && local.empty()) {
+    app_.ui.Beep();
+    Status("File names required / Nomi dei files NON immessi ma necessari");
+    return;
+  }
+  if (Among(kind, {"D", "GET", "Yapp", "YD", "YGET"}) && local.empty()) {
+    app_.ui.Beep();
+    Status("Local File name required / MANCA il nome del file LOCALE");
+    return;
+  }
+  const bool it = app_.italian();
+  Status(it ? "Msg: Nessuno" : "Msg: None");
+  auto& bytes_des = get<ui::Picture>("D2BytesDes");
+  bytes_des.Clear();
+  int row = 0;
+  for (const char* label : {it ? "Ricevuti" : "Received", it ? "In attesa" : "Waiting", "Resume",
+                            "Bytes/Sec.", it ? "Bytes/Blocchi" : "Bytes/Blocks"})
+    Print("D2BytesDes", row++, 0, label);
+  get<ui::Picture>("D2TimeDes").Clear();
+  row = 0;
+  for (const char* label :
+       {it ? "Inizio" : "Start at", it ? "Trascorso" : "Elapsed", it ? "Per finire" : "To end",
+        it ? "Totale" : "Total", it ? "Fine" : "End at"})
+    Print("D2TimeDes", row++, 2, label);
+  get<ui::Picture>("D2TimeShow").Clear();
+  get<ui::Picture>("D2BytesShow").Clear();
+  PrintTime(0, 3, core::TimeText(app_.clock.Now()));
+  go_time_ = app_.clock.WholeSeconds();
+
+  if (Among(kind, {"D", "GET", "U", "PUT"})) {
+    const bool upload = kind == "U" || kind == "PUT";
+    if (upload) {
+      bytes_des.Clear();
+      row = 0;
+      for (const char* label :
+           {it ? "Inviati   " : "Sent      ", "Bytes/Sec.", it ? "Fine" : "End at"})
+        Print("D2BytesDes", row++, 2, label);
+    }
+    SetTerminalReceiving(false);
+    const TextTransfer::Request request{kind, remote, local, app_.settings.YappTimeout, go_time_};
+    if (!text_.Start(request)) {
+      SetTerminalReceiving(true);
+      get<ui::TextBox>("D2LocFileText")
+          .SetText(it ? "*** FILE NON TROVATO ***" : "*** FILE NOT FOUND ***");
+      return;
+    }
+    control("D2Timer").SetEnabled(true);
+    return;
+  }
+  if (Among(kind, {"YAPP", "YU", "YPUT"})) StartSend(kind);
+}
+
+bool TransferWindow::StartSend(const std::string& kind) {
+  const bool it = app_.italian();
+  const double baud = core::NumericValue(app_.settings[2]);
+  Sender::Request request{kind,
+                          get<ui::TextBox>("D2RemFileText").text(),
+                          get<ui::TextBox>("D2LocFileText").text(),
+                          get<ui::TextBox>("D2DesFiltext").text(),
+                          app_.settings.YappTimeout,
+                          baud > 0 ? kBitsPerByte / baud : 0};
+  switch (sender_.Start(request)) {
+    case Sender::Opened::kNoFile:
+      get<ui::TextBox>("D2LocFileText")
+          .SetText(it ? "*** FILE NON TROVATO ***" : "*** FILE NOT FOUND ***");
+      return false;
+    case Sender::Opened::kHeaderTooLong:
+      app_.ui.Beep();
+      Status(
+          " Name and size too long for the header / Nome e lunghezza troppo lunghi per la testata");
+      return false;
+    case Sender::Opened::kOk:
+      break;
+  }
+  Print("D2BytesDes", 0, 0, it ? "Inviati   " : "Sent      ");
+  Print("D2BytesDes", 2, 0, std::string(6, ' '));
+  SetTerminalReceiving(false);
+  control("D2WorkLab").SetCaption(std::string(20, ' ') + "Percent Working Bar");
+  if (sender_.fbb()) {
+    control("D2WorkLa2").SetVisible(true);
+    control("D2WorkLa3").SetVisible(false);
+    control("D2DesFiltext").SetVisible(false);
+  }
+  PrintBytes(
+      4, 0,
+      RightAligned(Digits(sender_.TxFileLength()) + "/" + Digits(app_.transfer.BlockCount), 13));
+  control("D2YappTxTimer").SetEnabled(true);
+  return true;
+}
+
+void TransferWindow::Quit() {
+  if (app_.tnc.TransparentOn == 1) {
+    Status("QUIT: Setting TNC in CONVERS Mode");
+    app_.tnc.ReturnToConverse();
+    if (app_.LinkState == core::kLinkUp) app_.tnc.SendLine("conv");
+  }
+  auto& filled = control("D2WorkLa3");
+  filled.SetForeColor(ui::kBlue);
+  filled.SetBackColor(ui::kBlue);
+  text_.Stop();
+  sender_.Stop();
+  control("D2Orologio").SetEnabled(false);
+  StopTimers();
+  SetTerminalReceiving(true);
+  Hide();
+}
+
+void TransferWindow::StopTimers() {
+  for (const char* t : kTimers) control(t).SetEnabled(false);
+}
+
+// The terminal's receive timer, by name; a terminal not loaded is left alone
+// (touching it would load it and open the port).
+void TransferWindow::SetTerminalReceiving(bool on) {
+  if (!app_.ui.IsLoaded(core::kTerminalWindow)) return;
+  if (ui::Control* timer = app_.ui.form(core::kTerminalWindow).find("TermTimer"))
+    timer->SetEnabled(on);
+}
+
+void TransferWindow::Status(std::string_view text) {
+  control("D2MsgLAB").SetCaption(std::string(text));
+}
+
+void TransferWindow::PrintBytes(int row, int column, std::string_view text) {
+  Print("D2BytesShow", row, column, text);
+}
+
+void TransferWindow::PrintTime(int row, int column, std::string_view text) {
+  Print("D2TimeShow", row, column, text);
+}
+
+void TransferWindow::ShowBar(int filled) {
+  filled = std::clamp(filled, 0, kBarWidth);
+  auto& scale = control("D2WorkLa2");
+  scale.SetCaption(kProgressScale);
+  scale.SetForeColor(ui::kLightCyan);
+  scale.SetBackColor(ui::kBlue);
+  auto& bar = control("D2WorkLa3");
+  const ui::Rect at = scale.rect();
+  bar.SetRect({at.x, at.y, std::max(filled, 1), 1});
+  bar.SetCaption(std::string(kProgressScale, static_cast<std::size_t>(filled)));
+  bar.SetForeColor(ui::kRed);
+  bar.SetBackColor(ui::kYellow);
+  bar.SetVisible(filled > 0 && scale.visible());
+}
+
+void TransferWindow::DisableStart() {
+  control("D2GObyCMD").SetEnabled(false);
+  control("D2GOExCMD").SetEnabled(false);
+}
+
+void TransferWindow::Beep() {
+  app_.ui.Beep();
+}
+
+void TransferWindow::Ended(bool may_stay) {
+  StopTimers();
+  SetTerminalReceiving(true);
+  if (stay_on_end_ == 1 && may_stay) return;
+  auto& filled = control("D2WorkLa3");
+  filled.SetForeColor(ui::kBlue);
+  filled.SetBackColor(ui::kBlue);
+  control("D2Orologio").SetEnabled(false);
+  Hide();
+}
+
+}  // namespace yapp

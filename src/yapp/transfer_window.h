@@ -1,0 +1,53 @@
+// The transfer window Skdown2: the remote and local names, the start buttons
+// (WAIT keeps the window at the end, Exit closes it), Quit, and the counters,
+// times and bar the running transfer writes. It hosts the engines, runs each
+// on its own 1-ms timer and keeps the terminal's receive timer off meanwhile.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/app.h"
+#include "ui/form.h"
+#include "yapp/link.h"
+#include "yapp/text_transfer.h"
+#include "yapp/transfer_view.h"
+#include "yapp/yapp_sender.h"
+
+namespace yapp {
+
+class TransferWindow final : public ui::Form, private TransferView {
+ public:
+  TransferWindow(ui::Application& ui, core::App& app);
+  void Load() override;
+
+  int StayOnEnd() const { return stay_on_end_; }
+  long GoTime() const { return go_time_; }
+
+ private:
+  void StartTransfer();
+  bool StartSend(const std::string& kind);
+  void Quit();
+  void SetTerminalReceiving(bool on);
+  void StopTimers();
+  void Print(const char* picture, int row, int column, std::string_view text);
+  void ItalianCaptions();
+
+  // TransferView
+  void Status(std::string_view text) override;
+  void PrintBytes(int row, int column, std::string_view text) override;
+  void PrintTime(int row, int column, std::string_view text) override;
+  void ShowBar(int filled) override;
+  void DisableStart() override;
+  void Beep() override;
+  void Ended(bool may_stay) override;
+
+  core::App& app_;
+  TncLinkPort link_;
+  TextTransfer text_;
+  Sender sender_;
+  int stay_on_end_ = 0;
+  long go_time_ = 0;
+};
+
+}  // namespace yapp

@@ -1,0 +1,309 @@
+#include "yapp/yapp_sender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/file_names.h"
+#include "core/text.h"
+#include "yapp/frames.h"
+
+namespace yapp {
+namespace {
+
+constexpr char kXoff = 19;
+constexpr char kXon = 17;
+constexpr double kPollSeconds = 0.005;
+constexpr int kCountColumns = 13;
+constexpr double kSiInterval = 15;
+constexpr int kSiResends = 6;
+// Searches look only at the newest bytes, so a peer that talks without end
+// cannot make the buffer grow without end.
+constexpr std::size_t kMaxRxBuffer = 4096;
+
+std::string Pair(std::int64_t a, std::int64_t b) {
+  return RightAligned(Digits(a) + "/" + Digits(b), kCountColumns);
+}
+
+std::int64_t Blocks(std::int64_t bytes) {
+  return bytes / kYappBlock + (bytes % kYappBlock != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Sender::Opened Sender::Start(const Request& request) {
+  request_ = request;
+  file_.close();
+  const auto found = core::FindFile(request.local);
+  const auto path = found ? *found : core::PathForWrite(request.local);
+  if (!found && !request.local.empty()) std::ofstream(path, std::ios::binary);
+  file_.open(path, std::ios::binary);
+  if (request.local.empty() || !file_) return Opened::kNoFile;
+  file_.seekg(0, std::ios::end);
+  tx_file_length_ = static_cast<std::int64_t>(file_.tellg());
+  file_.seekg(0);
+  if (!HeaderFrame(f_, request.remote, tx_file_length_)) {
+    file_.close();
+    return Opened::kHeaderTooLong;
+  }
+  x_ = core::TransferFigures{};
+  x_.BlockCount = Blocks(tx_file_length_);
+  tx_position_ = 0;
+  rate_shown_at_ = -1;
+  yapp_variant_ = request.word == "YAPP" ? 1 : 2;
+  rx_buffer_.Clear();
+  held_ = false;
+  EnterState(kTxStart);
+  return Opened::kOk;
+}
+
+void Sender::Stop() {
+  file_.close();
+  tx_state_ = kTxIdle;
+}
+
+void Sender::EnterState(double next) {
+  tx_state_ = next;
+  state_time_ = clock_.WholeSeconds();
+}
+
+bool Sender::TimedOut() const {
+  return clock_.WholeSeconds() > state_time_ + static_cast<long>(request_.timeout);
+}
+
+bool Sender::Write(std::string_view bytes) {
+  const double give_up = clock_.Now() + request_.timeout;
+  while (!link_.SendText(bytes)) {
+    if (!link_.is_open() || clock_.Now() >= give_up) {
+      Fail(" ERROR writing to the TNC port / ERRORE scrivendo sulla porta del TNC");
+      return false;
+    }
+    core::PauseSeconds(clock_, 1.0);
+  }
+  return true;
+}
+
+bool Sender::WriteLine(std::string_view text) {
+  return Write(std::string(text) + '\r');
+}
+
+void Sender::Fail(const char* status) {
+  view_.Beep();
+  view_.Status(status);
+  EnterState(kTxEnd);
+}
+
+void Sender::NoteFlow(char c) {
+  if (c == kXoff) held_ = true;
+  if (c == kXon) held_ = false;
+}
+
+void Sender::Drain() {
+  while (link_.RxPending()) {
+    const std::string c = link_.ReadChar();
+    NoteFlow(c[0]);
+    rx_buffer_.Append(c);
+  }
+  if (rx_buffer_.size() > kMaxRxBuffer) rx_buffer_.CutFront(rx_buffer_.size() - kMaxRxBuffer);
+}
+
+void Sender::Tick() {
+  if (!running()) return;
+  const double state = tx_state_;
+  if (state == kTxStart) {
+    view_.DisableStart();
+    view_.Status("Setting TNC Transparent Mode / TNC in modo trasparente");
+    EnterTransparentMode(link_, clock_);
+    EnterState(fbb() ? kTxAwaitTransEcho : kTxSendInit);
+  } else if (state == kTxAwaitTransEcho) {
+    if (rx_buffer_.Contains("trans")) {
+      rx_buffer_.Clear();
+      EnterState(kTxSendCommand);
+    }
+  } else if (state == kTxSendCommand) {
+    if (!WriteLine(request_.word + " " + request_.remote)) return;
+    core::PauseSeconds(clock_, 1.0);
+    EnterState(kTxAwaitQuestion);
+  } else if (state == kTxAwaitQuestion) {
+    if (rx_buffer_.Contains(":")) {
+      if (!WriteLine(request_.description)) return;
+      core::PauseSeconds(clock_, 1.0);
+      EnterState(kTxAwaitReady);
+    }
+  } else if (state == kTxAwaitReady) {
+    if (rx_buffer_.Contains("\r")) {
+      rx_buffer_.Clear();
+      EnterState(kTxSendInit);
+    }
+  } else if (state == kTxSendInit) {
+    view_.Status("Sending Init [SI] / Invio Pronto a Trasmettere [SI]");
+    if (!WriteLine(f_.YappSI)) return;
+    core::TenthPause(clock_);
+    EnterState(kTxAwaitRR);
+    view_.Status(" Waiting for Receiving Ready [RR] / In attesa di Pronto a Ricevere [RR]");
+    // The FBB BBS answers at once; a plain peer may need the SI again.
+    tx_retry_ = fbb() ? kSiResends : 0;
+  } else if (state == kTxAwaitRR) {
+    if (tx_retry_ < kSiResends) {
+      if (clock_.WholeSeconds() > state_time_ + kSiInterval) {
+        ++tx_retry_;
+        view_.Beep();
+        if (!WriteLine(f_.YappSI)) return;
+        state_time_ = clock_.WholeSeconds();
+      }
+    } else if (TimedOut()) {
+      return Fail(
+          " TimeOut on waiting for Receiving Ready [RR] / TimeOut su Rx Pronto a Ricevere [RR]");
+    }
+    if (rx_buffer_.Contains(f_.YappRR)) EnterState(kTxSendHeader);
+  } else if (state == kTxSendHeader) {
+    view_.Status(" Sending File Header [HD] / Invio Testata del File [HD]");
+    // The length byte counts two bytes more than name and size with their
+    // zeros; the two CRs make up the difference in either mode, and a real
+    // FBB BBS waits for them before it answers.
+    if (!WriteLine(*HeaderFrame(f_, request_.remote, tx_file_length_))) return;
+    if (!WriteLine("")) return;
+    core::TenthPause(clock_);
+    EnterState(kTxAwaitRF);
+    view_.Status(" Waiting for Receiving File [RF] / In attesa del Pronto a Rx File [RF]");
+  } else if (state == kTxAwaitRF) {
+    if (TimedOut())
+      return Fail(" TimeOut on Rx Receiving File [RF] / TimeOut su Rx Pronto a Rx File [RF]");
+    if (rx_buffer_.Contains(f_.YappRF)) {
+      view_.Status(" Sending Data [DT] / Invio Dati [DT]");
+      x_.XferStart = clock_.WholeSeconds();
+      EnterState(kTxData);
+    }
+  } else if (state == kTxData) {
+    StepData();
+    if (tx_state_ == kTxEnd) return;
+  } else if (state == kTxSendEF) {
+    view_.Status("Sending End Of File [EF] / Invio Fine File [EF]");
+    if (held_ && !AwaitXon()) return;
+    if (!Write(f_.YappEF)) return;
+    core::TenthPause(clock_);
+    EnterState(kTxAwaitAF);
+    view_.Status(" Waiting Rx Ack EOF [AF] / In attesa Ack Rx Fine File [AF]");
+  } else if (state == kTxAwaitAF) {
+    if (TimedOut()) return Fail(" TimeOut Rx Ack EOF [AF] / TimeOut Rx Ack Fine File [AF]");
+    RefreshRate();
+    if (rx_buffer_.Contains(f_.YappAF)) EnterState(kTxSendET);
+  } else if (state == kTxSendET) {
+    view_.Status("Sending End Of Tx [ET] / Invio Fine Tx [ET]");
+    if (!Write(f_.YappET)) return;
+    core::TenthPause(clock_);
+    EnterState(kTxAwaitAT);
+    view_.Status(" Waiting Rx Ack EOT [AT] / In attesa Rx Ack Fine Tx [AT]");
+  } else if (state == kTxAwaitAT) {
+    if (TimedOut()) return Fail(" TimeOut Rx Ack EOT [AT] / TimeOut Rx Ack Fine Tx [AT]");
+    if (rx_buffer_.Contains(f_.YappAT)) {
+      view_.Status(" Transfer: NORMAL END / Trasferimento: FINE normale");
+      EnterState(kTxEnd);
+    }
+  } else if (state == kTxEnd) {
+    return Finish();
+  }
+  Drain();
+}
+
+void Sender::StepData() {
+  // An XOFF that came during the pause after the last block holds this one.
+  if (held_ && !AwaitXon()) return;
+  std::string block;
+  const std::int64_t left = tx_file_length_ - tx_position_;
+  if (left > 0) {
+    block.resize(static_cast<std::size_t>(std::min<std::int64_t>(left, kYappBlock)));
+    file_.read(block.data(), static_cast<std::streamsize>(block.size()));
+    if (file_.gcount() != static_cast<std::streamsize>(block.size()))
+      return Fail(" ERROR reading the file to send / ERRORE leggendo il file da inviare");
+    tx_position_ += static_cast<std::int64_t>(block.size());
+    x_.BytesDone += static_cast<std::int64_t>(block.size());
+    ++x_.BlocksDone;
+    ShowTxProgress();
+    if (!SendBlock(block)) return;
+  }
+  // A full block leaves the end of the file for the next tick, so a length
+  // that is a multiple of 256 goes to EF without an empty frame.
+  if (block.size() < static_cast<std::size_t>(kYappBlock)) {
+    file_.close();
+    EnterState(kTxSendEF);
+  }
+}
+
+bool Sender::SendBlock(const std::string& block) {
+  if (block.size() == static_cast<std::size_t>(kYappBlock)) {
+    if (!Write(f_.YappDT + '\0')) return false;
+  } else {
+    for (int i = 0; i < 3; ++i) view_.Beep();
+    if (!Write(f_.YappDT + static_cast<char>(block.size()))) return false;
+  }
+  for (char byte : block) {
+    if (!Write(std::string(1, byte))) return false;
+    // Time for the byte to leave, so that an XOFF is seen before the next.
+    if (request_.byte_pause > 0) clock_.Sleep(request_.byte_pause);
+    while (link_.RxPending()) NoteFlow(link_.ReadChar()[0]);
+    // The byte before the XOFF was taken by the port: it is not sent again.
+    if (held_ && !AwaitXon()) return false;
+  }
+  core::PauseSeconds(clock_, 1.0);
+  return true;
+}
+
+bool Sender::AwaitXon() {
+  const double give_up = clock_.Now() + request_.timeout;
+  for (;;) {
+    while (link_.RxPending()) {
+      NoteFlow(link_.ReadChar()[0]);
+      if (!held_) return true;
+    }
+    if (clock_.Now() >= give_up || !link_.is_open()) {
+      Fail(" TimeOut waiting for XON / TimeOut in attesa di XON");
+      return false;
+    }
+    clock_.Sleep(kPollSeconds);
+  }
+}
+
+void Sender::ShowTxProgress() {
+  x_.BytesLeft = tx_file_length_ - x_.BytesDone;
+  UpdateRate();
+  if (x_.BlocksDone > 0)
+    x_.TimeToEnd =
+        std::max<std::int64_t>(0, x_.Elapsed * (x_.BlockCount - x_.BlocksDone) / x_.BlocksDone);
+  view_.PrintBytes(0, 0, Pair(x_.BytesDone, x_.BlocksDone));
+  view_.PrintBytes(1, 0, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
+  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
+  view_.PrintTime(1, 3, core::FormatElapsed(x_.Elapsed));
+  view_.PrintTime(2, 3, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
+  view_.PrintTime(3, 3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
+  const double share =
+      static_cast<double>(x_.BytesDone) / (static_cast<double>(tx_file_length_) * 2) * 100;
+  view_.ShowBar(std::min(kBarWidth, static_cast<int>(std::floor(share)) + 1));
+}
+
+// Bytes a second and the total time from the seconds since the data began.
+void Sender::UpdateRate() {
+  x_.Elapsed = clock_.WholeSeconds() - x_.XferStart;
+  x_.BytesPerSec = static_cast<std::int64_t>(
+      std::floor(static_cast<double>(x_.BytesDone) / (static_cast<double>(x_.Elapsed) + 0.1)));
+  // While nothing has gone yet the total keeps its last value.
+  if (x_.BytesPerSec > 0) x_.TotalTime = tx_file_length_ / x_.BytesPerSec;
+}
+
+// While the last acknowledgement is awaited: the rate once each new second.
+void Sender::RefreshRate() {
+  const long now = clock_.WholeSeconds();
+  if (now == rate_shown_at_) return;
+  rate_shown_at_ = now;
+  UpdateRate();
+  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
+}
+
+void Sender::Finish() {
+  file_.close();
+  view_.PrintTime(4, 3, core::TimeText(clock_.Now()));
+  if (link_.TransparentOn() == 1) link_.ReturnToConverse();
+  tx_state_ = kTxIdle;
+  view_.Ended(true);
+}
+
+}  // namespace yapp

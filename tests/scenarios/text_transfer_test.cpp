@@ -1,0 +1,95 @@
+// Text transfers with the BBS commands D, GET, U and PUT: the TNC stays in
+// converse mode, echoes what the program sends and adds LF after each CR.
+#include "transfer_fixture.h"
+
+namespace transfer_test {
+namespace {
+
+constexpr int kDRow = 0;    // "D" / "U"
+constexpr int kGetRow = 1;  // "GET" / "PUT"
+
+std::string Text(std::size_t size) {
+  std::string text;
+  for (int line = 1; text.size() < size; ++line) text += "line " + std::to_string(line) + "\r\n";
+  text.resize(size);
+  return text;
+}
+
+using TextTransferTest = TransferTest;
+
+// The BBS's answer comes within the second after the command, in the same
+// tick as the TNC's echo; none of it is lost.
+TEST_F(TextTransferTest, DownloadWritesWhatFollowsTheEchoUpToCtrlZ) {
+  testing_support::WriteFile("bbs/files/NOTES.TXT", "one\r\ntwo\r\nthree");
+  Connect();
+  for (const int row : {kDRow, kGetRow}) {
+    const std::string local = row == kDRow ? "d.txt" : "get.txt";
+    Open(false, row);
+    Names("NOTES.TXT", local);
+    const std::size_t from = tap_->written.size();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(tap_->written.substr(from),
+              (row == kDRow ? "D" : "GET") + std::string(" NOTES.TXT\r"));
+    EXPECT_EQ(testing_support::ReadFile(local), "one\r\ntwo\r\nthree");
+    EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "        15");
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // WAIT, and something came
+    EXPECT_TRUE(TermTimerOn());
+    ReadUntil(kBbsPrompt);
+  }
+}
+
+TEST_F(TextTransferTest, UploadGoesInChunksPacedByTheEcho) {
+  const std::string text = Text(500);
+  testing_support::WriteFile("note.txt", text);
+  Connect();
+  Open(true, kDRow);
+  Names("NOTE.TXT", "note.txt");
+  const std::size_t from = tap_->written.size();
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+  ASSERT_TRUE(RunToEnd());
+  // The command, the empty answer to the BBS's question, the file, Ctrl-Z.
+  EXPECT_EQ(tap_->written.substr(from), "U NOTE.TXT\r\r" + text + "\x1A\r");
+  ReadUntil("is saved");
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/NOTE.TXT"), text);
+  EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
+  EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "       500");
+  EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 10), "       500");
+}
+
+class RefusedUploadTest : public TransferTest {
+ protected:
+  RefusedUploadTest() : TransferTest("text_upload_refusal *** Error : Uploads are closed.\n") {}
+};
+
+TEST_F(RefusedUploadTest, ARefusalEndsItBeforeAnyByteOfTheFile) {
+  testing_support::WriteFile("note.txt", Text(300));
+  Connect();
+  Open(true, kGetRow);
+  Names("NOTE.TXT", "note.txt");
+  const std::size_t from = tap_->written.size();
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+  ASSERT_TRUE(RunToEnd(30));
+  EXPECT_EQ(tap_->written.substr(from), "PUT NOTE.TXT\r");
+  // Nothing was sent, so even WAIT does not keep the window.
+  EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+  EXPECT_TRUE(TermTimerOn());
+}
+
+// A station that never asks its question: the wait ends after YappTimeout.
+TEST_F(TextTransferTest, AnUnansweredUploadTimesOut) {
+  testing_support::WriteFile("note.txt", Text(300));
+  Connect("N0ECHO", "B ends the contact.");
+  Open(true, kDRow);
+  Names("NOTE.TXT", "note.txt");
+  const double start = clock_.Now();
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+  ASSERT_TRUE(RunToEnd(400));
+  EXPECT_NEAR(clock_.Now() - start, 181, 2);
+  EXPECT_EQ(Status(), " TimeOut: no answer from the BBS / TimeOut: nessuna risposta dal BBS");
+  EXPECT_TRUE(driver_.Visible(core::kTransferWindow));
+  EXPECT_TRUE(TermTimerOn());
+}
+
+}  // namespace
+}  // namespace transfer_test
