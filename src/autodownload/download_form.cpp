@@ -112,11 +112,6 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
     auto& box = get<ui::TextBox>(name);
     const bool lines = box.rect().height > 1;
     box.on_key_press = [this, &box, lines](int& key) {
-      if (key == ui::kKeyEscape) {
-        key = 0;
-        Quit();
-        return;
-      }
       if (locked_) {
         key = 0;
       } else if (lines && key == ui::kKeyReturn) {
@@ -131,6 +126,7 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
     };
   }
 
+  on_escape = [this] { Quit(); };
   AddTimer("YappOrolTim", 0, true).on_timer = [this] { ShowClock(); };
   AddTimer("ComTimer", 1, true).on_timer = [this] { engine_.JobTick(); };
 }
@@ -262,8 +258,7 @@ void DownloadForm::Go() {
   Lock();
 }
 
-// The fields keep the focus (so Escape still reaches Quit) but take no more
-// keys, and a text put in from outside is undone.
+// The fields take no more keys, and a text put in from outside is undone.
 void DownloadForm::Lock() {
   locked_ = true;
   for (const char* name : kEntryFields) {

@@ -189,7 +189,7 @@ TEST_F(JobTest, QuitDuringAResumedFileJoinsWhatHasArrived) {
   ASSERT_TRUE(RunUntil([&] { return Form().engine().figures().BytesDone >= 2000; }, 600));
   const auto received = static_cast<std::size_t>(Form().engine().figures().BytesDone);
 
-  ASSERT_TRUE(driver_.Type(core::kDownloadJobWindow, "YappBBS", "\x1b"));
+  ASSERT_TRUE(driver_.Escape(core::kDownloadJobWindow));
   driver_.Tick();
   EXPECT_FALSE(ui_.IsLoaded(core::kDownloadJobWindow));
   EXPECT_TRUE(Holds("long.bin", data.substr(0, 512 + received)));
