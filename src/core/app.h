@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture_file.h"
 #include "core/clock.h"
 #include "core/printer.h"
 #include "core/settings.h"
@@ -60,7 +61,8 @@ struct App {
   int PrinterFree = 1;  // 1: no printer echo
   int CaptureOn = 0;
   std::string CaptureFileName = "SKYDRIFT.CAP";
-  int CaptureMode = 0;  // 0 append, 1 new file
+  int CaptureMode = 0;            // 0 append, 1 new file
+  CaptureFile CaptureFileHandle;  // open while CaptureOn is 1
 
   std::string SendTextPath;  // empty: a line of the prepared-text list
   int SendTextState = 0;     // 0 idle, 1 start requested, 2 sending

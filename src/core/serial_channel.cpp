@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -105,6 +106,8 @@ double SecondsPerByte(const termios& tio) {
   return static_cast<double>(bits) / static_cast<double>(baud);
 }
 
+constexpr const char* kInUse = "in use by another program";
+
 std::string Reason(const std::string& path, const char* what) {
   return path + ": " + what;
 }
@@ -174,7 +177,7 @@ std::unique_ptr<SerialChannel> SerialChannel::Open(const PortSettings& port, std
   std::unique_ptr<SerialChannel> ch(new SerialChannel());
   ch->fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (ch->fd_ < 0) {
-    error = Reason(path, std::strerror(errno));
+    error = Reason(path, errno == EBUSY ? kInUse : std::strerror(errno));
     return nullptr;
   }
   if (tcgetattr(ch->fd_, &ch->saved_) != 0) {
@@ -183,6 +186,15 @@ std::unique_ptr<SerialChannel> SerialChannel::Open(const PortSettings& port, std
     ch->fd_ = -1;
     return nullptr;
   }
+  // The port is ours alone: a lock for programs that ask (as other terminal
+  // programs do), and exclusive mode for those that do not.
+  if (flock(ch->fd_, LOCK_EX | LOCK_NB) != 0) {
+    error = Reason(path, errno == EWOULDBLOCK ? kInUse : std::strerror(errno));
+    ::close(ch->fd_);
+    ch->fd_ = -1;
+    return nullptr;
+  }
+  ioctl(ch->fd_, TIOCEXCL);
   tio = ch->saved_;
   SetPortTermios(port, tio, error);
   if (tcsetattr(ch->fd_, TCSANOW, &tio) != 0) {
@@ -284,6 +296,7 @@ void SerialChannel::Close() {
   const auto start = SteadyClock::now();
   while (QueuedOutput() > 0 && MsSince(start) < kCloseDrainSeconds * 1000) SleepMs(10);
   tcsetattr(fd_, TCSANOW, &saved_);
+  ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
 }

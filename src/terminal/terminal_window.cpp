@@ -1,29 +1,57 @@
 #include "terminal/terminal_window.h"
 
+#include "core/password_responder.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/text.h"
 #include "core/window_links.h"
 
 namespace terminal {
 namespace {
 
-constexpr int kRxColumns = 80;
-constexpr int kRxRows = 18;
+constexpr int kRxColumns = ReceivePath::kColumns;
+constexpr int kRxRows = ReceivePath::kRxRowCount;
+constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"};
 
 }  // namespace
 
-// The terminal fills the whole screen, so its controls span all 80 columns.
+// The terminal fills the whole screen: the title, the receive (or review)
+// area, the sent-lines box, the typing line with the review label, the
+// password file and the clock, and the command bar at the bottom.
 TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
-    : Form(ui, core::kTerminalWindow, "SKYDRIFT", {0, 0, 80, 25}), app_(app) {
+    : Form(ui, core::kTerminalWindow, "SKYDRIFT", {0, 0, 80, 25}), app_(app), rx_(app, *this) {
   auto& title = AddLabel("BARRASU", {0, 0, 80, 1}, "");
   title.centred = true;
   title.SetBackColor(ui::kCyan);
   title.SetForeColor(ui::kBlack);
-  auto& area = Add<ui::Picture>("AreaRX", {0, 1, kRxColumns, kRxRows});
-  area.SetBackColor(ui::kBlack);
-  area.SetForeColor(ui::kWhite);
-  area.Clear();
+  title.on_click = [this] { BackToTypingLine(); };
+  title.SetAccessKey('Y');
+  for (const char* name : {"AreaRX", "AreaBU"}) {
+    auto& area = Add<ui::Picture>(name, {0, 1, kRxColumns, kRxRows});
+    area.SetBackColor(ui::kBlack);
+    area.SetForeColor(ui::kWhite);
+    area.Clear();
+  }
+  get<ui::Picture>("AreaRX").on_click = [this] { BackToTypingLine(); };
+  get<ui::Picture>("AreaBU").on_click = [this] { ReviewAreaClick(); };
+  get<ui::Picture>("AreaBU").SetVisible(false);
+
+  auto& sent = Add<ui::Picture>("AreaTXBuf", {0, 19, kRxColumns, 4});
+  sent.SetBackColor(ui::kBlue);
+  sent.SetForeColor(ui::kWhite);
+  sent.Clear();
+  sent.on_click = [this] { BackToTypingLine(); };
+  // The page keys and Escape do the same from the typing line.
+  AddButton("RevUPCMD", {57, 19, 11, 1}, "UP").on_click = [this] { ReviewButton("UP"); };
+  AddButton("RevDOWNCMD", {68, 19, 12, 1}, "DOWN").on_click = [this] { ReviewButton("DOWN"); };
+  AddButton("RevQUITCMD", {57, 21, 11, 1}, "Quit").on_click = [this] { LeaveReview(); };
+  control("RevUPCMD").SetFunctionKey(7);
+  control("RevDOWNCMD").SetFunctionKey(8);
+  control("RevQUITCMD").SetFunctionKey(9);
+  AddButton("AbortSendText", {0, 22, 24, 1}, "ABORT Send Text File");
+  for (const char* name : {"RevUPCMD", "RevDOWNCMD", "RevQUITCMD", "AbortSendText"})
+    control(name).SetVisible(false);
 
   // The port error panel, shown by Load when the port does not open.
   auto& error = AddLabel("Comerror", {0, 19, 80, 2}, "");
@@ -32,33 +60,98 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   AddButton("ComTryCMD", {12, 21, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
   AddButton("ComSetCMD", {33, 21, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
   AddButton("ComFineCMD", {51, 21, 9, 1}, "End", 'E').on_click = [this] { End(); };
-  for (const char* name : {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"})
-    control(name).SetVisible(false);
+  for (const char* name : kPanel) control(name).SetVisible(false);
 
-  auto& pwd = AddLabel("PortSetLabel", {0, 24, 10, 1}, "PWD File");
-  pwd.SetBackColor(ui::kGrey);
-  auto& fine = AddLabel("Fine", {60, 24, 9, 1}, "End");
-  fine.SetFunctionKey(10);
-  fine.on_click = [this] { app_.ui.Reload(core::kExitWindow); };
-  AddLabel("Orologio", {71, 24, 8, 1}, "");
+  auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
+  typing.on_key_press = [this](int& k) { KeyPress(k); };
+  typing.on_key_up = [this](int k, int shift) { KeyUp(k, shift); };
+  auto& review = AddLabel("ReviewLabel", {56, 23, 6, 1}, "Review");
+  review.SetAccessKey('V');
+  review.on_click = [this] { ReviewDisplay(); };
+  AddLabel("PortSetLabel", {63, 23, 8, 1}, "PWD File");
+  AddLabel("Orologio", {72, 23, 8, 1}, "");
 
-  // The receive path, which drains the port on this timer, comes with its own
-  // change; until then a tick only keeps the clock going and received bytes
-  // wait in the link's buffer.
-  AddTimer("TermTimer", 1, true).on_timer = [this] { ShowClock(); };
+  BuildCommandBar();
+
+  AddTimer("TermTimer", 1, true).on_timer = [this] { ReceiveTick(); };
   AddTimer("NoComTimer", 1, false).on_timer = [this] { ShowClock(); };
+  AddTimer("TxTextTimer", 0, false);
   AddTimer("CallTimer", 0, true);
 }
 
 void TerminalWindow::Load() {
+  auto& typing = get<ui::TextBox>("AreaTX");
+  typing.SetForeColor(ui::kYellow);
+  typing.SetBackColor(ui::kDarkGrey);
   get<ui::Label>("PortSetLabel").SetBackColor(ui::kGrey);
+  get<ui::Label>("ReviewLabel").SetBackColor(ui::kRed);
+  if (app_.italian()) {
+    control("RevUPCMD").SetCaption("Su");
+    control("RevDOWNCMD").SetCaption("Giu'");
+    control("RevQUITCMD").SetCaption("Esce");
+    control("AbortSendText").SetCaption("STOP invio File");
+  }
+  control("AbortSendText").SetVisible(false);
   app_.LinkState = core::kLinkDown;
-  app_.tnc.OpenTncPort();
+  app_.PrinterFree = 1;
+  app_.CaptureOn = 0;
+  app_.MenuPage = 1;
+  LayOutCommandBar();
+  // The start-up file takes a while on a slow line: the terminal is shown
+  // first, its title saying so (each pause of the file draws the screen).
   app_.ui.Hide(core::kStartWindow);
+  if (app_.settings[13] == "INI") {
+    control("BARRASU").SetCaption(app_.Tr("Sending SKYDRIFT.", "Invio di SKYDRIFT.") +
+                                  app_.settings[17] + app_.Tr(" to the TNC…", " al TNC…"));
+    Show();
+  }
+  app_.tnc.OpenTncPort();
   control("BARRASU").SetCaption(core::TitleLine(app_));
+  TxHistory.fill({});
+  DrawHistory();
+  get<ui::Picture>("AreaRX").Clear();
+  shown_rows_.fill({});
+  rx_.Reset();
+  rx_.Present();
+  core::LoadPasswordFiles(app_);
+  ShowLinkState();
   if (app_.tnc.ComOpenFailed == 0) {
     core::ResumeTerminalReceiving(app_.ui);
   } else {
+    ShowPortError();
+  }
+  typing.SetFocus();
+  // From now on the typing line getting the focus back dismisses dialogs; the
+  // start window, which opened the terminal, stays loaded behind it.
+  typing.on_got_focus = [this] { UnloadDialogs(); };
+}
+
+// Drains the port: everything that arrived since the last tick, each byte
+// completely before the next.
+void TerminalWindow::ReceiveTick() {
+  ShowClock();
+  if (app_.LinkState == core::kLinkDown) control("PortSetLabel").SetCaption(app_.PwdFileName[0]);
+  auto& text_timer = get<ui::Timer>("TxTextTimer");
+  if (app_.SendTextState > 0) {
+    text_timer.interval = 10;
+    text_timer.SetEnabled(true);
+  } else {
+    text_timer.interval = 0;
+    text_timer.SetEnabled(false);
+  }
+  std::string bytes;
+  while (app_.tnc.RxPending()) {
+    bytes += app_.tnc.ReadChar();
+    // A flood is shown in slices, so the screen and the ring follow it.
+    if (bytes.size() >= 4096) {
+      rx_.Receive(bytes);
+      bytes.clear();
+    }
+  }
+  rx_.Receive(bytes);
+  if (!app_.tnc.is_open()) {
+    // The device went away (a USB adapter pulled, a TCP server gone).
+    app_.tnc.ComOpenFailed = 1;
     ShowPortError();
   }
 }
@@ -70,23 +163,25 @@ void TerminalWindow::ShowClock() {
 void TerminalWindow::ShowPortError() {
   control("TermTimer").SetEnabled(false);
   control("NoComTimer").SetEnabled(true);
-  control("Comerror").SetCaption("\r  Communication Port ERROR on opening: " + app_.settings[1]);
-  for (const char* name : {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"})
-    control(name).SetVisible(true);
+  std::string text = "\r  Communication Port ERROR on opening: " + app_.settings[1];
+  if (!app_.tnc.open_error().empty()) text += "\r  " + app_.tnc.open_error();
+  control("Comerror").SetCaption(text);
+  for (const char* name : kPanel) control(name).SetVisible(true);
 }
 
 void TerminalWindow::TryAgain() {
   core::LoadSettings(app_.settings);
   app_.tnc.OpenTncPort();
   Show();
-  if (app_.tnc.ComOpenFailed == 0) core::ResumeTerminalReceiving(app_.ui);
+  if (app_.tnc.ComOpenFailed == 0) {
+    core::ResumeTerminalReceiving(app_.ui);
+  } else {
+    ShowPortError();  // the reason may have changed
+  }
 }
 
 void TerminalWindow::SetCom() {
-  if (app_.LinkState != core::kLinkDown) {
-    app_.ui.Beep();
-    return;
-  }
+  if (!NotConnected()) return;
   app_.ui.Reload(core::kSerialDialog);
 }
 
@@ -95,6 +190,40 @@ void TerminalWindow::End() {
   Hide();
   Clear();
   core::EndProgram(app_);
+}
+
+// Only rows that changed are drawn again: a tick that brings a flood draws
+// the area once, not once a byte.
+void TerminalWindow::ShowRows(const std::array<std::string, 19>& rows) {
+  auto& area = get<ui::Picture>("AreaRX");
+  for (int i = 0; i < kRxRows; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    if (rows[n] == shown_rows_[n]) continue;
+    area.current_x = 0;
+    area.current_y = i;
+    area.Print(core::FitWidth(rows[n], kRxColumns));
+    shown_rows_[n] = rows[n];
+  }
+}
+
+void TerminalWindow::ShowLinkState() {
+  const bool up = app_.LinkState == core::kLinkUp;
+  control("ConLabel").SetBackColor(up ? ui::kBlue : ui::kRed);
+  control("MHLabel").SetBackColor(up ? ui::kGrey : ui::kRed);
+  control("KissLabel").SetBackColor(up ? ui::kGrey : ui::kYellow);
+  if (!up) {
+    control("PortSetLabel").SetBackColor(ui::kGrey);
+    control("PortSetLabel").SetCaption(app_.PwdFileName[0]);
+  }
+}
+
+void TerminalWindow::ShowConnectLabel(bool up) {
+  control("ConLabel").SetBackColor(up ? ui::kBlue : ui::kRed);
+}
+
+void TerminalWindow::PlayCue(std::string_view kind) {
+  app_.ui.Flush();
+  core::SoundCue(app_, kind);
 }
 
 }  // namespace terminal

@@ -1,27 +1,90 @@
-// The terminal window Skterm: for now its start (port open or the port error
-// panel), its clock, the panel's three recovery buttons and the way to the
-// exit window. The receive area is in place; what fills it comes with the
-// receive path, and the typing line and the command bar come after it.
+// The terminal window Skterm, where the user lives while talking to the TNC.
+// Its concerns are split over the files of this folder:
+//   terminal_window.cpp  layout, start (port open or the port error panel),
+//                        the receive tick and the screen side of the
+//                        receive path (receive_path.h)
+//   typing_line.cpp      the typing line, the sent-lines history, focus rules
+//   review.cpp           review mode over the ring of received lines
+//   command_bar.cpp      the labels of the command bar and their guards
+//   shell_and_kiss.cpp   the operating system shell and the KISS exit
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "core/app.h"
+#include "terminal/receive_path.h"
 #include "ui/form.h"
 
 namespace terminal {
 
-class TerminalWindow final : public ui::Form {
+class TerminalWindow final : public ui::Form, private ReceiveView {
  public:
   TerminalWindow(ui::Application& ui, core::App& app);
   void Load() override;
 
+  // The procedures other windows call by the form's name.
+  void ReviewDisplay();
+  void LeaveReview();
+
+  const ReceivePath& receive_path() const { return rx_; }
+
  private:
+  // terminal_window.cpp
+  void BuildCommandBar();
+  void ReceiveTick();
   void ShowClock();
   void ShowPortError();
   void TryAgain();
   void SetCom();
   void End();
+  void ShowRows(const std::array<std::string, 19>& rows) override;
+  void ShowLinkState() override;
+  void ShowConnectLabel(bool up) override;
+  void PlayCue(std::string_view kind) override;
+
+  // typing_line.cpp
+  void KeyPress(int& k);
+  void KeyUp(int k, int shift);
+  void SendTyped();
+  void RecallFromHistory(bool up);
+  void DrawHistory();
+  void UnloadDialogs();
+  void BackToTypingLine();
+
+  // review.cpp
+  void ReviewButton(const char* move);
+  void ReviewAreaClick();
+
+  // command_bar.cpp
+  void LayOutCommandBar();
+  void TogglePage();
+  void TogglePrinterEcho();
+  void ToggleCapture();
+  void CaptureDialogClosed();
+  void SendMh();
+  void OpenEditor(int mode, int label_colour);
+  void ShowPrinterStatus(const char* text);
+  // Reload and show a window that may not exist yet; nothing when it does not.
+  void ReloadIfThere(const char* name);
+  void ShowIfThere(const char* name);
+  bool PortOpen() const { return app_.tnc.ComOpenFailed == 0; }
+  // Beeps and returns false while connected.
+  bool NotConnected();
+
+  // shell_and_kiss.cpp
+  void RunShell();
+  void KissExit();
 
   core::App& app_;
+  ReceivePath rx_;
+  std::array<std::string, 19> shown_rows_{};
+
+  std::array<std::string, 9> TxHistory{};
+  int KeyAccepted = 0;
+  int ReviewTop = 0;
+  int ReviewPage = 0;
+  std::string ReviewMove;
 };
 
 }  // namespace terminal

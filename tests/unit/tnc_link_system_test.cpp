@@ -82,14 +82,11 @@ class Pty {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  // The termios of the slave as a second opener sees it.
+  // The termios of the slave, read through the master: the program holds
+  // the slave for itself alone.
   termios SlaveTermios() const {
     termios t{};
-    const int fd = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      tcgetattr(fd, &t);
-      close(fd);
-    }
+    tcgetattr(master_, &t);
     return t;
   }
 
@@ -183,6 +180,18 @@ TEST_F(SystemLinkTest, OpenFailuresSetComOpenFailedWithAReason) {
   link_.OpenTncPort();
   EXPECT_EQ(link_.ComOpenFailed, 0) << link_.open_error();
   EXPECT_EQ(link_.open_error(), "");
+}
+
+TEST_F(SystemLinkTest, APortAnotherProgramHoldsDoesNotOpen) {
+  link_.OpenTncPort();
+  ASSERT_EQ(link_.ComOpenFailed, 0) << link_.open_error();
+  core::TncLink other{settings_, clock_, core::OpenSystemChannel};
+  other.OpenTncPort();
+  EXPECT_EQ(other.ComOpenFailed, 1);
+  EXPECT_EQ(other.open_error(), pty_.slave() + ": in use by another program");
+  link_.CloseTncPort();
+  other.OpenTncPort();
+  EXPECT_EQ(other.ComOpenFailed, 0) << other.open_error();
 }
 
 TEST_F(SystemLinkTest, HangUpOfTheFarEndClosesTheLink) {

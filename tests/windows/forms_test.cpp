@@ -33,7 +33,10 @@ TEST_F(FormsTest, EveryClickableControlHasItsOwnKeyAndEveryFormFitsTheScreen) {
         const bool inside = cr.x >= 0 && cr.y >= 0 && cr.x + cr.width <= client.width &&
                             cr.y + cr.height <= client.height;
         EXPECT_TRUE(inside || c->kind() == ui::Kind::kTimer) << c->name();
-        if (!c->on_click || c->kind() == ui::Kind::kListBox) continue;
+        // A click into a picture area only puts the keyboard back where it
+        // already is, in the typing line.
+        if (!c->on_click || c->kind() == ui::Kind::kListBox || c->kind() == ui::Kind::kPicture)
+          continue;
         const char letter =
             static_cast<char>(std::toupper(static_cast<unsigned char>(c->access_key())));
         const int key = letter ? letter : 1000 + c->function_key();

@@ -40,7 +40,7 @@ TEST_F(TerminalWindowTest, APortThatDoesNotOpenShowsTheErrorPanelAndTheClockStil
   StartTerminal();
   EXPECT_TRUE(PanelShown());
   EXPECT_EQ(driver_.Caption("Skterm", "Comerror"),
-            "\r  Communication Port ERROR on opening: /dev/ttyUSB42");
+            "\r  Communication Port ERROR on opening: /dev/ttyUSB42\r  no such port");
   EXPECT_EQ(driver_.Caption("Skterm", "ComTryCMD"), "Try  again");
   EXPECT_EQ(driver_.Caption("Skterm", "ComSetCMD"), "Set Com");
   EXPECT_EQ(driver_.Caption("Skterm", "ComFineCMD"), "End");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +32,11 @@ struct PortLog {
   std::vector<std::string> opened;         // port descriptions of the good opens
   std::string sent;                        // every byte written, in order
   int open_channels = 0;
+  std::string incoming;  // bytes the TNC sends, read by the program
+  bool gone = false;     // the device has gone away: reads and writes fail
+  // Each write with the time it was made, when `now` is set.
+  std::function<double()> now;
+  std::vector<std::pair<double, std::string>> writes;
 };
 
 class RecordingChannel final : public core::ByteChannel {
@@ -39,11 +46,18 @@ class RecordingChannel final : public core::ByteChannel {
   }
   ~RecordingChannel() override { Close(); }
   bool Write(std::string_view bytes) override {
-    if (closed_) return false;
+    if (closed_ || log_->gone) return false;
     log_->sent.append(bytes);
+    if (log_->now) log_->writes.emplace_back(log_->now(), std::string(bytes));
     return true;
   }
-  long Read(char*, std::size_t) override { return closed_ ? -1 : 0; }
+  long Read(char* out, std::size_t max) override {
+    if (closed_ || log_->gone) return -1;
+    const std::size_t n = std::min(max, log_->incoming.size());
+    log_->incoming.copy(out, n);
+    log_->incoming.erase(0, n);
+    return static_cast<long>(n);
+  }
   void Close() override {
     if (closed_) return;
     closed_ = true;
@@ -58,7 +72,7 @@ class RecordingChannel final : public core::ByteChannel {
 inline core::ChannelFactory FakePorts(std::shared_ptr<PortLog> log) {
   return [log](const core::PortSettings& port,
                std::string& error) -> std::unique_ptr<core::ByteChannel> {
-    if (!log->working.count(port.device)) {
+    if (!log->working.count(port.device) || log->gone) {
       error = "no such port";
       return nullptr;
     }

@@ -100,6 +100,7 @@ int FcApp::Run() {
   // selects on a descriptor set the poll before it emptied), so its reads
   // do not wait at all and the loop waits in WaitForInput instead.
   ::finalcut::FKeyboard::setReadBlockingTime(0);
+  MapMissedKeySequences();
   const int rc = isQuit() ? 0 : exec();
   model_.SetBackend(nullptr);
   dialogs_.clear();

@@ -1,6 +1,8 @@
 #include "ui/finalcut/fc_keys.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "ui/controls.h"
 #include "ui/finalcut/cp437.h"
@@ -136,6 +138,36 @@ KeyInput TranslateKey(FKey key) {
     return Char(b, code, b >= 'A' && b <= 'Z' ? kShiftMask : 0);
   }
   return {};
+}
+
+void MapMissedKeySequences() {
+  using Map = ::finalcut::FKeyMap::KeyCapMapType;
+  struct Sequence {
+    FKey key;
+    const char* bytes;
+  };
+  static constexpr Sequence kMissed[] = {
+      {FKey::Home, "\033[1~"},   {FKey::End, "\033[4~"},     {FKey::Home, "\033OH"},
+      {FKey::End, "\033OF"},     {FKey::Home, "\033[H"},     {FKey::End, "\033[F"},
+      {FKey::Home, "\033[7~"},   {FKey::End, "\033[8~"},     {FKey::Del_char, "\033[3~"},
+      {FKey::Insert, "\033[2~"}, {FKey::Page_up, "\033[5~"}, {FKey::Page_down, "\033[6~"},
+  };
+  const Map& known = ::finalcut::FKeyMap::getKeyCapMap();
+  Map map{};
+  std::size_t n = 0;
+  for (const auto& entry : known)
+    if (entry.string != nullptr && entry.length > 0 && n < map.size()) map[n++] = entry;
+  for (const Sequence& s : kMissed) {
+    const bool present =
+        std::any_of(map.begin(), map.begin() + static_cast<long>(n),
+                    [&s](const auto& e) { return std::strcmp(e.string, s.bytes) == 0; });
+    if (present || n == map.size()) continue;
+    map[n++] = {s.key, s.bytes, std::strlen(s.bytes), {'s', 'k', '\0', '\0'}};
+  }
+  // The map is searched to its end: the free slots repeat the last entry.
+  if (n == 0) return;
+  for (std::size_t i = n; i < map.size(); ++i) map[i] = map[n - 1];
+  ::finalcut::FKeyboard::getInstance().setTermcapMap(map);
 }
 
 }  // namespace ui::finalcut

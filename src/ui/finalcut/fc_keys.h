@@ -10,4 +10,11 @@ namespace ui::finalcut {
 
 KeyInput TranslateKey(::finalcut::FKey key);
 
+// Teaches FINAL CUT the editing keys it does not read from the terminal's
+// description: tmux and screen send Home and End as ESC [1~ and ESC [4~
+// whatever TERM says, the Linux console and rxvt have their own forms, and
+// an entry FINAL CUT leaves empty hides the entries after it. Call once the
+// application object exists.
+void MapMissedKeySequences();
+
 }  // namespace ui::finalcut

@@ -1,0 +1,212 @@
+// The command bar: a row of labels, each opening a dialog or sending a short
+// command, with "│" separators between them; two pages share the row.
+#include <vector>
+
+#include "core/printer.h"
+#include "core/program.h"
+#include "core/text.h"
+#include "core/window_links.h"
+#include "terminal/terminal_window.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kSeparators = 18;
+constexpr int kBarRow = 24;
+constexpr int kBarWidth = 80;
+
+enum class Page { kBoth, kFirst, kSecond };
+
+struct BarLabel {
+  const char* name;
+  const char* caption;
+  char key;
+  Page page;
+};
+
+// In the order they stand on the bar; the second page's labels take the
+// place of the first page's.
+constexpr BarLabel kBar[] = {
+    {"ConLabel", "Con", 'C', Page::kFirst},
+    {"DiscLabel", "Disc", 'I', Page::kFirst},
+    {"ViewFileLabel", "View File", 'W', Page::kSecond},
+    {"KissLabel", "NoKiss", 'K', Page::kSecond},
+    {"SetPRGLab", "Set PRG", 'G', Page::kSecond},
+    {"SendLabel", "SendTxt", 'X', Page::kBoth},
+    {"DosLabel", "Dos", 'O', Page::kBoth},
+    {"MHLabel", "MH", 'M', Page::kBoth},
+    {"PrtLabel", "Prt", 'P', Page::kBoth},
+    {"BufLabel", "Buff", 'B', Page::kBoth},
+    {"CaptLabel", "Capt", 'A', Page::kBoth},
+    {"DirLabel", "Dir", 'R', Page::kBoth},
+    {"EdLabel", "Ed", 'D', Page::kBoth},
+    {"FilesLabel", "FILES", 'F', Page::kBoth},
+    {"MenuLabel", "-->", '-', Page::kBoth},
+    {"HelpLabel", "Hlp", 'H', Page::kBoth},
+    {"Fine", "End", 'N', Page::kBoth},
+};
+
+const char* const kEditorLabel = "EdFileNamelab0";
+
+}  // namespace
+
+void TerminalWindow::BuildCommandBar() {
+  for (const BarLabel& b : kBar) {
+    auto& label = AddLabel(b.name, {0, kBarRow, 1, 1}, b.caption);
+    label.SetAccessKey(b.key);
+    label.SetBackColor(ui::kRed);
+    label.SetForeColor(ui::kWhite);
+  }
+  for (int i = 0; i < kSeparators; ++i) AddLabel("BARRAGIU", {0, kBarRow, 1, 1}, "│", i);
+  control("Fine").SetFunctionKey(10);
+
+  auto on = [this](const char* name, std::function<void()> action) {
+    control(name).on_click = std::move(action);
+  };
+  on("DiscLabel", [this] { ShowIfThere(core::kDisconnectDialog); });
+  on("SendLabel", [this] {
+    if (PortOpen()) ReloadIfThere(core::kTextDialog);
+  });
+  on("DosLabel", [this] { RunShell(); });
+  on("MHLabel", [this] { SendMh(); });
+  on("PrtLabel", [this] { TogglePrinterEcho(); });
+  on("BufLabel", [this] { ReloadIfThere(core::kBufferDialog); });
+  on("CaptLabel", [this] { ToggleCapture(); });
+  on("DirLabel", [this] { ReloadIfThere(core::kDirectoryView); });
+  on("EdLabel", [this] { OpenEditor(1, ui::kLightCyan); });
+  on("ViewFileLabel", [this] { OpenEditor(2, ui::kYellow); });
+  on("FilesLabel", [this] { ShowIfThere(core::kTransferDialog); });
+  on("MenuLabel", [this] { TogglePage(); });
+  on("SetPRGLab", [this] { ShowIfThere(core::kProgramSettings); });
+  on("HelpLabel", [this] { ReloadIfThere(core::kHelpViewer); });
+  on("ConLabel", [this] {
+    if (PortOpen()) ShowIfThere(core::kConnectList);
+  });
+  on("KissLabel", [this] {
+    if (PortOpen() && NotConnected()) KissExit();
+  });
+  on("Fine", [this] { app_.ui.Reload(core::kExitWindow); });
+  on_click = [this] {
+    if (app_.ui.IsLoaded(core::kEditorDialog)) app_.ui.Hide(core::kEditorDialog);
+  };
+}
+
+// Places the labels of the current page one after the other, a separator
+// after each; End, the last, also shows its function key where it fits.
+void TerminalWindow::LayOutCommandBar() {
+  const bool first = app_.MenuPage == 1;
+  int x = 0;
+  int separator = 0;
+  for (const BarLabel& b : kBar) {
+    auto& label = control(b.name);
+    const bool shown = b.page == Page::kBoth || (b.page == Page::kFirst) == first;
+    label.SetVisible(shown);
+    if (!shown) continue;
+    int width = static_cast<int>(std::string_view(b.caption).size());
+    if (label.function_key() != 0) width = std::min(width + 4, kBarWidth - x);
+    label.SetRect({x, kBarRow, width, 1});
+    x += width;
+    if (&b == &kBar[std::size(kBar) - 1]) break;
+    auto& bar = control("BARRAGIU", separator++);
+    bar.SetRect({x++, kBarRow, 1, 1});
+    bar.SetVisible(true);
+  }
+  while (separator < kSeparators) control("BARRAGIU", separator++).SetVisible(false);
+  control("MenuLabel").SetCaption(first ? "-->" : "<--");
+}
+
+void TerminalWindow::TogglePage() {
+  app_.MenuPage = app_.MenuPage == 1 ? 2 : 1;
+  LayOutCommandBar();
+}
+
+bool TerminalWindow::NotConnected() {
+  if (app_.LinkState == core::kLinkDown) return true;
+  app_.ui.Beep();
+  return false;
+}
+
+void TerminalWindow::SendMh() {
+  if (PortOpen() && NotConnected()) app_.tnc.SendLine("MH");
+}
+
+void TerminalWindow::ReloadIfThere(const char* name) {
+  if (app_.ui.IsRegistered(name)) app_.ui.Reload(name);
+}
+
+void TerminalWindow::ShowIfThere(const char* name) {
+  if (app_.ui.IsRegistered(name)) app_.ui.Show(name);
+}
+
+void TerminalWindow::OpenEditor(int mode, int label_colour) {
+  if (!app_.ui.IsRegistered(core::kEditorDialog)) return;
+  app_.EditorMode = mode;
+  app_.ui.Unload(core::kEditorDialog);
+  ui::Form& editor = app_.ui.form(core::kEditorDialog);
+  if (ui::Control* label = editor.find(kEditorLabel)) label->SetBackColor(label_colour);
+  editor.Show();
+  if (mode == 1) app_.EditorCreateNew = 0;
+}
+
+void TerminalWindow::ShowPrinterStatus(const char* text) {
+  if (!app_.ui.IsRegistered(core::kPrinterStatus)) return;
+  ui::Form& status = app_.ui.form(core::kPrinterStatus);
+  if (ui::Control* label = status.find("PrtStatus")) label->SetCaption(text);
+  status.Show();
+  core::PauseSeconds(app_.clock, 1.0);
+  app_.ui.Hide(core::kPrinterStatus);
+}
+
+// The echo is one print job, open while the echo is on; a NUL byte tests it.
+void TerminalWindow::TogglePrinterEcho() {
+  auto& label = control("PrtLabel");
+  if (app_.PrinterFree == 1) {
+    app_.PrinterFree = 0;
+    label.SetBackColor(ui::kBlue);
+    if (!app_.printer.Echo(std::string_view("\0", 1))) {
+      app_.PrinterFree = 1;
+      app_.printer.EndEcho();
+      ShowPrinterStatus("Printer ERROR");
+      label.SetBackColor(ui::kRed);
+    } else {
+      ShowPrinterStatus("Printer O N");
+    }
+  } else {
+    app_.PrinterFree = 1;
+    app_.printer.EndEcho();
+    ShowPrinterStatus("Printer O F F");
+    label.SetBackColor(ui::kRed);
+  }
+}
+
+void TerminalWindow::ToggleCapture() {
+  auto& label = control("CaptLabel");
+  if (app_.CaptureOn == 1) {
+    app_.CaptureOn = 0;
+    app_.CaptureFileHandle.Close();
+    label.SetBackColor(ui::kRed);
+    return;
+  }
+  if (!app_.ui.IsRegistered(core::kCaptureDialog)) return;
+  label.SetBackColor(ui::kBlue);
+  app_.ui.Unload(core::kCaptureDialog);
+  app_.ui.ShowModal(core::kCaptureDialog, [this] { CaptureDialogClosed(); });
+}
+
+// The head of each capture: who made it, when, and an empty line.
+void TerminalWindow::CaptureDialogClosed() {
+  auto& file = app_.CaptureFileHandle;
+  if (app_.CaptureOn == 1 && file.Open(app_.CaptureFileName, app_.CaptureMode == 0)) {
+    file.Write("*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] " + app_.VersionText + "\r\n");
+    file.Write("*** Capture Utility - " + core::DateText(app_.clock.Today()) + " - " +
+               core::TimeText(app_.clock.Now()) + "\r\n");
+    file.Write("\r\n");
+    return;
+  }
+  // Cancelled, or a file that cannot be written: no capture.
+  app_.CaptureOn = 0;
+  file.Close();
+  control("CaptLabel").SetBackColor(ui::kRed);
+}
+
+}  // namespace terminal

@@ -1,0 +1,166 @@
+#include "terminal/receive_path.h"
+
+#include "core/clock.h"
+#include "core/password_responder.h"
+#include "core/text.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kLf = '\n';
+constexpr char kCr = '\r';
+constexpr char kBell = 7;
+constexpr char kBackspace = 8;
+
+// A report must start within the first 19 positions of its row.
+constexpr std::size_t kReportColumns = 19;
+
+// The connect reply is searched at every byte; the words are short, so the
+// tail of the reply is all that can still complete one.
+constexpr std::size_t kReplyKept = 32;
+
+bool ReportIn(const std::string& row, std::string_view report) {
+  const auto at = row.find(report);
+  return at != std::string::npos && at < kReportColumns;
+}
+
+}  // namespace
+
+ReceivePath::ReceivePath(core::App& app, ReceiveView& view) : app_(app), view_(view) {}
+
+void ReceivePath::Reset() {
+  app_.LineBufferLast = core::App::kLineBufferLast;
+  app_.LineBufferPos = kRxRowCount;
+  app_.LineBuffer.fill(" ");
+  rx_lines_.fill({});
+  rx_column_ = 0;
+  rx_row_ = kRxRowCount;
+  dirty_ = true;
+}
+
+void ReceivePath::Receive(std::string_view bytes) {
+  for (char c : bytes) Process(c);
+  Present();
+}
+
+void ReceivePath::Present() {
+  if (!dirty_) return;
+  dirty_ = false;
+  view_.ShowRows(rx_lines_);
+}
+
+void ReceivePath::Process(char c) {
+  if (app_.ConnectPending == 1) FollowConnect(c);
+  EchoOut(c);
+  if (c == kLf) return;
+  if (c == kBell) {
+    Present();
+    view_.PlayCue("CONTROLG");
+  }
+  bool shown = true;
+  if (c == kBackspace) {
+    std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
+    if (!row.empty()) row.pop_back();
+    if (rx_column_ > 0) --rx_column_;
+    shown = false;
+  } else {
+    if (rx_column_ >= kColumns) NewRow();
+    ++rx_column_;
+    if (c == kCr) {
+      EndOfLine();
+      shown = false;
+    }
+  }
+  while (rx_row_ >= kRxRowCount) Scroll();
+  std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
+  if (shown) {
+    const auto code = static_cast<unsigned char>(c);
+    row += code < 32 ? static_cast<char>(code + 32) : c;
+  }
+  dirty_ = true;
+  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)] = row;
+}
+
+void ReceivePath::FollowConnect(char c) {
+  std::string& reply = app_.ConnectReply;
+  reply += c;
+  if (reply.size() > 2 * kReplyKept) reply.erase(0, reply.size() - kReplyKept);
+  const std::string upper = core::ToUpper(reply);
+  for (const char* word : {"BUSY", "FAILURE", "RETRY", "DISCONNECTED", "INVALID"}) {
+    if (upper.find(word) != std::string::npos) {
+      app_.ConnectPending = 0;
+      app_.ConnectPath.clear();
+      break;
+    }
+  }
+  const bool connected = upper.find("CONNECTED TO") != std::string::npos;
+  if (connected) app_.LinkState = core::kLinkUp;
+  view_.ShowConnectLabel(app_.LinkState == core::kLinkUp);
+  if (!connected) return;
+  reply.clear();
+  app_.ConnectPending = 0;
+  std::string& path = app_.ConnectPath;
+  const auto slash = path.find('/');
+  if (slash != std::string::npos) {
+    app_.tnc.SendLine("C " + path.substr(0, slash));
+    path.erase(0, slash + 1);
+    Present();
+    core::PauseSeconds(app_.clock, 1.0);
+    app_.ConnectPending = 1;
+  } else if (!path.empty()) {
+    app_.tnc.SendLine("C " + path);
+    path.clear();
+  }
+}
+
+void ReceivePath::EchoOut(char c) {
+  const bool printable = c == kCr || c == kLf || static_cast<unsigned char>(c) >= 32;
+  if (!printable) return;
+  const std::string_view byte(&c, 1);
+  if (app_.PrinterFree == 0) app_.printer.Echo(byte);
+  if (app_.CaptureOn == 1) app_.CaptureFileHandle.Write(byte);
+}
+
+void ReceivePath::EndOfLine() {
+  const std::string row = rx_lines_[static_cast<std::size_t>(rx_row_)];
+  if (!row.empty() && row.back() == '>') app_.PwdReplyCount = 0;
+  if (ReportIn(row, "*** CONNECTED")) {
+    app_.LinkState = core::kLinkUp;
+    Present();
+    view_.PlayCue("C");
+  }
+  if (ReportIn(row, "*** DISCONNECTED")) {
+    app_.LinkState = core::kLinkDown;
+    Present();
+    view_.PlayCue("D");
+  }
+  view_.ShowLinkState();
+  core::AnswerPasswordRequest(app_, row);
+  NewRow();
+}
+
+// A new row enters at the bottom: the area scrolls as soon as the row count
+// is reached, so a row that wraps and ends in the same byte (80 characters
+// and a CR) keeps its empty row on screen and in the ring.
+void ReceivePath::NewRow() {
+  if (rx_row_ >= kRxRowCount) Scroll();  // the overflow row of a fresh area
+  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)] =
+      rx_lines_[static_cast<std::size_t>(rx_row_)];
+  ++rx_row_;
+  if (++app_.LineBufferPos > app_.LineBufferLast) app_.LineBufferPos = 1;
+  rx_column_ = 0;
+  rx_lines_[static_cast<std::size_t>(rx_row_)].clear();
+  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)].clear();
+  if (rx_row_ >= kRxRowCount) Scroll();
+}
+
+void ReceivePath::Scroll() {
+  for (int i = 0; i < kRxRowCount; ++i)
+    rx_lines_[static_cast<std::size_t>(i)].swap(rx_lines_[static_cast<std::size_t>(i + 1)]);
+  rx_lines_[kRxRowCount].clear();
+  rx_lines_[kRxRowCount - 1].clear();
+  rx_row_ = kRxRowCount - 1;
+  dirty_ = true;
+}
+
+}  // namespace terminal

@@ -1,0 +1,63 @@
+// The terminal's receive path: every byte from the TNC becomes part of an
+// 80-column row of the receive area and of the review ring, and the TNC's
+// connect and disconnect reports move the link state. It takes its screen as
+// a view, so a test can feed it bytes and read the rows it shows.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+
+namespace terminal {
+
+// What the receive path shows outside its rows.
+class ReceiveView {
+ public:
+  virtual ~ReceiveView() = default;
+  // The visible rows 0 to 17 after a change; called once per batch of bytes
+  // and before anything that blocks (a cue, a pause).
+  virtual void ShowRows(const std::array<std::string, 19>& rows) = 0;
+  // The command labels after a completed row, by LinkState.
+  virtual void ShowLinkState() = 0;
+  // ConLabel while a multi-hop connect waits for its reply.
+  virtual void ShowConnectLabel(bool up) = 0;
+  virtual void PlayCue(std::string_view kind) = 0;
+};
+
+class ReceivePath {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRxRowCount = 18;
+
+  ReceivePath(core::App& app, ReceiveView& view);
+
+  // The terminal's Load: an empty area and an empty ring of free slots.
+  void Reset();
+  // Processes the bytes in order, each completely before the next.
+  void Receive(std::string_view bytes);
+  // Draws the rows if they changed since the last draw.
+  void Present();
+
+  const std::array<std::string, 19>& RxLines() const { return rx_lines_; }
+  int RxRow() const { return rx_row_; }
+  int RxColumn() const { return rx_column_; }
+
+ private:
+  void Process(char c);
+  void FollowConnect(char c);
+  void EchoOut(char c);
+  void EndOfLine();
+  void NewRow();
+  void Scroll();
+
+  core::App& app_;
+  ReceiveView& view_;
+  std::array<std::string, 19> rx_lines_{};
+  int rx_row_ = kRxRowCount;
+  int rx_column_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace terminal

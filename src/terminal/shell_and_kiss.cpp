@@ -1,0 +1,106 @@
+// Two commands that leave the terminal for a while: the operating system
+// shell, and the KISS exit that talks a TNC out of KISS mode.
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "core/clock.h"
+#include "core/window_links.h"
+#include "terminal/terminal_window.h"
+
+namespace terminal {
+namespace {
+
+// Every window the shell hides; the terminal alone comes back.
+constexpr const char* kHiddenForShell[] = {
+    core::kStartWindow, core::kBufferDialog,   core::kCaptureDialog,    core::kSerialDialog,
+    core::kConnectList, core::kDirectoryView,  core::kDisconnectDialog, core::kEditorDialog,
+    core::kExitWindow,  core::kFileNameDialog, core::kHelpViewer,       core::kPrinterStatus,
+    core::kTextDialog,  core::kSuffixDialog,
+};
+
+// The user's shell: $SHELL, else the password database's, else sh.
+std::string LoginShell() {
+  if (const char* shell = std::getenv("SHELL"); shell && *shell) return shell;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_shell && *pw->pw_shell)
+    return pw->pw_shell;
+  return "/bin/sh";
+}
+
+// Runs the shell in the foreground and waits for it; -1 when it could not run.
+int RunInteractive(const std::string& shell) {
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    const auto slash = shell.rfind('/');
+    const std::string name = slash == std::string::npos ? shell : shell.substr(slash + 1);
+    execl(shell.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return pid > 0 ? status : -1;
+}
+
+}  // namespace
+
+// Bytes the TNC sends meanwhile wait in the port's buffers and show once the
+// shell has ended; the screen comes back as it was.
+void TerminalWindow::RunShell() {
+  for (const char* name : kHiddenForShell) app_.ui.Hide(name);
+  Hide();
+  const std::string shell = LoginShell();
+  auto run = [&shell] { return RunInteractive(shell); };
+  if (ui::Backend* backend = app_.ui.backend()) {
+    backend->RunExternal(run);
+  } else {
+    run();
+  }
+  Show();
+}
+
+// Ctrl-C three times and "d" twice bring a TNC in converse or command mode
+// to its prompt; a TNC in KISS mode leaves it on the frame FEND, 255, FEND
+// (a lone 255 outside a frame is ignored by KISS TNCs); the closing CR makes
+// a TNC already at its prompt discard the frame bytes it took as a command.
+void TerminalWindow::KissExit() {
+  auto& clock = app_.clock;
+  auto settle = [&clock] {
+    for (int i = 0; i < 5; ++i) core::QuarterPause(clock);
+  };
+  for (int i = 0; i < 3; ++i) {
+    app_.tnc.SendText("\x03");
+    core::QuarterPause(clock);
+  }
+  settle();
+  for (int i = 0; i < 2; ++i) {
+    app_.tnc.SendLine("d");
+    core::QuarterPause(clock);
+  }
+  settle();
+  for (int i = 0; i < 3; ++i) {
+    app_.tnc.SendText("\xC0\xFF\xC0");
+    core::QuarterPause(clock);
+  }
+  app_.tnc.SendText("\r");
+  settle();
+  app_.tnc.SendStartupFile();
+}
+
+}  // namespace terminal

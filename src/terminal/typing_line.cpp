@@ -1,0 +1,128 @@
+// The typing line AreaTX: Enter sends it, the last nine lines come back with
+// the cursor keys, the page keys enter review, and coming back to it closes
+// whatever dialog is open.
+#include "core/window_links.h"
+#include "terminal/terminal_window.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kCtrlC = 3;
+constexpr int kCtrlZ = 26;
+constexpr int kEscape = 27;
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+
+// The dialogs that returning to the typing line dismisses: every secondary
+// window but the program settings.
+constexpr const char* kDismissed[] = {
+    core::kStartWindow,   core::kSerialDialog,     core::kTextDialog,    core::kSuffixDialog,
+    core::kEditorDialog,  core::kBufferDialog,     core::kCaptureDialog, core::kConnectList,
+    core::kDirectoryView, core::kDisconnectDialog, core::kExitWindow,    core::kFileNameDialog,
+    core::kHelpViewer,    core::kPrinterStatus,
+};
+
+}  // namespace
+
+void TerminalWindow::KeyPress(int& k) {
+  KeyAccepted = 1;
+  auto& typing = get<ui::TextBox>("AreaTX");
+  switch (k) {
+    case kCtrlC:
+    case kCtrlZ:
+      typing.SetText(typing.text() + static_cast<char>(k));
+      typing.SetSelStart(static_cast<int>(typing.text().size()));
+      KeyAccepted = 0;
+      k = 0;
+      break;
+    case kEscape:
+      KeyAccepted = 0;
+      break;
+    case kBackspace:
+      if (PortOpen()) KeyAccepted = 0;
+      break;
+    case kEnter:
+      SendTyped();
+      k = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+// The TNC's echo, if it gives one, is what shows the line in the receive area.
+void TerminalWindow::SendTyped() {
+  auto& typing = get<ui::TextBox>("AreaTX");
+  const std::string line = typing.text();
+  app_.tnc.SendLine(line);
+  for (std::size_t i = 0; i + 1 < TxHistory.size(); ++i) TxHistory[i] = TxHistory[i + 1];
+  TxHistory.back() = line;
+  DrawHistory();
+  typing.SetText("");
+  typing.SetSelStart(0);
+}
+
+void TerminalWindow::KeyUp(int k, int shift) {
+  if (KeyAccepted == 1) {
+    KeyAccepted = 0;
+    return;
+  }
+  switch (k) {
+    case ui::kKeyUp:
+      RecallFromHistory(true);
+      break;
+    case ui::kKeyDown:
+      RecallFromHistory(false);
+      break;
+    case ui::kKeyEscape:
+      LeaveReview();
+      break;
+    case ui::kKeyPageUp:
+    case ui::kKeyPageDown:
+      if (shift != 0) break;
+      if (ReviewPage == 0) ReviewTop = app_.LineBufferPos - 17;
+      ReviewMove = k == ui::kKeyPageUp ? "UP" : "DOWN";
+      ReviewDisplay();
+      break;
+    default:
+      break;
+  }
+}
+
+// Up walks forward from the oldest sent line, down back from the newest;
+// both cycle through all nine slots.
+void TerminalWindow::RecallFromHistory(bool up) {
+  auto& typing = get<ui::TextBox>("AreaTX");
+  const std::string line = up ? TxHistory.front() : TxHistory.back();
+  typing.SetText(line);
+  typing.SetSelStart(static_cast<int>(line.size()));
+  if (up) {
+    std::rotate(TxHistory.begin(), TxHistory.begin() + 1, TxHistory.end());
+  } else {
+    std::rotate(TxHistory.rbegin(), TxHistory.rbegin() + 1, TxHistory.rend());
+  }
+  DrawHistory();
+}
+
+void TerminalWindow::DrawHistory() {
+  auto& box = get<ui::Picture>("AreaTXBuf");
+  box.Clear();
+  for (int row = 0; row < 4; ++row) {
+    box.current_x = 0;
+    box.current_y = row;
+    box.Print(TxHistory[static_cast<std::size_t>(5 + row)]);
+  }
+}
+
+void TerminalWindow::UnloadDialogs() {
+  for (const char* name : kDismissed) app_.ui.Unload(name);
+}
+
+void TerminalWindow::BackToTypingLine() {
+  UnloadDialogs();
+  auto& typing = control("AreaTX");
+  typing.SetVisible(true);
+  typing.SetFocus();
+}
+
+}  // namespace terminal

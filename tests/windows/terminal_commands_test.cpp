@@ -1,0 +1,220 @@
+// The command bar: guards, beeps, the page toggle, printer echo, capture,
+// the shell and the KISS exit.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/program.h"
+#include "support/fake_printer.h"
+#include "terminal_fixture.h"
+
+namespace window_tests {
+namespace {
+
+// Stands in for the capture dialog: OK turns capture on with the name and
+// mode it was given.
+class CaptureDialogStandIn final : public ui::Form {
+ public:
+  CaptureDialogStandIn(ui::Application& ui, core::App& app)
+      : Form(ui, "SkCapt", "Capture", {20, 8, 40, 6}) {
+    AddButton("OK", {2, 1, 6, 1}, "OK", 'O').on_click = [this, &app] {
+      app.CaptureOn = 1;
+      Hide();
+    };
+    AddButton("Cancel", {12, 1, 10, 1}, "Cancel", 'C').on_click = [this] { Hide(); };
+  }
+};
+
+class CommandsTest : public TerminalTest {
+ protected:
+  void RegisterCaptureDialog() {
+    ui_.Register("SkCapt", [this](ui::Application& ui) {
+      return std::make_unique<CaptureDialogStandIn>(ui, app_);
+    });
+  }
+  bool Click(const char* label) {
+    const bool ok = driver_.Click("Skterm", label);
+    driver_.Tick();
+    return ok;
+  }
+};
+
+TEST_F(CommandsTest, WithThePortInErrorOnlyTheCommandsWithoutItWork) {
+  WriteSettings({{1, "COM2:"}});
+  StartTerminal();
+  for (const char* label : {"MHLabel", "ConLabel", "SendLabel"}) Click(label);
+  Click("MenuLabel");
+  Click("KissLabel");
+  Click("ReviewLabel");
+  EXPECT_EQ(ports_->sent, "");
+  EXPECT_EQ(ui_.beeps(), 0);
+  EXPECT_FALSE(driver_.Visible("Skterm", "AreaBU"));
+  ASSERT_TRUE(Click("HelpLabel"));
+  EXPECT_TRUE(driver_.Visible("Skhelp"));
+  ASSERT_TRUE(Click("Fine"));
+  EXPECT_TRUE(driver_.Visible("Skend"));
+}
+
+TEST_F(CommandsTest, WhileConnectedMhAndNoKissOnlyBeep) {
+  Open();
+  Receive("*** CONNECTED to N0BBS-1\r\n");
+  Sent();
+  Click("MHLabel");
+  Click("MenuLabel");
+  Click("KissLabel");
+  EXPECT_EQ(ui_.beeps(), 2);
+  EXPECT_EQ(Sent(), "");
+  Receive("*** DISCONNECTED\r\n");
+  Click("MHLabel");
+  EXPECT_EQ(Sent(), "MH\r");
+}
+
+TEST_F(CommandsTest, TwoPageTogglesPutTheBarBackAsItWas) {
+  Open();
+  auto layout = [this] {
+    std::string s;
+    for (const auto& c : ui_.form("Skterm").controls()) {
+      if (c->rect().y != 24 || !c->visible()) continue;
+      s += c->caption() + "@" + std::to_string(c->rect().x) + " ";
+    }
+    return s;
+  };
+  const std::string first = layout();
+  EXPECT_NE(first.find("Con@0 "), std::string::npos) << first;
+  EXPECT_EQ(first.find("NoKiss"), std::string::npos);
+  Click("MenuLabel");
+  const std::string second = layout();
+  EXPECT_EQ(app_.MenuPage, 2);
+  EXPECT_EQ(driver_.Caption("Skterm", "MenuLabel"), "<--");
+  EXPECT_EQ(second.find("Con@"), std::string::npos);
+  EXPECT_NE(second.find("View File@0 "), std::string::npos) << second;
+  EXPECT_NE(second.find("NoKiss@"), std::string::npos);
+  EXPECT_NE(second.find("Set PRG@"), std::string::npos);
+  ASSERT_TRUE(driver_.AccessKey("Skterm", '-'));
+  driver_.Tick();
+  EXPECT_EQ(layout(), first);
+  EXPECT_EQ(driver_.Caption("Skterm", "MenuLabel"), "-->");
+}
+
+TEST_F(CommandsTest, EveryLabelOfTheBarHasAnAltKey) {
+  Open();
+  std::string keys;
+  for (const auto& c : ui_.form("Skterm").controls())
+    if (c->rect().y == 24 && c->on_click) keys += c->access_key();
+  EXPECT_EQ(keys, "CIWKGXOMPBARDF-HN");
+  ASSERT_TRUE(driver_.AccessKey("Skterm", 'n'));  // End
+  driver_.Tick();
+  EXPECT_TRUE(driver_.Visible("Skend"));
+}
+
+TEST_F(CommandsTest, PrinterEchoOnAFailingPrinterEndsRed) {
+  Open();
+  Click("PrtLabel");
+  EXPECT_EQ(app_.PrinterFree, 1);
+  EXPECT_EQ(Colour("PrtLabel"), ui::kRed);
+}
+
+TEST_F(CommandsTest, PrinterEchoIsOneJobWhileItIsOn) {
+  auto log = std::make_shared<testing_support::PrinterLog>();
+  app_.printer.SetFactory(testing_support::FakePrinter(log));
+  Open();
+  Click("PrtLabel");
+  EXPECT_EQ(app_.PrinterFree, 0);
+  EXPECT_EQ(Colour("PrtLabel"), ui::kBlue);
+  Receive("hello\r\n");
+  Click("PrtLabel");
+  EXPECT_EQ(app_.PrinterFree, 1);
+  EXPECT_EQ(Colour("PrtLabel"), ui::kRed);
+  ASSERT_EQ(log->printed().size(), 1u);
+  EXPECT_EQ(log->printed()[0], std::string("\0hello\r\n", 8));
+}
+
+TEST_F(CommandsTest, CaptureAppendsItsHeadAndTheTextToAnExistingFile) {
+  RegisterCaptureDialog();
+  testing_support::WriteFile("skydrift.cap", "old\r\n");
+  Open();
+  Receive("before\r\n");
+  ASSERT_TRUE(Click("CaptLabel"));
+  EXPECT_EQ(Colour("CaptLabel"), ui::kBlue);
+  ASSERT_TRUE(driver_.Click("SkCapt", "OK"));
+  driver_.Tick();
+  const std::string stamp = core::TimeText(clock_.Now());
+  Receive("line\x01 one\r\nhalf");
+  // Each completed line is on the disk while capture is still on.
+  const std::string head = "old\r\n*** SKYDRIFT [" + core::AuthorshipLine(app_) + "] " +
+                           app_.VersionText + "\r\n*** Capture Utility - 12-22-2026 - " + stamp +
+                           "\r\n\r\n";
+  EXPECT_EQ(testing_support::ReadFile("skydrift.cap"), head + "line one\r\n");
+  Click("CaptLabel");
+  EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
+  Receive("after\r\n");
+  EXPECT_EQ(testing_support::ReadFile("skydrift.cap"), head + "line one\r\nhalf");
+}
+
+TEST_F(CommandsTest, ACancelledCaptureDialogLeavesCaptureOff) {
+  RegisterCaptureDialog();
+  Open();
+  app_.CaptureMode = 1;
+  ASSERT_TRUE(Click("CaptLabel"));
+  ASSERT_TRUE(driver_.Click("SkCapt", "Cancel"));
+  driver_.Tick();
+  EXPECT_EQ(app_.CaptureOn, 0);
+  EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
+  EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.CAP"));
+}
+
+TEST_F(CommandsTest, LabelsOfWindowsStillToComeDoNothing) {
+  Open();
+  for (const char* label : {"SendLabel", "BufLabel", "DirLabel", "EdLabel", "FilesLabel",
+                            "DiscLabel", "ConLabel", "CaptLabel"})
+    EXPECT_TRUE(Click(label)) << label;
+  EXPECT_EQ(ui_.modal_form(), nullptr);
+  EXPECT_EQ(ui_.active_form(), &ui_.form("Skterm"));
+  EXPECT_EQ(ports_->sent, "");
+}
+
+TEST_F(CommandsTest, TheShellRunsAndTheTerminalComesBackAsItWas) {
+  testing_support::WriteFile("shell.sh", "#!/bin/sh\necho ran > shell.out\n");
+  std::filesystem::permissions("shell.sh", std::filesystem::perms::owner_all);
+  const std::string shell = (std::filesystem::current_path() / "shell.sh").string();
+  const char* old = std::getenv("SHELL");
+  const std::string saved = old ? old : "";
+  setenv("SHELL", shell.c_str(), 1);
+  Open();
+  Receive("on screen\r\n");
+  ui_.Show("Skhelp");
+  ports_->incoming = "while away\r\n";
+  ASSERT_TRUE(Click("DosLabel"));
+  old ? setenv("SHELL", saved.c_str(), 1) : unsetenv("SHELL");
+  EXPECT_EQ(testing_support::ReadFile("shell.out"), "ran\n");
+  EXPECT_TRUE(driver_.Visible("Skterm"));
+  EXPECT_FALSE(driver_.Visible("Skhelp"));
+  EXPECT_EQ(Row(15), "on screen");
+  EXPECT_EQ(Row(16), "while away");
+}
+
+// Ctrl-C three times, "d" twice, the KISS exit frame three times, each
+// followed by a quarter second and each group by 1.25 s more; a CR ends it.
+TEST_F(CommandsTest, TheKissExitSendsItsBytesOnTime) {
+  Open();
+  Click("MenuLabel");
+  ports_->writes.clear();
+  const double start = clock_.Now();
+  ASSERT_TRUE(Click("KissLabel"));
+  std::string got;
+  for (const auto& [at, bytes] : ports_->writes) {
+    char when[16];
+    std::snprintf(when, sizeof when, "%.2f", at - start);
+    got += std::string(when) + " ";
+    for (unsigned char b : bytes) got += std::to_string(b) + ",";
+    got += ' ';
+  }
+  EXPECT_EQ(got,
+            "0.00 3, 0.25 3, 0.50 3, "
+            "2.00 100,13, 2.25 100,13, "
+            "3.75 192,255,192, 4.00 192,255,192, 4.25 192,255,192, 4.50 13, ");
+  EXPECT_NEAR(clock_.Now() - start, 4.50 + 1.25, 1e-6);
+}
+
+}  // namespace
+}  // namespace window_tests

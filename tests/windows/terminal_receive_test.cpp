@@ -1,0 +1,238 @@
+// The receive path: bytes from the TNC to rows of the receive area, slots of
+// the review ring, the link state and the cues.
+#include <string>
+#include <vector>
+
+#include "support/fake_printer.h"
+#include "terminal_fixture.h"
+
+namespace window_tests {
+namespace {
+
+struct ReceiveCase {
+  const char* what;
+  std::string bytes;
+  // The bottom rows of the area, the last being the row being filled.
+  std::vector<std::string> rows;
+  // The ring from the slot being filled backwards.
+  std::vector<std::string> slots;
+  int link_state;
+  std::vector<std::string> cues;
+  friend void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.what; }
+};
+
+std::string Times(int n, char c) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
+
+class ReceiveTableTest : public TerminalTest, public ::testing::WithParamInterface<ReceiveCase> {};
+
+TEST_P(ReceiveTableTest, BytesBecomeRowsRingSlotsAndLinkState) {
+  const ReceiveCase& c = GetParam();
+  Open();
+  Receive(c.bytes);
+  const int n = static_cast<int>(c.rows.size());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(Row(18 - n + i), c.rows[static_cast<std::size_t>(i)]) << i;
+  for (std::size_t i = 0; i < c.slots.size(); ++i)
+    EXPECT_EQ(Slot(static_cast<int>(i)), c.slots[i]) << "slot back " << i;
+  EXPECT_EQ(app_.LinkState, c.link_state);
+  EXPECT_EQ(cues_, c.cues);
+}
+
+const std::string k80 = Times(80, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, ReceiveTableTest,
+    ::testing::Values(
+        ReceiveCase{"backspace", "ab\bc\r", {"ac", ""}, {"", "ac"}, 0, {}},
+        ReceiveCase{"wrap at 80",
+                    Times(85, 'y'),
+                    {Times(80, 'y'), "yyyyy"},
+                    {"yyyyy", Times(80, 'y')},
+                    0,
+                    {}},
+        ReceiveCase{
+            "80 and CR leave one empty row", k80 + "\r", {k80, "", ""}, {"", "", k80}, 0, {}},
+        ReceiveCase{"a continuation wraps too",
+                    Times(165, 'z'),
+                    {Times(80, 'z'), Times(80, 'z'), "zzzzz"},
+                    {"zzzzz"},
+                    0,
+                    {}},
+        ReceiveCase{"backspace makes room on a full row",
+                    k80 + "\bQ",
+                    {Times(79, 'x') + "Q"},
+                    {Times(79, 'x') + "Q"},
+                    0,
+                    {}},
+        ReceiveCase{
+            "CR LF ends the line once", "one\r\ntwo", {"one", "two"}, {"two", "one"}, 0, {}},
+        ReceiveCase{"LF alone is never shown", "one\ntwo", {"onetwo"}, {"onetwo"}, 0, {}},
+        ReceiveCase{"tab and bell are shifted by 32", "a\tb\ac", {"a)b'c"}, {}, 0, {"CONTROLG"}},
+        ReceiveCase{"control codes shifted, blank and high bytes kept",
+                    std::string("\x01\x1f\x00 \xb3\xff", 6),
+                    {"!? \x20\xb3\xff"},
+                    {},
+                    0,
+                    {}},
+        ReceiveCase{"backspaces on an empty row", "\b\b\bq", {"q"}, {"q"}, 0, {}},
+        ReceiveCase{"connect report",
+                    "*** CONNECTED to N0BBS-1\r",
+                    {"*** CONNECTED to N0BBS-1", ""},
+                    {},
+                    1,
+                    {"C"}},
+        ReceiveCase{"connect report after the TNC's prompt",
+                    "cmd:*** CONNECTED to N0BBS-1\r",
+                    {},
+                    {},
+                    1,
+                    {"C"}},
+        ReceiveCase{"connect report at position 18",
+                    Times(18, '.') + "*** CONNECTED to X\r",
+                    {},
+                    {},
+                    1,
+                    {"C"}},
+        ReceiveCase{"connect report at position 19 is text",
+                    Times(19, '.') + "*** CONNECTED to X\r",
+                    {},
+                    {},
+                    0,
+                    {}},
+        ReceiveCase{"connect report without its line end", "*** CONNECTED to X", {}, {}, 0, {}},
+        ReceiveCase{"reports are case-sensitive", "*** connected to X\r", {}, {}, 0, {}},
+        ReceiveCase{"connect, then disconnect",
+                    "*** CONNECTED to X\r\n*** DISCONNECTED\r\n",
+                    {},
+                    {},
+                    0,
+                    {"C", "D"}}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+using ReceivePathTest = TerminalTest;
+
+TEST_F(ReceivePathTest, TheFirstRowsEnterAtTheBottomAboveFreeSlots) {
+  Open();
+  EXPECT_EQ(app_.LineBufferPos, 18);
+  Receive("first\r\nsecond");
+  EXPECT_EQ(Row(16), "first");
+  EXPECT_EQ(Row(17), "second");
+  EXPECT_EQ(app_.LineBuffer[18], "first");
+  EXPECT_EQ(app_.LineBuffer[19], "second");
+  EXPECT_EQ(app_.LineBuffer[1], " ");  // free
+  EXPECT_EQ(app_.LineBuffer[0], " ");
+}
+
+TEST_F(ReceivePathTest, After181LinesTheRingHasWrapped) {
+  Open();
+  std::string text;
+  for (int i = 1; i <= 181; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Receive(text);
+  // 181 lines from slot 18 on: line 163 reached slot 180, line 164 slot 1.
+  EXPECT_EQ(app_.LineBuffer[180], "line 163");
+  EXPECT_EQ(app_.LineBuffer[1], "line 164");
+  EXPECT_EQ(app_.LineBuffer[17], "line 180");
+  EXPECT_EQ(app_.LineBufferPos, 19);
+  EXPECT_EQ(Row(16), "line 181");
+}
+
+TEST_F(ReceivePathTest, LabelsFollowTheLink) {
+  Open();
+  EXPECT_EQ(Colour("ConLabel"), ui::kRed);
+  EXPECT_EQ(Colour("MHLabel"), ui::kRed);
+  EXPECT_EQ(Colour("KissLabel"), ui::kYellow);
+  Receive("*** CONNECTED to N0BBS-1\r\n");
+  EXPECT_EQ(Colour("ConLabel"), ui::kBlue);
+  EXPECT_EQ(Colour("MHLabel"), ui::kGrey);
+  EXPECT_EQ(Colour("KissLabel"), ui::kGrey);
+  Receive("*** DISCONNECTED\r\n");
+  EXPECT_EQ(Colour("ConLabel"), ui::kRed);
+  EXPECT_EQ(Colour("KissLabel"), ui::kYellow);
+  EXPECT_EQ(driver_.Caption("Skterm", "PortSetLabel"), "PWD File");
+}
+
+// A connect through A, B and C: the connect list has sent the first hop.
+TEST_F(ReceivePathTest, AMultiHopConnectSendsEachHopAfterASecond) {
+  Open();
+  app_.ConnectPath = "B/C";
+  app_.ConnectPending = 1;
+  Sent();
+  ports_->writes.clear();
+  Receive("*** CONNECTED to A\r\n");
+  const double at = ports_->writes.at(0).first;
+  EXPECT_EQ(Sent(), "C B\r");
+  // The second after the hop, then the tenth that follows the connect cue.
+  EXPECT_NEAR(clock_.Now() - at, 1.0 + 0.1, 1e-9);
+  EXPECT_EQ(app_.ConnectPending, 1);
+  EXPECT_EQ(app_.ConnectPath, "C");
+  EXPECT_EQ(Colour("ConLabel"), ui::kBlue);
+  Receive("A} Connected to B\r\n");
+  EXPECT_EQ(Sent(), "C C\r");
+  EXPECT_EQ(app_.ConnectPending, 0);
+  Receive("B} Connected to C\r\n");
+  EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ReceivePathTest, EachFailureWordEndsTheChain) {
+  Open();
+  for (const char* reply : {"A} Busy from B", "A} FAILURE with B", "*** retry count exceeded",
+                            "*** DISCONNECTED", "A} Invalid callsign"}) {
+    SCOPED_TRACE(reply);
+    app_.ConnectPath = "B/C";
+    app_.ConnectPending = 1;
+    app_.LinkState = core::kLinkDown;
+    Sent();
+    Receive(std::string(reply) + "\r\n");
+    EXPECT_EQ(app_.ConnectPending, 0);
+    EXPECT_EQ(app_.ConnectPath, "");
+    EXPECT_EQ(Sent(), "");
+  }
+}
+
+TEST_F(ReceivePathTest, PrinterEchoGetsTextAndLineEndsButNoControlCodes) {
+  auto log = std::make_shared<testing_support::PrinterLog>();
+  app_.printer.SetFactory(testing_support::FakePrinter(log));
+  Open();
+  app_.PrinterFree = 0;
+  Receive("ok\r\n\a\x01\xb3");
+  ASSERT_EQ(log->jobs.size(), 1u);
+  EXPECT_EQ(log->jobs[0].bytes, "ok\r\n\xb3");
+}
+
+TEST_F(ReceivePathTest, ABellFloodAndAMegabyteWithoutLineEndStayBounded) {
+  Open();
+  Receive(Times(20000, '\a'));
+  EXPECT_EQ(cues_.size(), 20000u);
+  std::string mb(1 << 20, 'm');
+  Receive(mb);
+  EXPECT_EQ(Row(17).size(), (std::size_t{1} << 20) % 80);
+  EXPECT_EQ(Row(16), Times(80, 'm'));
+  for (const auto& slot : app_.LineBuffer) EXPECT_LE(slot.size(), 80u);
+}
+
+TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen) {
+  Open();
+  Receive("kept line\r\n");
+  ports_->gone = true;
+  driver_.Wait(1.0);
+  EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
+  EXPECT_TRUE(driver_.Visible("Skterm", "ComTryCMD"));
+  EXPECT_EQ(app_.tnc.ComOpenFailed, 1);
+  ports_->gone = false;
+  ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
+  driver_.Tick();
+  EXPECT_FALSE(driver_.Visible("Skterm", "Comerror"));
+  EXPECT_EQ(Row(16), "kept line");
+  Receive("more\r\n");
+  EXPECT_EQ(Row(15), "kept line");
+  EXPECT_EQ(Row(16), "more");
+}
+
+}  // namespace
+}  // namespace window_tests
