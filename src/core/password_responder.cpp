@@ -106,12 +106,19 @@ std::optional<PasswordReply> BuildPasswordReply(const PasswordRecord& record, st
   return reply;
 }
 
-bool SendPasswordReply(TncLink& tnc, const PasswordReply& reply) {
-  if (reply.digest) return tnc.SendLine(reply.text);
-  if (!tnc.SendText(reply.text + '\r')) return false;
+bool SendPasswordReply(const PasswordReply& reply, const SendBytes& send_line,
+                       const SendBytes& send_text) {
+  if (reply.digest) return send_line(reply.text);
+  if (!send_text(reply.text + '\r')) return false;
   for (int i = 0; i < reply.extra_returns; ++i)
-    if (!tnc.SendText("\r")) return false;
+    if (!send_text("\r")) return false;
   return true;
+}
+
+bool SendPasswordReply(TncLink& tnc, const PasswordReply& reply) {
+  return SendPasswordReply(
+      reply, [&tnc](std::string_view text) { return tnc.SendLine(text); },
+      [&tnc](std::string_view bytes) { return tnc.SendText(bytes); });
 }
 
 void LoadPasswordFiles(App& app) {

@@ -21,6 +21,7 @@
 // challenge and in how they count replies.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,8 @@ struct PasswordReply {
   int extra_returns = 0;  // CRs to send after the reply (numeric, last one only)
 };
 
-// The reply to `line` (a challenge line without its line end), or nothing
+// The reply to `line` (a challenge line without its line end; the download
+// job passes what it received from the request text up to the CR), or nothing
 // when the record does not match: its request text is empty or does not
 // begin the line (exact, case-sensitive). `reply_number` is the number this
 // reply would carry among the numeric replies since the last BBS prompt,
@@ -70,9 +72,14 @@ struct PasswordReply {
 std::optional<PasswordReply> BuildPasswordReply(const PasswordRecord& record, std::string_view line,
                                                 int reply_number);
 
-// Sends a reply to the TNC: a digest as a line (SendLine); characters and a
-// CR with SendText, then each extra RETURN as one CR with SendText. False
-// when a write failed (what follows it is not sent).
+// Sends a reply: a digest as a line (`send_line`: the text and one CR);
+// characters and a CR with `send_text` (the bytes as they are), then each
+// extra RETURN as one CR with `send_text`. False when a write failed (what
+// follows it is not sent).
+using SendBytes = std::function<bool(std::string_view)>;
+bool SendPasswordReply(const PasswordReply& reply, const SendBytes& send_line,
+                       const SendBytes& send_text);
+// The same through the TNC link's SendLine and SendText.
 bool SendPasswordReply(TncLink& tnc, const PasswordReply& reply);
 
 // Rebuilds PwdFileName and PwdRecord from settings line 19: slot 0 is

@@ -89,6 +89,8 @@ void SoundCue(SoundOutput& out, Clock& clock, std::string_view kind) {
 }
 
 void SoundCue(App& app, std::string_view kind) {
+  // The screen shows what came before the cue while the tune blocks.
+  if (!CueTune(kind).empty()) app.ui.Flush();
   NoSound none;
   SoundCue(app.sound ? *app.sound : none, app.clock, kind);
 }

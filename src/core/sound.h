@@ -18,15 +18,17 @@ struct Tone {
   double frequency = 0;
   double sound_seconds = 0;
   double rest_seconds = 0;
+  bool operator==(const Tone&) const = default;
 };
 
 // Parses music macro notation at tempo 120 (a whole note lasts 2 seconds),
 // every note sounding 7/8 of its length: "Ln" sets the note length to 1/n of
-// a whole note (1 to 64), "On" the octave (0 to 6; octave 3 starts at middle
-// C, about 262 Hz), "A" to "G" play a note of the equal-tempered scale, "P"
-// is a rest of the note length, a following "#" or "+" raises a note a
-// semitone and "-" lowers it. Blanks, unknown letters and numbers out of
-// range are skipped; case does not matter.
+// a whole note (1 to 64; 4 at the start), "On" the octave (0 to 6; 3 at the
+// start, the octave from middle C, about 262 Hz), "A" to "G" play a note of
+// the equal-tempered scale (A of octave 3 = 440 Hz), "P" is a rest; "#" or
+// "+" after a note raises it a semitone, "-" lowers it, and a number after a
+// note or "P" gives it a length of its own. Blanks, unknown letters and
+// numbers out of range are skipped; case does not matter.
 std::vector<Tone> ParseTune(std::string_view text);
 
 // The tune of a cue kind ("C", "D", "CONTROLG", compared in upper case);
@@ -54,7 +56,8 @@ std::unique_ptr<SoundOutput> MakeAlsaSound();
 // Plays the tune of `kind` on `out`, then pauses 0.1 second on the clock;
 // any other kind only pauses.
 void SoundCue(SoundOutput& out, Clock& clock, std::string_view kind);
-// The same on the program's sound output and clock.
+// The same on the program's sound output and clock; the screen is brought up
+// to date before a tune blocks.
 void SoundCue(App& app, std::string_view kind);
 
 }  // namespace core

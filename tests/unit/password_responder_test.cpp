@@ -168,6 +168,26 @@ TEST(BuildPasswordReplyTest, PositionsTable) {
   EXPECT_FALSE(core::BuildPasswordReply({"", "ABC", 1, 0, false}, "Pass: 1", 1));
 }
 
+TEST(SendPasswordReplyTest, WritesInOrderAndStopsAtAFailedWrite) {
+  std::vector<std::string> writes;
+  int fail_at = -1;  // the write, counted from 0, that fails
+  auto send = [&](const char* how) {
+    return [&, how](std::string_view bytes) {
+      writes.push_back(how + std::string(bytes));
+      return static_cast<int>(writes.size()) - 1 != fail_at;
+    };
+  };
+  EXPECT_TRUE(core::SendPasswordReply({false, "ab", 2}, send("line:"), send("text:")));
+  EXPECT_EQ(writes, (std::vector<std::string>{"text:ab\r", "text:\r", "text:\r"}));
+  writes.clear();
+  EXPECT_TRUE(core::SendPasswordReply({true, "0f", 0}, send("line:"), send("text:")));
+  EXPECT_EQ(writes, std::vector<std::string>{"line:0f"});
+  writes.clear();
+  fail_at = 1;
+  EXPECT_FALSE(core::SendPasswordReply({false, "ab", 3}, send("line:"), send("text:")));
+  EXPECT_EQ(writes.size(), 2u);
+}
+
 // Loading stops at the first file that cannot be opened; slots from there on,
 // and slots skipped, keep what an earlier load gave them.
 TEST_F(ResponderTest, LoadingStopsAtAMissingFileAndKeepsEarlierRecords) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "support/fake_sound.h"
 
 namespace {
 
@@ -68,31 +69,20 @@ TEST(SoundTest, ParserTable) {
   }
 }
 
-class RecordingSound final : public core::SoundOutput {
- public:
-  explicit RecordingSound(core::VirtualClock& clock) : clock_(clock) {}
-  void Play(const std::vector<core::Tone>& tune) override {
-    played.push_back(tune.size());
-    at.push_back(clock_.Now());
-  }
-  std::vector<std::size_t> played;
-  std::vector<double> at;
-
- private:
-  core::VirtualClock& clock_;
-};
+using Tunes = std::vector<std::vector<core::Tone>>;
 
 TEST(SoundTest, EveryCueEndsWithATenthPauseAfterItsTune) {
   core::VirtualClock clock(100);
-  RecordingSound out(clock);
+  auto log = std::make_shared<testing_support::SoundLog>();
+  testing_support::RecordingSound out(log, clock);
   core::SoundCue(out, clock, "c");
-  EXPECT_EQ(out.played, std::vector<std::size_t>{4});
-  EXPECT_DOUBLE_EQ(out.at[0], 100);
+  EXPECT_EQ(log->tunes, Tunes{core::CueTune("C")});
+  EXPECT_DOUBLE_EQ(log->at[0], 100);
   EXPECT_NEAR(clock.Now(), 100.1, 1e-9);
   core::SoundCue(out, clock, "CONTROLG");
-  EXPECT_EQ(out.played, (std::vector<std::size_t>{4, 8}));
+  EXPECT_EQ(log->tunes, (Tunes{core::CueTune("C"), core::CueTune("CONTROLG")}));
   core::SoundCue(out, clock, "bell");  // no tune, the pause stays
-  EXPECT_EQ(out.played.size(), 2u);
+  EXPECT_EQ(log->tunes.size(), 2u);
   EXPECT_NEAR(clock.Now(), 100.3, 1e-9);
 }
 
