@@ -11,7 +11,6 @@
 
 #include "autodownload/job_view.h"
 #include "core/app.h"
-#include "core/password_responder.h"
 #include "yapp/link.h"
 #include "yapp/rx_buffer.h"
 
@@ -136,7 +135,6 @@ class JobEngine {
   void AwaitBbs();
   void AwaitBbsPrompt();
   void AnswerJobPasswordRequest();
-  void SendPasswordReply(const core::PasswordReply& reply);
   void SwitchToTransparent();
   void ResetTncLink();
   bool CheckLinkReply();

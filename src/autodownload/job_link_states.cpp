@@ -255,7 +255,9 @@ void JobEngine::AnswerJobPasswordRequest() {
   const std::string line(rx.substr(p, end - p));
   const auto reply = core::BuildPasswordReply(record, line, app_.PwdReplyCount + 1);
   if (!reply) return;
-  SendPasswordReply(*reply);
+  core::SendPasswordReply(
+      *reply, [this](std::string_view t) { return link_.SendLine(t); },
+      [this](std::string_view t) { return link_.SendText(t); });
   app_.PwdReplyCount += 1;
   if (reply->digest) {
     rx_.CutAfter("]");
@@ -263,16 +265,6 @@ void JobEngine::AnswerJobPasswordRequest() {
   }
   view_.Beep();
   rx_.CutFront(end + 2);
-}
-
-// As the terminal's responder sends it, through the job's link.
-void JobEngine::SendPasswordReply(const core::PasswordReply& reply) {
-  if (reply.digest) {
-    link_.SendLine(reply.text);
-    return;
-  }
-  link_.SendText(reply.text + "\r");
-  for (int i = 0; i < reply.extra_returns; ++i) link_.SendText("\r");
 }
 
 void JobEngine::SwitchToTransparent() {

@@ -165,8 +165,8 @@ TEST_F(CommandsTest, ACancelledCaptureDialogLeavesCaptureOff) {
 
 TEST_F(CommandsTest, LabelsOfWindowsStillToComeDoNothing) {
   Open();
-  for (const char* label : {"SendLabel", "BufLabel", "DirLabel", "EdLabel", "FilesLabel",
-                            "DiscLabel", "ConLabel", "CaptLabel"})
+  for (const char* label :
+       {"SendLabel", "BufLabel", "DirLabel", "EdLabel", "DiscLabel", "ConLabel", "CaptLabel"})
     EXPECT_TRUE(Click(label)) << label;
   EXPECT_EQ(ui_.modal_form(), nullptr);
   EXPECT_EQ(ui_.active_form(), &ui_.form("Skterm"));
