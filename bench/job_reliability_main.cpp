@@ -1,7 +1,7 @@
 // Download jobs against the simulated station with seeded random faults, in
 // virtual time: links that drop, a BBS that falls silent, a cancel after EF,
 // stray bytes between frames, garbled text while the job logs in, and a disk
-// that fills on our side. No fault changes the bytes inside a data block (the
+// that fills on our side (a file size limit while the first try runs). No fault changes the bytes inside a data block (the
 // radio link's checksum keeps that out, and plain YAPP could not see it).
 //
 // After each job every local file is checked: none may be lost or shorter
@@ -9,6 +9,9 @@
 // BBS's copy byte for byte.
 //
 //   skydrift_job_reliability [--jobs N] [--seed S] [--trace]
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,21 +198,22 @@ void RunJob(unsigned seed, Totals& t) {
   yapp::TncLinkPort link(app.tnc);
   autodownload::NullJobView view;
   autodownload::JobEngine engine(app, link, job, view);
-  long written = 0;
-  // The disk fills during the first try and has room again by the next.
-  engine.disk_room = [&](std::size_t bytes) {
-    if (disk_fills_at >= 0 && job.TryNumber == 1 &&
-        written + static_cast<long>(bytes) > disk_fills_at)
-      return false;
-    written += static_cast<long>(bytes);
-    return true;
+  // The disk fills during the first try: no file of ours may grow past
+  // `disk_fills_at` bytes until the next try begins.
+  auto disk = [&](bool full) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = full ? static_cast<rlim_t>(disk_fills_at) : limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
   };
+  if (disk_fills_at >= 0) disk(true);
   std::set<int> fetched;
   engine.on_state = [&](int from, int to) {
     if (g_trace)
       std::fprintf(stderr, "%s %d -> %d file %d try %d\n", core::TimeText(clock.Now()).c_str(), from,
                    to, job.FileIndex, job.TryNumber);
     if (to == state::kAnnounceTry) ++t.tries;
+    if (to == state::kAnnounceTry && job.TryNumber == 2 && disk_fills_at >= 0) disk(false);
     if (to == state::kOpenRecordFile && app.transfer.Resuming == 1) ++t.resumes;
     if (from == state::kRebuild) fetched.insert(job.FileIndex);
     if (from == state::kAnswerHeader && to == state::kAwaitPromptAfterRefusal &&
@@ -237,6 +241,7 @@ void RunJob(unsigned seed, Totals& t) {
     engine.JobTick();
   }
 
+  if (disk_fills_at >= 0) disk(false);
   ++t.jobs;
   if (job.JobState != state::kIdle) ++t.hung;
   bool complete = true;
@@ -288,6 +293,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A write past the file size limit fails with EFBIG instead of ending us.
+  std::signal(SIGXFSZ, SIG_IGN);
   Totals t;
   for (long j = 0; j < jobs; ++j) RunJob(seed + static_cast<unsigned>(j), t);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "autodownload/job_files.h"
+#include "yapp/reception.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
@@ -201,16 +201,17 @@ void DownloadForm::Go() {
   local.resize(remote.size());
   std::string shown;
   for (std::size_t i = 0; i < remote.size(); ++i) {
-    if (i >= typed) local[i] = LocalNameFromRemote(remote[i]);
+    if (i >= typed) local[i] = yapp::LocalNameFromRemote(remote[i]).value_or("");
     job_.RemoteNames[i + 1] = remote[i];
     job_.LocalNames[i + 1] = local[i];
     shown += local[i] + "\r\n";
   }
   get<ui::TextBox>("YappLoc").SetText(shown);
-  for (const auto& name : local) {
-    if (NamesAFile(name)) continue;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    // A typed name may have a directory, but must end in a file's name.
+    if (yapp::LocalNameFromRemote(local[i])) continue;
     control("Mlab").SetVisible(true);
-    ShowJobMessage(" No file to write for \"" + name + "\" / Nessun file per \"" + name + "\"");
+    ShowJobMessage(" No local file for " + remote[i] + " / Nessun file locale per " + remote[i]);
     Refuse("YappLoc");
     return;
   }

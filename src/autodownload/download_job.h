@@ -12,11 +12,10 @@
 #include "autodownload/job_view.h"
 #include "core/app.h"
 #include "yapp/link.h"
+#include "yapp/reception.h"
 #include "yapp/rx_buffer.h"
 
 namespace autodownload {
-
-class RecordWriter;
 
 inline constexpr int kMaxJobFiles = 10;
 inline constexpr int kMaxHops = 10;
@@ -118,8 +117,6 @@ class JobEngine {
   const std::string& CurrentLocalName() const { return current_local_name_; }
   // Called on each change of state, with the old and the new state.
   std::function<void(int, int)> on_state;
-  // Asked before each write to disk with its size; false: the disk is full.
-  std::function<bool(std::size_t)> disk_room = [](std::size_t) { return true; };
 
  private:
   void Step();
@@ -167,7 +164,7 @@ class JobEngine {
   const core::YappFrames& frames_;
   yapp::RxBuffer rx_;
   std::string current_local_name_;
-  std::unique_ptr<RecordWriter> record_;
+  yapp::RecordFile record_;
   // Bytes of the last block while no EF has confirmed the data.
   int unconfirmed_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "autodownload/download_job.h"
-#include "autodownload/job_files.h"
+#include "yapp/reception.h"
 #include "yapp/frames.h"
 #include "core/file_names.h"
 #include "core/text.h"
@@ -16,10 +16,6 @@ namespace {
 std::string RightAligned(const std::string& text, std::size_t width) {
   const std::string padded = std::string(width, ' ') + text;
   return padded.substr(padded.size() - width);
-}
-
-std::int64_t Blocks(std::int64_t size, std::int64_t block) {
-  return block > 0 ? (size + block - 1) / block : 0;
 }
 
 std::string Text(std::int64_t value) {
@@ -80,10 +76,11 @@ void JobEngine::StepFile() {
     case kAwaitBlock:
       if (TimedOut())
         return Fail(" ERROR receiving data blocks / Errore di Rx blocchi di dati", true);
-      // The start and its length byte are taken here, once both are in.
-      if (yapp::TakeBlockStart(rx_, frames_, fig_.BlockLength)) EnterState(kTakeBlockLength);
+      // The length byte is awaited with its start byte.
+      if (yapp::BlockStartArrived(rx_, frames_)) EnterState(kTakeBlockLength);
       return;
     case kTakeBlockLength:
+      fig_.BlockLength = yapp::TakeBlockStart(rx_, frames_);
       job_.StateTime = static_cast<double>(now);
       return EnterState(kAwaitBlockData);
     case kAwaitBlockData:
@@ -101,24 +98,20 @@ void JobEngine::StepFile() {
       // Until EF comes, the last block may hold what the TNC said about a
       // lost link rather than the file's last bytes.
       unconfirmed_ = fig_.ExpectedBytes > 0 ? fig_.BlockLength : 0;
-      if (!record_->Close())
+      if (!record_.Close())
         return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
       return EnterState(kAwaitEndOfFile);
     case kAwaitEndOfFile:
       view_.ShowJobMessage(" Waiting for receiving EOF [EF] / In attesa Rx Fine File");
       if (TimedOut())
         return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx Fine File", true);
-      if (rx_.Contains(frames_.YappEF)) EnterState(kTakeEndOfFile);
+      if (yapp::EndOfFileArrived(rx_, frames_)) EnterState(kTakeEndOfFile);
       return;
-    case kTakeEndOfFile: {
-      bool cancelled = false;
-      // A CAN alone after EF waits a tick for the byte that tells a cancel.
-      if (!yapp::TakeEndOfFile(rx_, frames_, cancelled)) return;
+    case kTakeEndOfFile:
       unconfirmed_ = 0;
-      fig_.SenderCancelled = cancelled ? 1 : 0;
+      fig_.SenderCancelled = yapp::TakeEndOfFile(rx_, frames_) ? 1 : 0;
       view_.ShowJobMessage(" Received EOF [EF] / Fine File ricevuto");
       return EnterState(kAckEndOfFile);
-    }
     case kAckEndOfFile:
       if (fig_.SenderCancelled == 1) return EnterState(kAwaitEndOfTransfer);
       view_.ShowJobMessage(" Sending Acknowledge EOF [AF] / Invio ACK Fine File");
@@ -194,7 +187,7 @@ void JobEngine::ReadSize() {
   const auto size = yapp::ParseSizeText(yapp::HeaderSizeText(rx_));
   if (!size) return Fail(" Bad File Header / Testata del File errata");
   fig_.FileSize = *size;
-  fig_.BlockCount = Blocks(fig_.FileSize, 256);
+  fig_.BlockCount = yapp::BlocksOf(fig_.FileSize, 256);
   fig_.BytesDone = 0;
   fig_.BlocksDone = 0;
   EnterState(state::kAnswerHeader);
@@ -203,51 +196,28 @@ void JobEngine::ReadSize() {
 void JobEngine::AnswerHeader() {
   view_.ShowJobMessage(" Sending Ready to Receive File [RF] / Invio Pronto a Ricevere");
   const std::string& local = job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex));
-  fig_.Resuming = 0;
   current_local_name_ = local;
   fig_.ResumeAllowed = "Y";
   fig_.ResumeOffset = 0;
-  const std::int64_t have = LocalFileLength(local);
-  if (have == 0) {
-    fig_.RecordFile = local;
-    link_.SendText(frames_.YappRF);
-    core::QuarterPause(app_.clock);
-    return EnterState(state::kOpenRecordFile);
-  }
-  if (have >= fig_.FileSize) {
-    if (have == fig_.FileSize) {
-      link_.SendLine(yapp::CancelFrame(frames_, yapp::kAlreadyReceived));
-      view_.ShowJobMessage(" File already received / File gi\x85 ricevuto");
-    } else {
-      link_.SendLine(yapp::CancelFrame(frames_, yapp::kMoreLargeFile));
-      view_.ShowJobMessage(" A more large File still on disk / C'\x8A un file pi\x97 grande");
-    }
-    core::QuarterPause(app_.clock);
-    job_.StateTime = static_cast<double>(app_.clock.WholeSeconds());
-    return EnterState(state::kAwaitPromptAfterRefusal);
-  }
-  fig_.Resuming = 1;
-  std::error_code ec;
-  std::filesystem::remove(kResumeFileName, ec);
-  fig_.RecordFile = kResumeFileName;
-  fig_.ResumeOffset = std::max<std::int64_t>(0, (have / 256 - 1) * 256);
-  link_.SendText(yapp::ResumeFrame(frames_, fig_.ResumeOffset));
+  const yapp::HeaderAnswer answer = yapp::AnswerHeader(link_, frames_, fig_, local);
+  if (answer == yapp::HeaderAnswer::kAlreadyReceived)
+    view_.ShowJobMessage(" File already received / File gi\x85 ricevuto");
+  if (answer == yapp::HeaderAnswer::kLargerOnDisk)
+    view_.ShowJobMessage(" A more large File still on disk / C'\x8A un file pi\x97 grande");
   core::QuarterPause(app_.clock);
-  fig_.FileSize -= fig_.ResumeOffset;
-  fig_.BlockCount = Blocks(fig_.FileSize, 256);
-  EnterState(state::kOpenRecordFile);
+  if (answer == yapp::HeaderAnswer::kWholeFile || answer == yapp::HeaderAnswer::kResume)
+    return EnterState(state::kOpenRecordFile);
+  job_.StateTime = static_cast<double>(app_.clock.WholeSeconds());
+  EnterState(state::kAwaitPromptAfterRefusal);
 }
 
 void JobEngine::OpenRecordFile() {
   view_.ShowJobMessage(" Opening Disk File for Rx / Apertura del File per Rx");
-  record_->Close();
   unconfirmed_ = 0;
-  if (!record_->Open(fig_.RecordFile, disk_room))
+  if (!record_.Open(fig_.RecordFile))
     return Fail(" ERROR opening Disk File / Errore di apertura del File", true);
-  fig_.BytesLeft = fig_.FileSize;
-  fig_.ExpectedBytes = fig_.FileSize;
-  fig_.BlockCount = Blocks(fig_.FileSize, 256);
-  fig_.XferStart = app_.clock.WholeSeconds();
+  yapp::BeginDataPhase(fig_, app_.clock.WholeSeconds());
+  fig_.BlockCount = yapp::BlocksOf(fig_.FileSize, 256);
   job_.StateTime = static_cast<double>(fig_.XferStart);
   view_.ShowJobStatus(6, "Start Download " + core::TimeText(static_cast<double>(fig_.XferStart)));
   const bool it = app_.italian();
@@ -261,26 +231,11 @@ void JobEngine::OpenRecordFile() {
 }
 
 void JobEngine::StoreBlock() {
-  const auto length = static_cast<std::size_t>(fig_.BlockLength);
   // More than the header announced is not this file's data.
   if (fig_.BytesDone + fig_.BlockLength > fig_.ExpectedBytes)
     return Fail(" ERROR receiving data blocks / Errore di Rx blocchi di dati", true);
-  const std::string block = rx_.Take(length);
-  fig_.BytesDone += fig_.BlockLength;
-  fig_.BytesLeft -= fig_.BlockLength;
-  if (fig_.FileSize - fig_.BytesDone > fig_.BlockLength)
-    fig_.BlockCount = Blocks(fig_.FileSize, fig_.BlockLength);
-  if (!record_->Write(block))
+  if (!yapp::StoreBlock(rx_, fig_, record_, app_.clock.WholeSeconds()).written)
     return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
-
-  fig_.BlocksDone += 1;
-  fig_.Elapsed = app_.clock.WholeSeconds() - fig_.XferStart;
-  const double done = static_cast<double>(fig_.BytesDone);
-  const double size = static_cast<double>(fig_.FileSize);
-  fig_.BytesPerSec = static_cast<std::int64_t>(done / (static_cast<double>(fig_.Elapsed) + 0.1));
-  if (fig_.BytesPerSec > 0) fig_.TotalTime = fig_.FileSize / fig_.BytesPerSec;
-  fig_.TimeToEnd =
-      std::max<std::int64_t>(0, fig_.Elapsed * (fig_.BlockCount - fig_.BlocksDone) / fig_.BlocksDone);
 
   const bool it = app_.italian();
   const auto time = [](std::int64_t s) { return core::FormatElapsed(static_cast<long>(s)); };
@@ -294,12 +249,10 @@ void JobEngine::StoreBlock() {
                          true);
   view_.ShowTransferText(19, 4, (it ? "T. passato " : "Elapsed    ") + time(fig_.Elapsed), false);
   view_.ShowTransferText(19, 5, (it ? "T. rimasto " : "To end     ") + time(fig_.TimeToEnd), false);
-
-  // One bar character for each 2.5 %.
-  const double bar = std::floor(done / (size * 2.5) * 100) + 1;
-  view_.ShowProgress(static_cast<int>(std::min(bar, 40.0)));
-  const double percent = std::min(std::floor(done / size * 100) + 1, 100.0);
-  view_.ShowJobStatus(9, core::NumberText(percent) + " %", 10);
+  // One bar character for each 2.5 %, and the percentage beside it.
+  if (const auto bar = yapp::BarWidth(fig_.BytesDone, fig_.FileSize, 40)) view_.ShowProgress(*bar);
+  if (const auto percent = yapp::BarWidth(fig_.BytesDone, fig_.FileSize, 100))
+    view_.ShowJobStatus(9, Text(*percent) + " %", 10);
 
   EnterState(fig_.BytesDone == fig_.ExpectedBytes ? state::kCloseRecordFile : state::kAwaitBlock);
 }
@@ -315,7 +268,7 @@ void JobEngine::NextFile() {
 }
 
 void JobEngine::CloseRecordFile() {
-  record_->Close();
+  record_.Close();
 }
 
 void JobEngine::AbandonFile() {
@@ -333,10 +286,18 @@ void JobEngine::AbandonFile() {
 }
 
 bool JobEngine::RebuildJobFile() {
-  if (fig_.ResumeAllowed != "Y" || fig_.Resuming == 0) return true;
+  if (!yapp::NeedsRebuild(fig_)) return true;
+  const std::string& local = job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex));
+  // A join shorter than the file on disk (a try that failed before much had
+  // come) would lose what a later try can resume from: the file stays.
+  const std::int64_t length = yapp::LocalFileLength(local);
+  if (yapp::ResumeOffsetFor(length) + yapp::LocalFileLength(yapp::kResumeFile) < length) {
+    fig_.Resuming = 0;
+    return false;
+  }
+  const bool joined = yapp::JoinResumedFile(fig_, local);
   fig_.Resuming = 0;
-  return JoinResumedFile(job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex)), kResumeFileName,
-                  fig_.ResumeOffset, disk_room);
+  return joined;
 }
 
 }  // namespace autodownload

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "autodownload/download_job.h"
-#include "autodownload/job_files.h"
 #include "core/password_responder.h"
 #include "core/text.h"
 #include "yapp/frames.h"
@@ -27,8 +26,7 @@ JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView
       job_(job),
       view_(view),
       fig_(app.transfer),
-      frames_(app.yapp_frames),
-      record_(std::make_unique<RecordWriter>()) {}
+      frames_(app.yapp_frames) {}
 
 JobEngine::~JobEngine() = default;
 

@@ -93,24 +93,30 @@ std::optional<std::int64_t> ParseSizeText(std::string_view text) {
   return value;
 }
 
-bool TakeBlockStart(RxBuffer& rx, const core::YappFrames& f, int& length) {
+bool BlockStartArrived(const RxBuffer& rx, const core::YappFrames& f) {
   const std::size_t at = rx.Find(f.YappDT);
-  if (at == 0 || rx.size() < at + 1) return false;
-  rx.CutFront(at);
-  const auto code = static_cast<unsigned char>(rx.Take(1)[0]);
-  length = code == 0 ? 256 : code;
-  return true;
+  return at != 0 && rx.size() > at;
 }
 
-bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f, bool& cancelled) {
+int TakeBlockStart(RxBuffer& rx, const core::YappFrames& f) {
+  rx.CutAfter(f.YappDT);
+  const std::string length = rx.Take(1);
+  const int code = length.empty() ? 0 : static_cast<unsigned char>(length[0]);
+  return code == 0 ? 256 : code;
+}
+
+bool EndOfFileArrived(const RxBuffer& rx, const core::YappFrames& f) {
   const std::size_t at = rx.Find(f.YappEF);
   if (at == 0) return false;
   const std::string_view after = rx.view().substr(at - 1 + f.YappEF.size());
-  if (after.size() == 1 && after[0] == kCan) return false;
-  rx.CutFront(at - 1 + f.YappEF.size());
-  cancelled = rx.StartsWith(std::string{kCan, kCancelAck});
+  return !(after.size() == 1 && after[0] == kCan);
+}
+
+bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f) {
+  rx.CutAfter(f.YappEF);
+  const bool cancelled = rx.StartsWith(std::string{kCan, kCancelAck});
   if (cancelled) rx.CutFront(kCancelTail);
-  return true;
+  return cancelled;
 }
 
 void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f) {

@@ -59,15 +59,19 @@ std::string HeaderSizeText(const RxBuffer& rx);
 // are allowed, nothing else. Nothing for a text that is not a number or a
 // number beyond what a file can hold.
 std::optional<std::int64_t> ParseSizeText(std::string_view text);
-// A data block's start: the first byte 2 with the length byte after it.
-// Everything up to the length is dropped; `length` is 1 to 256 (0 on the line
-// stands for 256). False when either byte has not arrived.
-bool TakeBlockStart(RxBuffer& rx, const core::YappFrames& f, int& length);
-// EF anywhere, cut after. When CAN 6 follow it the sender gave up after EF:
-// those and the five bytes after them are dropped and `cancelled` is set.
-// While a lone CAN follows EF, EF is left in place for the next tick to see
-// whether 6 comes.
-bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f, bool& cancelled);
+// A data block's start has arrived: a byte 2 with the length byte after it.
+bool BlockStartArrived(const RxBuffer& rx, const core::YappFrames& f);
+// Drops everything up to and including that length byte and returns the
+// block's length, 1 to 256 (0 on the line stands for 256). Call only once
+// BlockStartArrived.
+int TakeBlockStart(RxBuffer& rx, const core::YappFrames& f);
+// EF has arrived. While a lone CAN follows it, it counts as not yet arrived,
+// so the next tick sees whether 6 comes (see TakeEndOfFile).
+bool EndOfFileArrived(const RxBuffer& rx, const core::YappFrames& f);
+// Cuts after the first EF. When CAN 6 follow it the sender gave up after EF:
+// those and the five bytes after them are dropped and the result is true
+// (SenderCancelled).
+bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f);
 // ET, cut after; when there is none, only the first byte is dropped.
 void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f);
 // The BBS prompt has come (a ">").

@@ -48,7 +48,9 @@ TEST_F(JobTest, ALocalNameThatNamesNoFileIsRefusedWithAMessage) {
   OpenForm();
   Go("N0BBS-1", "A.TXT\r\nARCHIVE/..", "a.txt");
   EXPECT_EQ(State(), autodownload::state::kIdle);
-  EXPECT_EQ(core::TrimRight(Message()), " No file to write for \"..\" / Nessun file per \"..\"");
+  EXPECT_EQ(core::TrimRight(Message()),
+            " No local file for ARCHIVE/.. / Nessun file locale per ARCHIVE/..");
+  EXPECT_EQ(driver_.Text(kForm, "YappLoc"), "a.txt\r\n\r\n");
 }
 
 // The path gives the hops and the BBS; missing local names come from the

@@ -213,5 +213,20 @@ TEST_F(JobTest, AFloodWithoutPromptFailsTheTryAtTheBufferBound) {
   EXPECT_EQ(State(), autodownload::state::kIdle);
 }
 
+// A BBS that falls silent as soon as the resumed data should begin: the try
+// fails, and the local file keeps all it had, since the join would be
+// shorter than the file.
+TEST_F(JobTest, AResumeThatBringsNothingLeavesTheFileWhole) {
+  world_ = World("fault_stop_after 0\n");
+  const std::string data = FileData(3000, 6);
+  PutBbsFile("PART.BIN", data);
+  WriteFile("part.bin", data.substr(0, 1000));
+  OpenForm(30);
+  Go("N0BBS-1", "PART.BIN", "part.bin");
+  RunJob(600);
+  EXPECT_EQ(Job().TryNumber, 2);
+  EXPECT_TRUE(Holds("part.bin", data.substr(0, 1000)));
+}
+
 }  // namespace
 }  // namespace job_test

@@ -118,13 +118,12 @@ TEST(YappRxRules, FramesFoundAndCutInTheBuffer) {
     return [plain](yapp::RxBuffer& rx) { return Found(yapp::TakeHeaderStart(rx, kF, plain)); };
   };
   auto block = [](yapp::RxBuffer& rx) {
-    int length = -1;
-    return yapp::TakeBlockStart(rx, kF, length) ? std::to_string(length) : "no";
+    if (!yapp::BlockStartArrived(rx, kF)) return std::string("no");
+    return std::to_string(yapp::TakeBlockStart(rx, kF));
   };
   auto ef = [](yapp::RxBuffer& rx) {
-    bool cancelled = false;
-    if (!yapp::TakeEndOfFile(rx, kF, cancelled)) return std::string("no");
-    return std::string(cancelled ? "cancelled" : "found");
+    if (!yapp::EndOfFileArrived(rx, kF)) return std::string("no");
+    return std::string(yapp::TakeEndOfFile(rx, kF) ? "cancelled" : "found");
   };
   auto et = [](yapp::RxBuffer& rx) {
     yapp::CutEndOfTransmission(rx, kF);

@@ -1,0 +1,121 @@
+// The pieces of a YAPP download that the manual receiver and the download job
+// share: the answer to the header, the record file and the storing of a
+// block, and the joining of a resumed file. Messages, pauses and the next
+// state stay with each caller; these do the work and report what they did.
+//
+// The download job uses them as the manual receiver's FBB mode does, with its
+// differences passed in:
+//   ResumeAllowed = "Y" before AnswerHeader (the job always allows a resume);
+//   after RF, RE or a refusal it pauses a QuarterPause instead of
+//   NextSecondPause;
+//   BeginDataPhase and StoreBlock as they are; its own panel shows the
+//   figures; BarWidth(done, size, 40) for its 40-character bar;
+//   JoinResumedFile with the job's local name after the prompt, on a failed
+//   try and on Quit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/yapp_shared.h"
+#include "yapp/link.h"
+#include "yapp/rx_buffer.h"
+
+namespace yapp {
+
+// The file a resumed download is received into, in the current directory.
+inline constexpr const char* kResumeFile = "resume.tmp";
+
+// The length of an existing local file (found in any case); 0 when it
+// cannot be opened.
+std::int64_t LocalFileLength(const std::string& name);
+
+// A local name made from a remote one: what follows the last "\" or "/".
+// Nothing when that is empty, "." or "..", so the name always names a file
+// in the current directory.
+std::optional<std::string> LocalNameFromRemote(std::string_view remote);
+
+// The blocks of `bytes` in blocks of `block_length`, a remainder counting as
+// one more block.
+std::int64_t BlocksOf(std::int64_t bytes, std::int64_t block_length);
+
+enum class HeaderAnswer {
+  kWholeFile,        // RF: no local file, or no resume allowed
+  kResume,           // RE from ResumeOffsetFor(local length)
+  kAlreadyReceived,  // CN "Already Received": the local file is complete
+  kLargerOnDisk,     // CN "Have a more large file"
+};
+
+// The answer to a header that offers `offered` bytes when the local file
+// holds `local` bytes (0: none).
+HeaderAnswer ChooseHeaderAnswer(std::int64_t offered, std::int64_t local, bool resume_allowed);
+// Where a resume starts: the last complete 256-byte part of the local file
+// and any tail after it are fetched again; 0 for less than 512 bytes.
+std::int64_t ResumeOffsetFor(std::int64_t local);
+
+// Answers the header whose size is x.FileSize for `local_name`, with resume
+// allowed when x.ResumeAllowed is "Y": sends RF or RE without line end, or the
+// refusal as a line, and sets x.Resuming, x.RecordFile, and for a resume
+// x.ResumeOffset, x.FileSize (the part still to come) and x.BlockCount; for a
+// resume "resume.tmp" is deleted first.
+HeaderAnswer AnswerHeader(Link& link, const core::YappFrames& f, core::TransferFigures& x,
+                          const std::string& local_name);
+
+// The file the data blocks go to: created anew (an existing file of the name,
+// in any case, is replaced), written through an 8192-byte buffer.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile() { Close(); }
+
+  bool Open(const std::string& name);
+  bool Write(std::string_view bytes);
+  // Flushes and closes; false when a write or the flush failed. Closing a
+  // file that is not open does nothing and succeeds.
+  bool Close();
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// The start of the data phase: BytesLeft and ExpectedBytes from FileSize,
+// XferStart at `now`.
+void BeginDataPhase(core::TransferFigures& x, long now);
+
+struct StoredBlock {
+  bool more_to_come = false;  // more than one further block expected
+  bool written = false;       // the write succeeded
+};
+// Takes the block of x.BlockLength bytes from the front of `rx`, counts it,
+// re-estimates x.BlockCount from the block length while more than one block
+// is to come, writes it to `file` and works out the rate and time figures at
+// whole-second clock `now`.
+StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, long now);
+// The filled part of a bar of `width` characters: one more than the share of
+// `size` done, at most `width`. Nothing when size is 0.
+std::optional<int> BarWidth(std::int64_t done, std::int64_t size, int width);
+
+// Whether a resumed file waits to be joined.
+inline bool NeedsRebuild(const core::TransferFigures& x) {
+  return x.ResumeAllowed == "Y" && x.Resuming != 0;
+}
+// Joins a resumed file: the local file's first K x 256 bytes (K = its length
+// / 256 - 1, at least 0, which is the resume offset asked for) followed by all
+// of "resume.tmp". The join is written to a new file beside the local one,
+// flushed and synced; the old local file is kept as the old copy (the base
+// name, up to the first full stop of the file name, with ".old"); then the
+// join takes the local name in one rename. When anything fails, the local
+// file is left as it was and false is returned. x.Resuming becomes 0 when the
+// join is in place. "resume.tmp" stays on disk.
+bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name);
+// The old copy's name for a local name.
+std::string OldCopyName(const std::string& local_name);
+
+}  // namespace yapp
