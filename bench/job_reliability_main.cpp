@@ -1,8 +1,8 @@
 // Download jobs against the simulated station with seeded random faults, in
 // virtual time: links that drop, a BBS that falls silent, a cancel after EF,
 // stray bytes between frames, garbled text while the job logs in, and a disk
-// that fills on our side (a file size limit while the first try runs). No fault changes the bytes inside a data block (the
-// radio link's checksum keeps that out, and plain YAPP could not see it).
+// that fills on our side (a file size limit while the first try runs). No fault changes the bytes
+// inside a data block (the radio link's checksum keeps that out, and plain YAPP could not see it).
 //
 // After each job every local file is checked: none may be lost or shorter
 // than before, and every file the job counted as fetched must equal the
@@ -43,8 +43,8 @@ constexpr double kTick = 0.05;          // seconds of virtual time a tick
 constexpr double kJobLimit = 6 * 3600;  // a job still running then counts as hung
 
 struct Totals {
-  long jobs = 0, files = 0, fetched = 0, resumes = 0, tries = 0, faults = 0, lost = 0,
-       corrupt = 0, hung = 0, complete_jobs = 0;
+  long jobs = 0, files = 0, fetched = 0, resumes = 0, tries = 0, faults = 0, lost = 0, corrupt = 0,
+       hung = 0, complete_jobs = 0;
   std::map<std::string, long> by_fault;
 };
 
@@ -117,7 +117,8 @@ void RunJob(unsigned seed, Totals& t) {
       f.on_bbs = false;
     } else if (kind < 35) {
       f.had_local = true;
-      f.before = f.data.substr(0, static_cast<std::size_t>(between(1, 1 + static_cast<long>(f.data.size()))));
+      f.before = f.data.substr(
+          0, static_cast<std::size_t>(between(1, 1 + static_cast<long>(f.data.size()))));
     } else if (kind < 42) {
       f.had_local = true;
       f.before = f.data + "more";
@@ -127,8 +128,9 @@ void RunJob(unsigned seed, Totals& t) {
   }
 
   // The faults of this job.
-  std::string bbs = "[bbs N0BBS-1]\nconnect_delay 1\npassword LIGHTHOUSE7\nchallenge md2\n"
-                    "challenge_text N0BBS-1 password\nfiles_dir bbs/files\n";
+  std::string bbs =
+      "[bbs N0BBS-1]\nconnect_delay 1\npassword LIGHTHOUSE7\nchallenge md2\n"
+      "challenge_text N0BBS-1 password\nfiles_dir bbs/files\n";
   auto fault = [&](const char* name) {
     ++t.faults;
     ++t.by_fault[name];
@@ -161,24 +163,26 @@ void RunJob(unsigned seed, Totals& t) {
   const long hop_count = between(0, 2);
   const char* nodes[] = {"RELAY-1", "HILL-2"};
   for (long h = 0; h < hop_count; ++h) hops += std::string(nodes[h]) + "/";
-  const std::string world = "[line]\nbaud 9600\n[radio]\nrate 960\npaclen 256\nframe_delay 0.02\n"
-                            "[tnc]\nmycall N0SKY\n[node RELAY-1]\n[node HILL-2]\n" + bbs;
+  const std::string world =
+      "[line]\nbaud 9600\n[radio]\nrate 960\npaclen 256\nframe_delay 0.02\n"
+      "[tnc]\nmycall N0SKY\n[node RELAY-1]\n[node HILL-2]\n" +
+      bbs;
 
   core::VirtualClock clock(8 * 3600.0 + static_cast<double>(between(0, 16 * 3600)));
   ui::Application ui;
   autodownload::DownloadJob job;
-  core::App app(ui, clock,
-                [&](const core::PortSettings&, std::string& error)
-                    -> std::unique_ptr<core::ByteChannel> {
-                  sim::WorldConfig config;
-                  if (!sim::ParseWorld(world, config, error)) return nullptr;
-                  auto channel = sim::MakeSimChannel(clock, config, error);
-                  if (!channel) return nullptr;
-                  return std::make_unique<GarblingChannel>(
-                      std::move(channel),
-                      [&job] { return job.JobState >= state::kPrepare && job.JobState <= state::kLogIn; },
-                      garble, seed);
-                });
+  core::App app(
+      ui, clock,
+      [&](const core::PortSettings&, std::string& error) -> std::unique_ptr<core::ByteChannel> {
+        sim::WorldConfig config;
+        if (!sim::ParseWorld(world, config, error)) return nullptr;
+        auto channel = sim::MakeSimChannel(clock, config, error);
+        if (!channel) return nullptr;
+        return std::make_unique<GarblingChannel>(
+            std::move(channel),
+            [&job] { return job.JobState >= state::kPrepare && job.JobState <= state::kLogIn; },
+            garble, seed);
+      });
   for (int n = 1; n <= core::kSettingFileLines; ++n) app.settings[n] = core::DefaultSettingLine(n);
   app.settings[13] = "NOT";
   app.settings[15] = "60";
@@ -210,8 +214,8 @@ void RunJob(unsigned seed, Totals& t) {
   std::set<int> fetched;
   engine.on_state = [&](int from, int to) {
     if (g_trace)
-      std::fprintf(stderr, "%s %d -> %d file %d try %d\n", core::TimeText(clock.Now()).c_str(), from,
-                   to, job.FileIndex, job.TryNumber);
+      std::fprintf(stderr, "%s %d -> %d file %d try %d\n", core::TimeText(clock.Now()).c_str(),
+                   from, to, job.FileIndex, job.TryNumber);
     if (to == state::kAnnounceTry) ++t.tries;
     if (to == state::kAnnounceTry && job.TryNumber == 2 && disk_fills_at >= 0) disk(false);
     if (to == state::kOpenRecordFile && app.transfer.Resuming == 1) ++t.resumes;
@@ -266,7 +270,9 @@ void RunJob(unsigned seed, Totals& t) {
     if (f.on_bbs && f.before.size() <= f.data.size() && now != f.data) complete = false;
   }
   if (complete) ++t.complete_jobs;
-  if (!complete && g_trace) std::fprintf(stderr, "incomplete %u: %s garble %g disk %ld tries %d\n", seed, bbs.c_str(), garble, disk_fills_at, job.TryNumber);
+  if (!complete && g_trace)
+    std::fprintf(stderr, "incomplete %u: %s garble %g disk %ld tries %d\n", seed, bbs.c_str(),
+                 garble, disk_fills_at, job.TryNumber);
   fs::current_path(old_cwd);
   fs::remove_all(dir);
 }

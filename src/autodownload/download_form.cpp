@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "yapp/reception.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
 #include "yapp/frames.h"
+#include "yapp/reception.h"
 
 namespace autodownload {
 namespace {
@@ -17,11 +17,6 @@ constexpr int kTransferBlank = 19;
 constexpr const char* kScale = "1.......25........50........75.......100";
 constexpr const char* kEntryFields[] = {"YappBBS",  "YappRem",   "YappLoc",
                                         "YappTent", "YappStart", "YappInt"};
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  return std::string(width - text.size(), ' ') + text;
-}
 
 // The terminal's receive timer, when the terminal is loaded (touching it
 // otherwise would load the terminal and open the port).
@@ -53,8 +48,8 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
       job_(job),
       link_(app.tnc),
       engine_(app, link_, job, *this) {
-  auto& title = AddLabel("YappLab1", {1, 0, 76, 1},
-                         std::string(22, ' ') + "Automatic YAPP files DOWNLOAD");
+  auto& title =
+      AddLabel("YappLab1", {1, 0, 76, 1}, std::string(22, ' ') + "Automatic YAPP files DOWNLOAD");
   title.SetForeColor(ui::kBlue);
   // The example: a first node, a second one reached through a digipeater,
   // and the BBS.
@@ -102,9 +97,10 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
   }
 
   // A label's Alt key puts the focus in the field it heads.
-  const std::pair<const char*, const char*> heads[] = {
-      {"YappLab2", "YappBBS"}, {"YappLab3", "YappRem"}, {"YappLab4", "YappLoc"},
-      {"YappLab5", "YappTent"}};
+  const std::pair<const char*, const char*> heads[] = {{"YappLab2", "YappBBS"},
+                                                       {"YappLab3", "YappRem"},
+                                                       {"YappLab4", "YappLoc"},
+                                                       {"YappLab5", "YappTent"}};
   for (const auto& [label, field] : heads)
     control(label).on_click = [this, f = field] { control(f).SetFocus(); };
 
@@ -137,10 +133,10 @@ void DownloadForm::Load() {
   control("YappGoCMD").SetEnabled(true);
   control("YappQuitCMD").SetEnabled(true);
   if (app_.italian()) {
-    control("YappLab1").SetCaption(std::string(19, ' ') +
-                                   "SKYDRIFT - DownLoad Automatico di Files");
-    control("YappLab2").SetCaption(
-        " Percorso e BBS da connettere (Es: RELAY-1/HILL-2 v DIGI/N0BBS-1)");
+    control("YappLab1")
+        .SetCaption(std::string(19, ' ') + "SKYDRIFT - DownLoad Automatico di Files");
+    control("YappLab2")
+        .SetCaption(" Percorso e BBS da connettere (Es: RELAY-1/HILL-2 v DIGI/N0BBS-1)");
     control("YappLab3").SetCaption(" Files sul BBS (percorso\\nome)");
     control("YappLab4").SetCaption(" Files sul PC locale (percorso\\nome)");
     control("YappLab5").SetCaption(" Tentativi     Inizio      Intervallo");
@@ -216,7 +212,8 @@ void DownloadForm::Go() {
     return;
   }
 
-  job_.MaxTries = static_cast<int>(std::floor(core::NumericValue(get<ui::TextBox>("YappTent").text())));
+  job_.MaxTries =
+      static_cast<int>(std::floor(core::NumericValue(get<ui::TextBox>("YappTent").text())));
   if (job_.MaxTries < 1) job_.MaxTries = 1;
   get<ui::TextBox>("YappTent").SetText(core::NumberText(job_.MaxTries));
 

@@ -1,8 +1,8 @@
 // The automatic download job: its record, its states and the engine that
-// steps it. The engine does no I/O of its own: it talks to the TNC through
-// the program's link (whose channel may be a port, a TCP peer or the
-// simulated station), measures time on the program's clock and reports
-// through a JobView, so it runs the same on screen and in virtual time.
+// steps it. The engine does no I/O of its own: it talks to the TNC through a
+// yapp::Link, measures time on the program's clock and reports through a
+// JobView, so it runs the same on screen, headless and in virtual time. Its
+// only files are the local ones it receives into.
 #pragma once
 
 #include <array>
@@ -88,6 +88,11 @@ struct DownloadJob {
   double StateTime = 0;
 };
 
+// `text` with blanks before it to `width` characters; a longer text whole.
+inline std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
 // Received bytes the job holds at most. The tick takes no more from the port
 // (the rest waits there); a waiting state that finds the buffer full and
 // cannot consume from it fails the try.
@@ -97,7 +102,6 @@ class JobEngine {
  public:
   // The transfer figures are the program's shared ones (app.transfer).
   JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view);
-  ~JobEngine();
   JobEngine(const JobEngine&) = delete;
   JobEngine& operator=(const JobEngine&) = delete;
 
@@ -114,7 +118,6 @@ class JobEngine {
   const DownloadJob& job() const { return job_; }
   const yapp::RxBuffer& rx_buffer() const { return rx_; }
   const core::TransferFigures& figures() const { return fig_; }
-  const std::string& CurrentLocalName() const { return current_local_name_; }
   // Called on each change of state, with the old and the new state.
   std::function<void(int, int)> on_state;
 

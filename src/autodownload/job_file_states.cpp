@@ -5,18 +5,13 @@
 #include <filesystem>
 
 #include "autodownload/download_job.h"
-#include "yapp/reception.h"
-#include "yapp/frames.h"
 #include "core/file_names.h"
 #include "core/text.h"
+#include "yapp/frames.h"
+#include "yapp/reception.h"
 
 namespace autodownload {
 namespace {
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  const std::string padded = std::string(width, ' ') + text;
-  return padded.substr(padded.size() - width);
-}
 
 std::string Text(std::int64_t value) {
   return yapp::NumberText(value);
@@ -25,7 +20,8 @@ std::string Text(std::int64_t value) {
 }  // namespace
 
 bool JobEngine::TimedOut() const {
-  return static_cast<double>(app_.clock.WholeSeconds()) > job_.StateTime + app_.settings.YappTimeout;
+  return static_cast<double>(app_.clock.WholeSeconds()) >
+         job_.StateTime + app_.settings.YappTimeout;
 }
 
 void JobEngine::StepFile() {
@@ -84,8 +80,7 @@ void JobEngine::StepFile() {
       job_.StateTime = static_cast<double>(now);
       return EnterState(kAwaitBlockData);
     case kAwaitBlockData:
-      if (TimedOut())
-        return Fail(" TimeOut on receiving data blocks / TimeOut su Rx blocchi dati");
+      if (TimedOut()) return Fail(" TimeOut on receiving data blocks / TimeOut su Rx blocchi dati");
       if (rx_.size() >= static_cast<std::size_t>(fig_.BlockLength)) EnterState(kBlockReady);
       return;
     case kBlockReady:
@@ -103,8 +98,7 @@ void JobEngine::StepFile() {
       return EnterState(kAwaitEndOfFile);
     case kAwaitEndOfFile:
       view_.ShowJobMessage(" Waiting for receiving EOF [EF] / In attesa Rx Fine File");
-      if (TimedOut())
-        return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx Fine File", true);
+      if (TimedOut()) return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx Fine File", true);
       if (yapp::EndOfFileArrived(rx_, frames_)) EnterState(kTakeEndOfFile);
       return;
     case kTakeEndOfFile:
@@ -244,9 +238,8 @@ void JobEngine::StoreBlock() {
   view_.ShowTransferText(19, 0, "Bytes Rx  " + Text(fig_.BytesDone), true);
   view_.ShowTransferText(19, 1, (it ? "In attesa " : "Waiting   ") + Text(fig_.BytesLeft), true);
   view_.ShowTransferText(19, 2, (it ? "Blocchi Rx" : "Blocks Rx ") + Text(fig_.BlocksDone), true);
-  view_.ShowTransferText(19, 3,
-                         (it ? "In attesa " : "Waiting   ") + Text(fig_.BlockCount - fig_.BlocksDone),
-                         true);
+  view_.ShowTransferText(
+      19, 3, (it ? "In attesa " : "Waiting   ") + Text(fig_.BlockCount - fig_.BlocksDone), true);
   view_.ShowTransferText(19, 4, (it ? "T. passato " : "Elapsed    ") + time(fig_.Elapsed), false);
   view_.ShowTransferText(19, 5, (it ? "T. rimasto " : "To end     ") + time(fig_.TimeToEnd), false);
   // One bar character for each 2.5 %, and the percentage beside it.

@@ -12,12 +12,6 @@ namespace {
 
 constexpr double kResetWait = 5;
 
-// The last `width` characters of `width` blanks followed by `text`.
-std::string RightAligned(const std::string& text, std::size_t width) {
-  const std::string padded = std::string(width, ' ') + text;
-  return padded.substr(padded.size() - width);
-}
-
 }  // namespace
 
 JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
@@ -27,8 +21,6 @@ JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView
       view_(view),
       fig_(app.transfer),
       frames_(app.yapp_frames) {}
-
-JobEngine::~JobEngine() = default;
 
 void JobEngine::EnterState(int next) {
   const int before = job_.JobState;
@@ -118,7 +110,8 @@ void JobEngine::Prepare() {
 }
 
 void JobEngine::AnnounceTry() {
-  const std::string count = core::NumberText(job_.TryNumber) + " /" + core::NumberText(job_.MaxTries);
+  const std::string count =
+      core::NumberText(job_.TryNumber) + " /" + core::NumberText(job_.MaxTries);
   view_.ShowJobStatus(2, app_.italian() ? "Tentativo n." + RightAligned(count, 11)
                                         : "Try # " + RightAligned(count, 17));
   view_.ClearJobMessage();

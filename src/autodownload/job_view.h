@@ -19,8 +19,7 @@ class JobView {
   // 24 blanks from column 1 on each row from `first_row` to 9.
   virtual void ClearJobStatus(int first_row) = 0;
   // The transfer panel; `clear_first` writes 19 blanks there before the text.
-  virtual void ShowTransferText(int column, int row, const std::string& text,
-                                bool clear_first) = 0;
+  virtual void ShowTransferText(int column, int row, const std::string& text, bool clear_first) = 0;
   virtual void ClearTransferPanel() = 0;
   // The bar, `width` characters of the scale filled (1 to 40).
   virtual void ShowProgress(int width) = 0;

@@ -82,8 +82,8 @@ class JobTest : public ::testing::Test {
  protected:
   JobTest()
       : app_(ui_, clock_,
-             [this](const core::PortSettings&, std::string& error)
-                 -> std::unique_ptr<core::ByteChannel> {
+             [this](const core::PortSettings&,
+                    std::string& error) -> std::unique_ptr<core::ByteChannel> {
                sim::WorldConfig config;
                if (!sim::ParseWorld(world_, config, error)) return nullptr;
                auto channel = sim::MakeSimChannel(clock_, config, error);
@@ -94,8 +94,7 @@ class JobTest : public ::testing::Test {
             ui_, [this] { return clock_.Now() * 1000; },
             [this](double ms) { clock_.Advance(ms / 1000); }) {
     std::filesystem::create_directories("bbs/files");
-    testing_support::WriteFile(
-        "N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
+    testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
     RegisterForms(app_);
   }
 
@@ -143,9 +142,7 @@ class JobTest : public ::testing::Test {
   autodownload::DownloadForm& Form() {
     return ui_.form_as<autodownload::DownloadForm>(core::kDownloadJobWindow);
   }
-  const autodownload::DownloadJob& Job() {
-    return Form().engine().job();
-  }
+  const autodownload::DownloadJob& Job() { return Form().engine().job(); }
   int State() { return Form().engine().job().JobState; }
 
   // Lets time pass, 50 ms a tick, until the job has ended or `seconds` are up.
@@ -164,9 +161,7 @@ class JobTest : public ::testing::Test {
     return done();
   }
 
-  std::string Status(int row) {
-    return driver_.PictureRow(core::kDownloadJobWindow, "Stat", row);
-  }
+  std::string Status(int row) { return driver_.PictureRow(core::kDownloadJobWindow, "Stat", row); }
   std::string Message() { return driver_.PictureRow(core::kDownloadJobWindow, "Mlab", 0); }
 
   testing_support::TempDir dir_;

@@ -67,7 +67,6 @@ TEST_F(JobTest, FourFilesThroughTwoNodes) {
   EXPECT_EQ(app_.PwdReplyCount, 0);
 }
 
-
 // The job waits for its start time without a byte on the line, then logs in
 // by positions: the password's characters at the positions asked, and CR.
 TEST_F(JobTest, WaitsForItsStartTimeThenAnswersAPositionChallenge) {
@@ -140,8 +139,8 @@ TEST_P(DropTest, ALinkDropInTheDataPhaseIsResumedOnTheNextTry) {
 
 INSTANTIATE_TEST_SUITE_P(Times, DropTest,
                          ::testing::Values(DropCase{"Morning", 8 * 3600, "0.5", 30},
-                                           DropCase{"BeforeMidnight", 23 * 3600 + 56 * 60,
-                                                    "5", 300}),
+                                           DropCase{"BeforeMidnight", 23 * 3600 + 56 * 60, "5",
+                                                    300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A BBS that never answers: each try ends at its deadline; after the last
