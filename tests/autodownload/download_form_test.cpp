@@ -80,6 +80,13 @@ TEST_F(JobTest, GoSplitsThePathAndTheNames) {
   driver_.Tick();
   EXPECT_EQ(driver_.Text(kForm, "YappBBS"), "A/B/C");
   EXPECT_EQ(driver_.Text(kForm, "YappTent"), " 1");
+
+  // Opened again, a shorter path calls only its own hops.
+  ASSERT_TRUE(driver_.Click(kForm, "YappQuitCMD"));
+  OpenForm();
+  Go("D/C", "ONE.TXT");
+  EXPECT_EQ(Job().Hops[1], "D");
+  EXPECT_EQ(Job().Hops[2], "");
 }
 
 // Eleven slashes: the first ten separate hops, the rest is the BBS.

@@ -144,8 +144,19 @@ INSTANTIATE_TEST_SUITE_P(Times, DropTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A BBS that never answers: each try ends at its deadline; after the last
-// one the end line shows.
-TEST_F(JobTest, TriesRunOutWithTheEndLine) {
+// one the end line shows, in either language.
+struct EndCase {
+  const char* name;
+  int language;
+  const char* bbs_row;
+  const char* try_row;
+  const char* end_row;  // up to the time
+};
+
+class TriesRunOutTest : public JobTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TriesRunOutTest, TheEndLineFollowsTheLastTry) {
+  app_.UiLanguage = GetParam().language;
   world_ = World("answer no\n");
   OpenForm(40);
   Go("N0BBS-1", "X.TXT", "", "2", "", "1");
@@ -157,10 +168,20 @@ TEST_F(JobTest, TriesRunOutWithTheEndLine) {
        at = log_->sent.find("C N0BBS-1\r", at + 1))
     ++calls;
   EXPECT_EQ(calls, 2u);
-  EXPECT_EQ(Status(2).substr(0, 24), " Try #             2 / 2");
-  EXPECT_EQ(Status(7).substr(0, 16), " End Job:       ");
+  EXPECT_EQ(Status(0).substr(0, 24), GetParam().bbs_row);
+  EXPECT_EQ(Status(2).substr(0, 24), GetParam().try_row);
+  const std::string end = GetParam().end_row;
+  EXPECT_EQ(Status(7).substr(0, end.size()), end);
   EXPECT_EQ(Message().substr(0, 47), "END of Job with ERRORS / Fine lavoro con ERRORI");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TriesRunOutTest,
+    ::testing::Values(EndCase{"English", core::kEnglish, " Target BBS      N0BBS-1",
+                              " Try #             2 / 2", " End Job:       "},
+                      EndCase{"Italian", core::kItalian, " BBS             N0BBS-1",
+                              " Tentativo n.      2 / 2", " Fine Download  "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // No "DISCONNECTED" after the reset: the job stops at once, with no try
 // more and no end line.
