@@ -1,7 +1,5 @@
 // The job's file requests: "YD" for each file, the YAPP reception with
 // resume and refusals, the progress figures, and the next file.
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include "autodownload/download_job.h"
