@@ -1,7 +1,7 @@
 // The download job window against the simulated station in virtual time: a
 // world file of the test's own, the BBS's files in bbs/files, the job's
-// entries typed into the form, and a tap on the line that keeps every byte
-// the program wrote and read.
+// entries typed into the form, and the transfer tests' tap on the line, which
+// keeps every byte the program wrote and read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,37 +16,12 @@
 #include "core/app.h"
 #include "core/password_responder.h"
 #include "core/window_links.h"
+#include "scenarios/transfer_fixture.h"
 #include "sim/world/sim_channel.h"
 #include "support/temp_dir.h"
 #include "ui/headless/driver.h"
 
 namespace job_test {
-
-// What crossed the line, in both directions.
-struct LineLog {
-  std::string sent;
-  std::string received;
-};
-
-class TapChannel final : public core::ByteChannel {
- public:
-  TapChannel(std::unique_ptr<core::ByteChannel> inner, std::shared_ptr<LineLog> log)
-      : inner_(std::move(inner)), log_(std::move(log)) {}
-  bool Write(std::string_view bytes) override {
-    log_->sent.append(bytes);
-    return inner_->Write(bytes);
-  }
-  long Read(char* out, std::size_t max) override {
-    const long n = inner_->Read(out, max);
-    if (n > 0) log_->received.append(out, static_cast<std::size_t>(n));
-    return n;
-  }
-  void Close() override { inner_->Close(); }
-
- private:
-  std::unique_ptr<core::ByteChannel> inner_;
-  std::shared_ptr<LineLog> log_;
-};
 
 // Two nodes and the BBS, which asks for an MD2 answer; fast enough lines
 // that a test's files cross in seconds.
@@ -88,7 +63,7 @@ class JobTest : public ::testing::Test {
                if (!sim::ParseWorld(world_, config, error)) return nullptr;
                auto channel = sim::MakeSimChannel(clock_, config, error);
                if (!channel) return nullptr;
-               return std::make_unique<TapChannel>(std::move(channel), log_);
+               return std::make_unique<transfer_test::TapChannel>(std::move(channel), log_);
              }),
         driver_(
             ui_, [this] { return clock_.Now() * 1000; },
@@ -168,7 +143,7 @@ class JobTest : public ::testing::Test {
   core::VirtualClock clock_{8 * 3600.0};
   ui::Application ui_;
   std::string world_ = World();
-  std::shared_ptr<LineLog> log_ = std::make_shared<LineLog>();
+  std::shared_ptr<transfer_test::Tap> log_ = std::make_shared<transfer_test::Tap>();
   core::App app_;
   ui::headless::Driver driver_;
 };

@@ -9,12 +9,7 @@ namespace {
 
 using testing_support::WriteFile;
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
-
+using transfer_test::Bytes;
 // A new file, one complete on disk, one partly received and one the BBS does
 // not have. The complete one is refused; the BBS shows its prompt 3.4 s
 // later and reads the next request only after it, so the partial file
@@ -43,7 +38,7 @@ TEST_F(JobTest, FourFilesThroughTwoNodes) {
   EXPECT_FALSE(std::filesystem::exists("gone.zip"));
 
   // The way there, hop by hop, then the BBS.
-  const std::string& sent = log_->sent;
+  const std::string& sent = log_->written;
   const auto hop1 = sent.find("c RELAY-1\r");
   const auto hop2 = sent.find("c HILL-2\r");
   const auto bbs = sent.find("C N0BBS-1\r");
@@ -77,20 +72,20 @@ TEST_F(JobTest, WaitsForItsStartTimeThenAnswersAPositionChallenge) {
   Go("N0BBS-1", "NEWS.TXT", "", "", "08:30");
   ASSERT_TRUE(RunUntil([&] { return clock_.Now() >= 8 * 3600 + 29 * 60 + 59; }, 3600));
   EXPECT_EQ(State(), autodownload::state::kWaitTryTime);
-  EXPECT_EQ(log_->sent, "");
+  EXPECT_EQ(log_->written, "");
   EXPECT_EQ(Message().substr(0, 57), " Next try at: 08:30:00 / Nuovo tentativo alle: 08:30:00  ");
 
   RunJob(600);
   EXPECT_TRUE(Holds("NEWS.TXT", data));
-  EXPECT_GE(log_->sent.find("\x03\x03\x03"), 0u);
-  const auto ask = log_->received.find("N0BBS-1 password ");
+  EXPECT_GE(log_->written.find("\x03\x03\x03"), 0u);
+  const auto ask = log_->read.find("N0BBS-1 password ");
   ASSERT_NE(ask, std::string::npos);
-  const auto end = log_->received.find('\r', ask);
+  const auto end = log_->read.find('\r', ask);
   std::string picked;
-  std::istringstream numbers(log_->received.substr(ask + 17, end - ask - 17));
+  std::istringstream numbers(log_->read.substr(ask + 17, end - ask - 17));
   for (int k; numbers >> k;) picked += std::string("LIGHTHOUSE7")[static_cast<std::size_t>(k) - 1];
-  EXPECT_NE(log_->sent.find("C N0BBS-1\r" + picked + "\r"), std::string::npos)
-      << "challenge " << log_->received.substr(ask, end - ask);
+  EXPECT_NE(log_->written.find("C N0BBS-1\r" + picked + "\r"), std::string::npos)
+      << "challenge " << log_->read.substr(ask, end - ask);
   EXPECT_NE(Status(3).find("Link init      08:30:0"), std::string::npos) << Status(3);
 }
 
@@ -164,8 +159,8 @@ TEST_P(TriesRunOutTest, TheEndLineFollowsTheLastTry) {
   EXPECT_EQ(State(), autodownload::state::kIdle);
   EXPECT_EQ(Job().TryNumber, 3);
   std::size_t calls = 0;
-  for (auto at = log_->sent.find("C N0BBS-1\r"); at != std::string::npos;
-       at = log_->sent.find("C N0BBS-1\r", at + 1))
+  for (auto at = log_->written.find("C N0BBS-1\r"); at != std::string::npos;
+       at = log_->written.find("C N0BBS-1\r", at + 1))
     ++calls;
   EXPECT_EQ(calls, 2u);
   EXPECT_EQ(Status(0).substr(0, 24), GetParam().bbs_row);
@@ -192,7 +187,7 @@ TEST_F(JobTest, ATncThatNeverSaysDisconnectedStopsTheJob) {
   RunJob(120);
   EXPECT_EQ(State(), autodownload::state::kIdle);
   EXPECT_EQ(Message(), " You have a TNC problem ... / Hai problemi con il TNC ...        ");
-  EXPECT_EQ(log_->sent.find("C N0BBS-1"), std::string::npos);
+  EXPECT_EQ(log_->written.find("C N0BBS-1"), std::string::npos);
   EXPECT_EQ(Status(7), std::string(26, ' '));
 }
 
