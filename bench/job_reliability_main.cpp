@@ -1,14 +1,17 @@
 // Download jobs against the simulated station with seeded random faults, in
 // virtual time: links that drop, a BBS that falls silent, a cancel after EF,
 // stray bytes between frames, garbled text while the job logs in, and a disk
-// that fills on our side (a file size limit while the first try runs). No fault changes the bytes
-// inside a data block (the radio link's checksum keeps that out, and plain YAPP could not see it).
+// that fills on our side (a file size limit while the first try runs). No
+// fault changes the bytes inside a data block (the radio link's checksum
+// keeps that out, and plain YAPP could not see it).
 //
 // After each job every local file is checked: none may be lost or shorter
 // than before, and every file the job counted as fetched must equal the
 // BBS's copy byte for byte.
 //
 //   skydrift_job_reliability [--jobs N] [--seed S] [--trace]
+// (--trace: every change of state, and the faults of each job that ended
+// with a file missing)
 #include <sys/resource.h>
 
 #include <csignal>
@@ -271,8 +274,10 @@ void RunJob(unsigned seed, Totals& t) {
   }
   if (complete) ++t.complete_jobs;
   if (!complete && g_trace)
-    std::fprintf(stderr, "incomplete %u: %s garble %g disk %ld tries %d\n", seed, bbs.c_str(),
-                 garble, disk_fills_at, job.TryNumber);
+    std::fprintf(stderr,
+                 "seed %u ended with a file missing after %d tries; garbling %g, disk full "
+                 "at %ld bytes, the BBS:\n%s",
+                 seed, job.TryNumber - 1, garble, disk_fills_at, bbs.c_str());
   fs::current_path(old_cwd);
   fs::remove_all(dir);
 }

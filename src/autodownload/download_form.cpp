@@ -158,7 +158,7 @@ void DownloadForm::ShowClock() {
   clock.Clear();
   clock.current_x = 0;
   clock.current_y = 0;
-  clock.Print(" " + core::TimeText(app_.clock.Now()));
+  clock.Print(std::string(" ").append(core::TimeText(app_.clock.Now())));
 }
 
 bool DownloadForm::Refuse(const char* field) {

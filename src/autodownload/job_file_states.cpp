@@ -189,7 +189,7 @@ void JobEngine::AnswerHeader() {
   view_.ShowJobMessage(" Sending Ready to Receive File [RF] / Invio Pronto a Ricevere");
   const std::string& local = job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex));
   current_local_name_ = local;
-  fig_.ResumeAllowed = "Y";
+  fig_.ResumeAllowed.assign(1, 'Y');  // the job always allows a resume
   fig_.ResumeOffset = 0;
   const yapp::HeaderAnswer answer = yapp::AnswerHeader(link_, frames_, fig_, local);
   if (answer == yapp::HeaderAnswer::kAlreadyReceived)
