@@ -243,5 +243,22 @@ TEST_F(JobTest, AResumeThatBringsNothingLeavesTheFileWhole) {
   EXPECT_TRUE(Holds("part.bin", data.substr(0, 1000)));
 }
 
+// A sender that gives up right after EF (CAN 6 "Abort"): all the data had
+// come, so the file is done; no AF or AT goes out, and the job goes on after
+// the prompt.
+TEST_F(JobTest, ACancelAfterTheLastBlockStillCompletesTheFile) {
+  world_ = World("fault_cancel_after_ef on\n");
+  const std::string data = FileData(900, 7);
+  PutBbsFile("A.BIN", data);
+  PutBbsFile("B.BIN", data.substr(100));
+  OpenForm();
+  Go("N0BBS-1", "A.BIN\r\nB.BIN");
+  RunJob(600);
+  EXPECT_TRUE(Holds("A.BIN", data));
+  EXPECT_TRUE(Holds("B.BIN", data.substr(100)));
+  EXPECT_EQ(log_->written.find(Bytes({6, 3, 13})), std::string::npos);
+  EXPECT_EQ(log_->written.find(Bytes({6, 4, 13})), std::string::npos);
+}
+
 }  // namespace
 }  // namespace job_test
