@@ -77,7 +77,7 @@ bool TextTransfer::TimedOut() const {
 
 void TextTransfer::Tick() {
   if (!running_) return;
-  view_.PrintTime(1, 3, core::FormatElapsed(clock_.WholeSeconds() - request_.go_time));
+  view_.D2TimeShow(1, core::FormatElapsed(clock_.WholeSeconds() - request_.go_time));
 
   if (text_state_ == kTextAwaitLine) {
     AppendWaiting();
@@ -86,10 +86,10 @@ void TextTransfer::Tick() {
     if (text_line_.size() > 2 && text_line_.find('\r') != std::string::npos) {
       upload_active_ = true;
       EnterState(kTextTransferring);
-      view_.DisableStart();
-      view_.PrintTime(1, 2, core::TimeText(clock_.Now()));
+      view_.DisableStartButtons();
+      view_.D2TimeShow(1, core::TimeText(clock_.Now()));
       text_start_ = clock_.Now();
-      view_.PrintBytes(2, 0, Count(static_cast<double>(tx_file_length_)));
+      view_.D2BytesShow(2, Count(static_cast<double>(tx_file_length_)));
       text_count_ = 0;
     }
   }
@@ -120,7 +120,7 @@ void TextTransfer::Tick() {
       EnterState(kTextTransferring);
       target_.open(core::PathForWrite(request_.local), std::ios::binary | std::ios::trunc);
       text_line_.clear();
-      view_.DisableStart();
+      view_.DisableStartButtons();
       text_start_ = clock_.Now();
       // What follows the echo in this tick is the BBS's text (after the
       // TNC's own line feed) and goes to the file.
@@ -142,7 +142,7 @@ void TextTransfer::Tick() {
                 ? static_cast<int>(std::floor(static_cast<double>(text_count_) /
                                               (static_cast<double>(tx_file_length_) * 2) * 100))
                 : 0;
-        view_.ShowBar(filled);
+        view_.D2WorkLa3(filled);
       }
       chunk_sent_ = false;
       if (!link_.RxPending()) break;
@@ -163,15 +163,15 @@ void TextTransfer::Tick() {
   }
 
   if (running_ && TimedOut()) {
-    view_.Status(kTimeOut);
+    view_.D2MsgLAB(kTimeOut);
     End(true);
   }
 }
 
 void TextTransfer::ShowCounts(double rate_slack) {
-  view_.PrintBytes(0, 0, Count(static_cast<double>(text_count_)));
+  view_.D2BytesShow(0, Count(static_cast<double>(text_count_)));
   const double seconds = clock_.Now() - text_start_ + rate_slack;
-  if (seconds > 0) view_.PrintBytes(3, 0, Count(static_cast<double>(text_count_) / seconds));
+  if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
 }
 
 void TextTransfer::SendNextChunk() {
@@ -201,7 +201,7 @@ bool TextTransfer::AwaitByte(std::string& c) {
   const double deadline = clock_.Now() + request_.timeout;
   while (!link_.RxPending()) {
     if (clock_.Now() >= deadline || !link_.is_open()) {
-      view_.Status(kEchoTimeOut);
+      view_.D2MsgLAB(kEchoTimeOut);
       End(true);
       return false;
     }
@@ -232,9 +232,9 @@ bool TextTransfer::SendChunk(const std::string& chunk) {
 }
 
 void TextTransfer::Finished() {
-  view_.PrintTime(4, 2, core::TimeText(clock_.Now()));
+  view_.D2TimeShow(4, core::TimeText(clock_.Now()));
   const double seconds = clock_.Now() - text_start_;
-  if (seconds > 0) view_.PrintBytes(3, 0, Count(static_cast<double>(text_count_) / seconds));
+  if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
   target_.close();
   End(text_count_ > 0);
 }
@@ -249,7 +249,11 @@ void TextTransfer::End(bool may_stay) {
   target_.close();
   running_ = false;
   text_state_ = kTextAwaitEcho;
-  view_.Ended(may_stay);
+  view_.SetTimer(TransferTimer::kD2Timer, false);
+  view_.SetTimer(TransferTimer::kTermTimer, true);
+  if (request_.StayOnEnd == 1 && may_stay) return;
+  view_.SetTimer(TransferTimer::kD2Orologio, false);
+  view_.HideWindow();
 }
 
 }  // namespace yapp

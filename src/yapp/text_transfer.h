@@ -32,6 +32,7 @@ class TextTransfer {
     std::string local;
     double timeout = 180;  // YappTimeout
     long go_time = 0;      // whole-second clock at the start button
+    int StayOnEnd = 0;     // WAIT: the window stays when something came
   };
   // Sends the command line and waits a second. False, with nothing sent,
   // when the file to upload cannot be opened.

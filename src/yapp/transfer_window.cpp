@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTitleWidth = 62;
 constexpr double kBitsPerByte = 10;
+constexpr std::size_t kValueColumns = 13;
 
 const char* const kTimers[] = {"D2Timer", "D2YappRxTimer", "D2YappTxTimer"};
 
@@ -33,7 +34,8 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
       app_(app),
       link_(app.tnc),
       text_(link_, app.clock, *this),
-      sender_(link_, app.clock, *this, app.yapp_frames, app.transfer) {
+      sender_(link_, app.clock, *this, app.yapp_frames, app.transfer),
+      receiver_(link_, app.clock, *this, app.settings, app.yapp_frames, app.transfer) {
   AddLabel("D2TitLab", {0, 0, 62, 1}, "");
   AddLabel("D2RemFileNameLab", {0, 2, 30, 1}, std::string(7, ' ') + "REMOTE File Name");
   auto& remote = Add<ui::TextBox>("D2RemFileText", {0, 3, 30, 1});
@@ -76,7 +78,7 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
   AddLabel("D2MsgLAB", {1, 20, 60, 1}, "Msg: None");
 
   AddTimer("D2Timer", 1, false).on_timer = [this] { text_.Tick(); };
-  AddTimer("D2YappRxTimer", 1, false);
+  AddTimer("D2YappRxTimer", 1, false).on_timer = [this] { receiver_.ReceiverTick(); };
   AddTimer("D2YappTxTimer", 1, false).on_timer = [this] { sender_.Tick(); };
   AddTimer("D2Orologio", 1000, false).on_timer = [this] {
     control("D2ClockLAB").SetCaption(core::TimeText(app_.clock.Now()));
@@ -88,11 +90,11 @@ void TransferWindow::Load() {
   app_.ui.Unload(core::kTransferDialog);
   std::string title;
   if (app_.italian()) {
-    Status("Msg: Nessuno");
+    D2MsgLAB("Msg: Nessuno");
     title = "TRASFERIMENTO FILES  - Comando: " + app_.TransferKind;
     ItalianCaptions();
   } else {
-    Status("Msg: None");
+    D2MsgLAB("Msg: None");
     title = "FILE TRANSFER  Command: " + app_.TransferKind;
   }
   control("D2DesFiltext").SetVisible(false);
@@ -139,16 +141,16 @@ void TransferWindow::StartTransfer() {
   const std::string local = get<ui::TextBox>("D2LocFileText").text();
   if (remote.empty() && local.empty()) {
     app_.ui.Beep();
-    Status("File names required / Nomi dei files NON immessi ma necessari");
+    D2MsgLAB("File names required / Nomi dei files NON immessi ma necessari");
     return;
   }
   if (Among(kind, {"D", "GET", "Yapp", "YD", "YGET"}) && local.empty()) {
     app_.ui.Beep();
-    Status("Local File name required / MANCA il nome del file LOCALE");
+    D2MsgLAB("Local File name required / MANCA il nome del file LOCALE");
     return;
   }
   const bool it = app_.italian();
-  Status(it ? "Msg: Nessuno" : "Msg: None");
+  D2MsgLAB(it ? "Msg: Nessuno" : "Msg: None");
   auto& bytes_des = get<ui::Picture>("D2BytesDes");
   bytes_des.Clear();
   int row = 0;
@@ -163,7 +165,7 @@ void TransferWindow::StartTransfer() {
     Print("D2TimeDes", row++, 2, label);
   get<ui::Picture>("D2TimeShow").Clear();
   get<ui::Picture>("D2BytesShow").Clear();
-  PrintTime(0, 3, core::TimeText(app_.clock.Now()));
+  D2TimeShow(kRowStartAt, core::TimeText(app_.clock.Now()));
   go_time_ = app_.clock.WholeSeconds();
 
   if (Among(kind, {"D", "GET", "U", "PUT"})) {
@@ -176,7 +178,8 @@ void TransferWindow::StartTransfer() {
         Print("D2BytesDes", row++, 2, label);
     }
     SetTerminalReceiving(false);
-    const TextTransfer::Request request{kind, remote, local, app_.settings.YappTimeout, go_time_};
+    const TextTransfer::Request request{kind,     remote,      local, app_.settings.YappTimeout,
+                                        go_time_, stay_on_end_};
     if (!text_.Start(request)) {
       SetTerminalReceiving(true);
       get<ui::TextBox>("D2LocFileText")
@@ -186,7 +189,19 @@ void TransferWindow::StartTransfer() {
     control("D2Timer").SetEnabled(true);
     return;
   }
+  if (Among(kind, {"Yapp", "YD", "YGET"})) StartReceive(kind);
   if (Among(kind, {"YAPP", "YU", "YPUT"})) StartSend(kind);
+}
+
+void TransferWindow::StartReceive(const std::string& kind) {
+  SetTerminalReceiving(false);
+  ReceiveRequest request;
+  request.YappVariant = kind == "Yapp" ? kPlainYapp : kFbbYapp;
+  request.CommandLine = kind + " " + get<ui::TextBox>("D2RemFileText").text();
+  request.LocalName = get<ui::TextBox>("D2LocFileText").text();
+  request.StayOnEnd = stay_on_end_;
+  control("D2YappRxTimer").SetEnabled(false);
+  if (!receiver_.Start(request)) SetTerminalReceiving(true);
 }
 
 bool TransferWindow::StartSend(const std::string& kind) {
@@ -197,7 +212,8 @@ bool TransferWindow::StartSend(const std::string& kind) {
                           get<ui::TextBox>("D2LocFileText").text(),
                           get<ui::TextBox>("D2DesFiltext").text(),
                           app_.settings.YappTimeout,
-                          baud > 0 ? kBitsPerByte / baud : 0};
+                          baud > 0 ? kBitsPerByte / baud : 0,
+                          stay_on_end_};
   switch (sender_.Start(request)) {
     case Sender::Opened::kNoFile:
       get<ui::TextBox>("D2LocFileText")
@@ -205,7 +221,7 @@ bool TransferWindow::StartSend(const std::string& kind) {
       return false;
     case Sender::Opened::kHeaderTooLong:
       app_.ui.Beep();
-      Status(
+      D2MsgLAB(
           " Name and size too long for the header / Nome e lunghezza troppo lunghi per la testata");
       return false;
     case Sender::Opened::kOk:
@@ -220,28 +236,24 @@ bool TransferWindow::StartSend(const std::string& kind) {
     control("D2WorkLa3").SetVisible(false);
     control("D2DesFiltext").SetVisible(false);
   }
-  PrintBytes(
-      4, 0,
-      RightAligned(Digits(sender_.TxFileLength()) + "/" + Digits(app_.transfer.BlockCount), 13));
+  D2BytesShow(kRowSize, Digits(sender_.TxFileLength()) + "/" + Digits(app_.transfer.BlockCount));
   control("D2YappTxTimer").SetEnabled(true);
   return true;
 }
 
 void TransferWindow::Quit() {
   if (app_.tnc.TransparentOn == 1) {
-    Status("QUIT: Setting TNC in CONVERS Mode");
+    D2MsgLAB("QUIT: Setting TNC in CONVERS Mode");
     app_.tnc.ReturnToConverse();
     if (app_.LinkState == core::kLinkUp) app_.tnc.SendLine("conv");
   }
-  auto& filled = control("D2WorkLa3");
-  filled.SetForeColor(ui::kBlue);
-  filled.SetBackColor(ui::kBlue);
   text_.Stop();
   sender_.Stop();
+  receiver_.Quit();
   control("D2Orologio").SetEnabled(false);
   StopTimers();
   SetTerminalReceiving(true);
-  Hide();
+  HideWindow();
 }
 
 void TransferWindow::StopTimers() {
@@ -256,51 +268,67 @@ void TransferWindow::SetTerminalReceiving(bool on) {
     timer->SetEnabled(on);
 }
 
-void TransferWindow::Status(std::string_view text) {
+void TransferWindow::D2MsgLAB(std::string_view text) {
   control("D2MsgLAB").SetCaption(std::string(text));
 }
 
-void TransferWindow::PrintBytes(int row, int column, std::string_view text) {
-  Print("D2BytesShow", row, column, text);
+void TransferWindow::D2BytesShow(int row, std::string_view value) {
+  Print("D2BytesShow", row, 0, RightAligned(value, kValueColumns));
 }
 
-void TransferWindow::PrintTime(int row, int column, std::string_view text) {
-  Print("D2TimeShow", row, column, text);
+void TransferWindow::D2BytesDes(int row, std::string_view label) {
+  Print("D2BytesDes", row, 0, label);
 }
 
-void TransferWindow::ShowBar(int filled) {
-  filled = std::clamp(filled, 0, kBarWidth);
+void TransferWindow::D2TimeShow(int row, std::string_view text) {
+  Print("D2TimeShow", row, 3, text);
+}
+
+void TransferWindow::D2WorkLa3(int width) {
+  width = std::clamp(width, 0, kBarWidth);
   auto& scale = control("D2WorkLa2");
   scale.SetCaption(kProgressScale);
   scale.SetForeColor(ui::kLightCyan);
   scale.SetBackColor(ui::kBlue);
   auto& bar = control("D2WorkLa3");
   const ui::Rect at = scale.rect();
-  bar.SetRect({at.x, at.y, std::max(filled, 1), 1});
-  bar.SetCaption(std::string(kProgressScale, static_cast<std::size_t>(filled)));
+  bar.SetRect({at.x, at.y, std::max(width, 1), 1});
+  bar.SetCaption(std::string(kProgressScale, static_cast<std::size_t>(width)));
   bar.SetForeColor(ui::kRed);
   bar.SetBackColor(ui::kYellow);
-  bar.SetVisible(filled > 0 && scale.visible());
+  bar.SetVisible(width > 0 && scale.visible());
 }
 
-void TransferWindow::DisableStart() {
+void TransferWindow::DisableStartButtons() {
   control("D2GObyCMD").SetEnabled(false);
   control("D2GOExCMD").SetEnabled(false);
 }
 
-void TransferWindow::Beep() {
-  app_.ui.Beep();
+void TransferWindow::SetTimer(TransferTimer timer, bool enabled) {
+  switch (timer) {
+    case TransferTimer::kD2Timer:
+      return control("D2Timer").SetEnabled(enabled);
+    case TransferTimer::kD2YappRxTimer:
+      return control("D2YappRxTimer").SetEnabled(enabled);
+    case TransferTimer::kD2YappTxTimer:
+      return control("D2YappTxTimer").SetEnabled(enabled);
+    case TransferTimer::kD2Orologio:
+      return control("D2Orologio").SetEnabled(enabled);
+    case TransferTimer::kTermTimer:
+      return SetTerminalReceiving(enabled);
+  }
 }
 
-void TransferWindow::Ended(bool may_stay) {
-  StopTimers();
-  SetTerminalReceiving(true);
-  if (stay_on_end_ == 1 && may_stay) return;
+// The bar's filled part vanishes into the background as the window goes.
+void TransferWindow::HideWindow() {
   auto& filled = control("D2WorkLa3");
   filled.SetForeColor(ui::kBlue);
   filled.SetBackColor(ui::kBlue);
-  control("D2Orologio").SetEnabled(false);
   Hide();
+}
+
+void TransferWindow::Beep() {
+  app_.ui.Beep();
 }
 
 }  // namespace yapp

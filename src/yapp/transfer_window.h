@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "ui/form.h"
 #include "yapp/link.h"
+#include "yapp/receiver.h"
 #include "yapp/text_transfer.h"
 #include "yapp/transfer_view.h"
 #include "yapp/yapp_sender.h"
@@ -26,6 +27,7 @@ class TransferWindow final : public ui::Form, private TransferView {
 
  private:
   void StartTransfer();
+  void StartReceive(const std::string& kind);
   bool StartSend(const std::string& kind);
   void Quit();
   void SetTerminalReceiving(bool on);
@@ -34,18 +36,21 @@ class TransferWindow final : public ui::Form, private TransferView {
   void ItalianCaptions();
 
   // TransferView
-  void Status(std::string_view text) override;
-  void PrintBytes(int row, int column, std::string_view text) override;
-  void PrintTime(int row, int column, std::string_view text) override;
-  void ShowBar(int filled) override;
-  void DisableStart() override;
+  void D2MsgLAB(std::string_view text) override;
+  void D2BytesShow(int row, std::string_view value) override;
+  void D2BytesDes(int row, std::string_view label) override;
+  void D2TimeShow(int row, std::string_view text) override;
+  void D2WorkLa3(int width) override;
+  void DisableStartButtons() override;
+  void SetTimer(TransferTimer timer, bool enabled) override;
+  void HideWindow() override;
   void Beep() override;
-  void Ended(bool may_stay) override;
 
   core::App& app_;
   TncLinkPort link_;
   TextTransfer text_;
   Sender sender_;
+  Receiver receiver_;
   int stay_on_end_ = 0;
   long go_time_ = 0;
 };

@@ -13,7 +13,6 @@ namespace {
 constexpr char kXoff = 19;
 constexpr char kXon = 17;
 constexpr double kPollSeconds = 0.005;
-constexpr int kCountColumns = 13;
 constexpr double kSiInterval = 15;
 constexpr int kSiResends = 6;
 // Searches look only at the newest bytes, so a peer that talks without end
@@ -21,7 +20,7 @@ constexpr int kSiResends = 6;
 constexpr std::size_t kMaxRxBuffer = 4096;
 
 std::string Pair(std::int64_t a, std::int64_t b) {
-  return RightAligned(Digits(a) + "/" + Digits(b), kCountColumns);
+  return Digits(a) + "/" + Digits(b);
 }
 
 std::int64_t Blocks(std::int64_t bytes) {
@@ -88,7 +87,7 @@ bool Sender::WriteLine(std::string_view text) {
 
 void Sender::Fail(const char* status) {
   view_.Beep();
-  view_.Status(status);
+  view_.D2MsgLAB(status);
   EnterState(kTxEnd);
 }
 
@@ -110,8 +109,8 @@ void Sender::Tick() {
   if (!running()) return;
   const double state = tx_state_;
   if (state == kTxStart) {
-    view_.DisableStart();
-    view_.Status("Setting TNC Transparent Mode / TNC in modo trasparente");
+    view_.DisableStartButtons();
+    view_.D2MsgLAB("Setting TNC Transparent Mode / TNC in modo trasparente");
     EnterTransparentMode(link_, clock_);
     EnterState(fbb() ? kTxAwaitTransEcho : kTxSendInit);
   } else if (state == kTxAwaitTransEcho) {
@@ -135,11 +134,11 @@ void Sender::Tick() {
       EnterState(kTxSendInit);
     }
   } else if (state == kTxSendInit) {
-    view_.Status("Sending Init [SI] / Invio Pronto a Trasmettere [SI]");
+    view_.D2MsgLAB("Sending Init [SI] / Invio Pronto a Trasmettere [SI]");
     if (!WriteLine(f_.YappSI)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitRR);
-    view_.Status(" Waiting for Receiving Ready [RR] / In attesa di Pronto a Ricevere [RR]");
+    view_.D2MsgLAB(" Waiting for Receiving Ready [RR] / In attesa di Pronto a Ricevere [RR]");
     // The FBB BBS answers at once; a plain peer may need the SI again.
     tx_retry_ = fbb() ? kSiResends : 0;
   } else if (state == kTxAwaitRR) {
@@ -156,7 +155,7 @@ void Sender::Tick() {
     }
     if (rx_buffer_.Contains(f_.YappRR)) EnterState(kTxSendHeader);
   } else if (state == kTxSendHeader) {
-    view_.Status(" Sending File Header [HD] / Invio Testata del File [HD]");
+    view_.D2MsgLAB(" Sending File Header [HD] / Invio Testata del File [HD]");
     // The length byte counts two bytes more than name and size with their
     // zeros; the two CRs make up the difference in either mode, and a real
     // FBB BBS waits for them before it answers.
@@ -164,12 +163,12 @@ void Sender::Tick() {
     if (!WriteLine("")) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitRF);
-    view_.Status(" Waiting for Receiving File [RF] / In attesa del Pronto a Rx File [RF]");
+    view_.D2MsgLAB(" Waiting for Receiving File [RF] / In attesa del Pronto a Rx File [RF]");
   } else if (state == kTxAwaitRF) {
     if (TimedOut())
       return Fail(" TimeOut on Rx Receiving File [RF] / TimeOut su Rx Pronto a Rx File [RF]");
     if (rx_buffer_.Contains(f_.YappRF)) {
-      view_.Status(" Sending Data [DT] / Invio Dati [DT]");
+      view_.D2MsgLAB(" Sending Data [DT] / Invio Dati [DT]");
       x_.XferStart = clock_.WholeSeconds();
       EnterState(kTxData);
     }
@@ -177,26 +176,26 @@ void Sender::Tick() {
     StepData();
     if (tx_state_ == kTxEnd) return;
   } else if (state == kTxSendEF) {
-    view_.Status("Sending End Of File [EF] / Invio Fine File [EF]");
+    view_.D2MsgLAB("Sending End Of File [EF] / Invio Fine File [EF]");
     if (held_ && !AwaitXon()) return;
     if (!Write(f_.YappEF)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitAF);
-    view_.Status(" Waiting Rx Ack EOF [AF] / In attesa Ack Rx Fine File [AF]");
+    view_.D2MsgLAB(" Waiting Rx Ack EOF [AF] / In attesa Ack Rx Fine File [AF]");
   } else if (state == kTxAwaitAF) {
     if (TimedOut()) return Fail(" TimeOut Rx Ack EOF [AF] / TimeOut Rx Ack Fine File [AF]");
     RefreshRate();
     if (rx_buffer_.Contains(f_.YappAF)) EnterState(kTxSendET);
   } else if (state == kTxSendET) {
-    view_.Status("Sending End Of Tx [ET] / Invio Fine Tx [ET]");
+    view_.D2MsgLAB("Sending End Of Tx [ET] / Invio Fine Tx [ET]");
     if (!Write(f_.YappET)) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitAT);
-    view_.Status(" Waiting Rx Ack EOT [AT] / In attesa Rx Ack Fine Tx [AT]");
+    view_.D2MsgLAB(" Waiting Rx Ack EOT [AT] / In attesa Rx Ack Fine Tx [AT]");
   } else if (state == kTxAwaitAT) {
     if (TimedOut()) return Fail(" TimeOut Rx Ack EOT [AT] / TimeOut Rx Ack Fine Tx [AT]");
     if (rx_buffer_.Contains(f_.YappAT)) {
-      view_.Status(" Transfer: NORMAL END / Trasferimento: FINE normale");
+      view_.D2MsgLAB(" Transfer: NORMAL END / Trasferimento: FINE normale");
       EnterState(kTxEnd);
     }
   } else if (state == kTxEnd) {
@@ -269,15 +268,15 @@ void Sender::ShowTxProgress() {
   if (x_.BlocksDone > 0)
     x_.TimeToEnd =
         std::max<std::int64_t>(0, x_.Elapsed * (x_.BlockCount - x_.BlocksDone) / x_.BlocksDone);
-  view_.PrintBytes(0, 0, Pair(x_.BytesDone, x_.BlocksDone));
-  view_.PrintBytes(1, 0, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
-  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
-  view_.PrintTime(1, 3, core::FormatElapsed(x_.Elapsed));
-  view_.PrintTime(2, 3, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
-  view_.PrintTime(3, 3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
+  view_.D2BytesShow(kRowDone, Pair(x_.BytesDone, x_.BlocksDone));
+  view_.D2BytesShow(kRowToCome, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
+  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
+  view_.D2TimeShow(1, core::FormatElapsed(x_.Elapsed));
+  view_.D2TimeShow(2, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
+  view_.D2TimeShow(3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
   const double share =
       static_cast<double>(x_.BytesDone) / (static_cast<double>(tx_file_length_) * 2) * 100;
-  view_.ShowBar(std::min(kBarWidth, static_cast<int>(std::floor(share)) + 1));
+  view_.D2WorkLa3(std::min(kBarWidth, static_cast<int>(std::floor(share)) + 1));
 }
 
 // Bytes a second and the total time from the seconds since the data began.
@@ -295,15 +294,21 @@ void Sender::RefreshRate() {
   if (now == rate_shown_at_) return;
   rate_shown_at_ = now;
   UpdateRate();
-  view_.PrintBytes(3, 0, RightAligned(Digits(x_.BytesPerSec), kCountColumns));
+  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
 }
 
 void Sender::Finish() {
   file_.close();
-  view_.PrintTime(4, 3, core::TimeText(clock_.Now()));
+  view_.D2TimeShow(4, core::TimeText(clock_.Now()));
   if (link_.TransparentOn() == 1) link_.ReturnToConverse();
   tx_state_ = kTxIdle;
-  view_.Ended(true);
+  view_.SetTimer(TransferTimer::kD2Timer, false);
+  view_.SetTimer(TransferTimer::kD2YappTxTimer, false);
+  view_.SetTimer(TransferTimer::kTermTimer, true);
+  if (request_.StayOnEnd == 0) {
+    view_.SetTimer(TransferTimer::kD2Orologio, false);
+    view_.HideWindow();
+  }
 }
 
 }  // namespace yapp

@@ -50,6 +50,7 @@ class Sender {
     double timeout = 180;     // YappTimeout
     // The pause after each data byte: the time the byte takes on the line.
     double byte_pause = 0;
+    int StayOnEnd = 0;  // WAIT: the window stays at the end
   };
   enum class Opened { kOk, kNoFile, kHeaderTooLong };
   // Opens the file (a missing one is created empty) and sets the figures;

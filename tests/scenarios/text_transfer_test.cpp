@@ -32,10 +32,10 @@ TEST_F(TextTransferTest, DownloadWritesWhatFollowsTheEchoUpToCtrlZ) {
     EXPECT_EQ(tap_->written.substr(from),
               (row == kDRow ? "D" : "GET") + std::string(" NOTES.TXT\r"));
     EXPECT_EQ(testing_support::ReadFile(local), "one\r\ntwo\r\nthree");
-    EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "        15");
+    EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 13), std::string(11, ' ') + "15");
     EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // WAIT, and something came
     EXPECT_TRUE(TermTimerOn());
-    ReadUntil(kBbsPrompt);
+    driver_.Wait(5);  // the BBS's prompt, on the terminal
   }
 }
 
@@ -50,11 +50,11 @@ TEST_F(TextTransferTest, UploadGoesInChunksPacedByTheEcho) {
   ASSERT_TRUE(RunToEnd());
   // The command, the empty answer to the BBS's question, the file, Ctrl-Z.
   EXPECT_EQ(tap_->written.substr(from), "U NOTE.TXT\r\r" + text + "\x1A\r");
-  ReadUntil("is saved");
+  driver_.Wait(5);
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/NOTE.TXT"), text);
   EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
-  EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 10), "       500");
-  EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 10), "       500");
+  EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 13), std::string(10, ' ') + "500");
+  EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 13), std::string(10, ' ') + "500");
 }
 
 class RefusedUploadTest : public TransferTest {

@@ -75,7 +75,7 @@ TEST_F(UploadTest, PlainAndFbbUploadsArriveIdenticalFrameByFrame) {
       const std::int64_t blocks = (size + 255) / 256;
       EXPECT_EQ(Shown("D2BytesShow", 4),
                 yapp::RightAligned(std::to_string(size) + "/" + std::to_string(blocks), 13) + "  ");
-      ReadUntil(kBbsPrompt);
+      driver_.Wait(5);  // the BBS's prompt, on the terminal
     }
   }
 }

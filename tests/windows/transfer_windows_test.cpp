@@ -35,6 +35,13 @@ class TransferWindowsTest : public WindowTest {
   std::string Status() { return driver_.Caption("Skdown2", "D2MsgLAB"); }
 };
 
+TEST_F(TransferWindowsTest, FilesOnTheTerminalOpensTheDialog) {
+  ui_.Unload("SkDOWN");
+  ASSERT_TRUE(driver_.Click("Skterm", "FilesLabel"));
+  EXPECT_TRUE(driver_.Visible("SkDOWN"));
+  EXPECT_EQ(ui_.active_form(), &ui_.form("SkDOWN"));
+}
+
 TEST_F(TransferWindowsTest, ListsFollowTheDirectionAndTheJobChoice) {
   EXPECT_EQ(driver_.PictureRow("SkDOWN", "DownTitPic", 1).substr(0, 18), " FILES -//----->>>");
   EXPECT_EQ(Modes(), kDownload);

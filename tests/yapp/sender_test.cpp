@@ -1,14 +1,14 @@
 // The sender alone against a scripted peer: flow control inside a block and
 // the waits that the peer can leave unanswered.
-#include "yapp/yapp_sender.h"
-
 #include <gtest/gtest.h>
 
-#include "fake_link.h"
+#include "receiver_fixture.h"
+#include "scripted_link.h"
 #include "support/temp_dir.h"
 #include "yapp/frames.h"
+#include "yapp/yapp_sender.h"
 
-namespace transfer_test {
+namespace yapp_test {
 namespace {
 
 class SenderTest : public ::testing::Test {
@@ -32,8 +32,8 @@ class SenderTest : public ::testing::Test {
 
   testing_support::TempDir dir_;
   core::VirtualClock clock_;
-  FakeLink link_{clock_};
-  FakeView view_;
+  ScriptedLink link_{clock_};
+  RecordingView view_;
   core::YappFrames frames_;
   core::TransferFigures figures_;
   yapp::Sender sender_{link_, clock_, view_, frames_, figures_};
@@ -88,10 +88,11 @@ TEST_F(SenderTest, NoXonEndsTheTransferAfterTheTimeOut) {
   const double start = clock_.Now();
   sender_.Tick();
   EXPECT_NEAR(clock_.Now() - start, 180, 0.1);
-  EXPECT_EQ(view_.statuses.back(), " TimeOut waiting for XON / TimeOut in attesa di XON");
+  EXPECT_EQ(view_.status(), " TimeOut waiting for XON / TimeOut in attesa di XON");
   EXPECT_EQ(link_.written.substr(from), std::string("\x02\x00", 2) + "c");
   sender_.Tick();  // state 99: the end
-  EXPECT_EQ(view_.ended, 1);
+  EXPECT_TRUE(view_.hidden);
+  EXPECT_TRUE(view_.timers[yapp::TransferTimer::kTermTimer]);
   EXPECT_FALSE(sender_.running());
   EXPECT_EQ(link_.written.substr(from + 3), "<converse>");
 }
@@ -110,10 +111,10 @@ TEST_F(SenderTest, AWriteThatTimesOutIsRetriedEachSecond) {
 
   link_.open = false;
   sender_.Tick();  // EF cannot go
-  EXPECT_EQ(view_.statuses.back(),
+  EXPECT_EQ(view_.status(),
             " ERROR writing to the TNC port / ERRORE scrivendo sulla porta del TNC");
   EXPECT_EQ(sender_.TxState(), yapp::kTxEnd);
 }
 
 }  // namespace
-}  // namespace transfer_test
+}  // namespace yapp_test

@@ -1,6 +1,6 @@
-// A TNC link and a transfer window that exist only for a test: the link
-// records what is written and hands out bytes the test queued, possibly once
-// virtual time reaches a moment; the view keeps what was shown.
+// A link for the sender's tests: it records what is written, hands out bytes
+// the test queued (some only once virtual time reaches a moment), lets the
+// test see each write as it happens and makes writes time out on demand.
 #pragma once
 
 #include <deque>
@@ -10,13 +10,12 @@
 
 #include "core/clock.h"
 #include "yapp/link.h"
-#include "yapp/transfer_view.h"
 
-namespace transfer_test {
+namespace yapp_test {
 
-class FakeLink final : public yapp::Link {
+class ScriptedLink final : public yapp::Link {
  public:
-  explicit FakeLink(core::Clock& clock) : clock_(clock) {}
+  explicit ScriptedLink(core::Clock& clock) : clock_(clock) {}
   bool SendLine(std::string_view text) override { return SendText(std::string(text) + "\r"); }
   bool SendText(std::string_view bytes) override {
     if (!open) return false;
@@ -63,27 +62,4 @@ class FakeLink final : public yapp::Link {
   core::Clock& clock_;
 };
 
-class FakeView final : public yapp::TransferView {
- public:
-  void Status(std::string_view text) override { statuses.emplace_back(text); }
-  void PrintBytes(int row, int, std::string_view text) override { bytes[row] = text; }
-  void PrintTime(int row, int, std::string_view text) override { times[row] = text; }
-  void ShowBar(int filled) override { bar = filled; }
-  void DisableStart() override { start_disabled = true; }
-  void Beep() override { ++beeps; }
-  void Ended(bool may_stay) override {
-    ++ended;
-    ended_may_stay = may_stay;
-  }
-
-  std::vector<std::string> statuses;
-  std::map<int, std::string> bytes;
-  std::map<int, std::string> times;
-  int bar = -1;
-  bool start_disabled = false;
-  int beeps = 0;
-  int ended = 0;
-  bool ended_may_stay = false;
-};
-
-}  // namespace transfer_test
+}  // namespace yapp_test

@@ -1,0 +1,371 @@
+#include "yapp/receiver.h"
+
+#include <cmath>
+
+#include "core/text.h"
+#include "yapp/frames.h"
+
+namespace yapp {
+namespace {
+
+// States are halves at the finest (3.5), so twice a state is a whole number
+// a switch can take.
+constexpr int Key(double state) {
+  return static_cast<int>(state * 2);
+}
+
+constexpr std::string_view kMsgBadSize =
+    " Invalid file size in the header / Dimensione del file non valida nella testata";
+constexpr std::string_view kCancelBadSize = "Invalid file size";
+constexpr std::string_view kMsgOpenFailed =
+    " ERROR opening the file for the data / ERRORE in apertura del file per i dati";
+constexpr std::string_view kMsgWriteFailed =
+    " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti";
+constexpr std::string_view kMsgRebuildFailed =
+    " File rebuild FAILED, local file kept / Ricostruzione FILE FALLITA, file locale conservato";
+
+}  // namespace
+
+Receiver::Receiver(Link& link, core::Clock& clock, TransferView& view,
+                   const core::Settings& settings, const core::YappFrames& frames,
+                   core::TransferFigures& figures)
+    : link_(link), clock_(clock), view_(view), settings_(settings), f_(frames), x_(figures) {}
+
+bool Receiver::Start(const ReceiveRequest& request) {
+  if (request.LocalName.empty()) {
+    view_.Beep();
+    Status("Local File name required / MANCA il nome del file LOCALE");
+    return false;
+  }
+  request_ = request;
+  timeout_ = static_cast<long>(std::floor(settings_.YappTimeout));
+  // What a transfer left behind must not be joined into this one.
+  x_.Resuming = 0;
+  x_.ResumeAllowed = request.YappVariant == kPlainYapp ? "N" : "Y";
+  record_.Close();
+  running_ = true;
+  EnterState(kRxStart);
+  view_.SetTimer(TransferTimer::kTermTimer, false);
+  view_.SetTimer(TransferTimer::kD2YappRxTimer, true);
+  return true;
+}
+
+void Receiver::EnterState(double next) {
+  state_ = next;
+}
+
+bool Receiver::TimedOut() const {
+  return Now() > state_time_ + timeout_;
+}
+
+bool Receiver::Fail(std::string_view message, bool beep) {
+  if (beep) view_.Beep();
+  Status(message);
+  EnterState(kRxEnd);
+  return false;
+}
+
+void Receiver::ReceiverTick() {
+  if (!running_) return;
+  view_.SetTimer(TransferTimer::kD2YappTxTimer, false);
+  if (Step()) rx_.Drain(link_);
+}
+
+void Receiver::Quit() {
+  record_.Close();
+  running_ = false;
+}
+
+bool Receiver::Step() {
+  const bool plain = request_.YappVariant == kPlainYapp;
+  switch (Key(state_)) {
+    case Key(kRxStart):
+      view_.DisableStartButtons();
+      Status("TNC in Transparent Mode / TNC in Modo Trasparente");
+      EnterTransparentMode(link_, clock_);
+      rx_.Clear();
+      if (plain) {
+        Status("Waiting for Send Init [SI] / In attesa del codice Inizio Invio [SI]");
+        state_time_ = Now();
+      }
+      EnterState(plain ? kRxWaitSendInitPlain : kRxSendCommand);
+      return true;
+
+    case Key(kRxSendCommand):
+      Status("");
+      Status("Sending File Name to download / Invio del Nome del File da ricevere");
+      link_.SendLine(request_.CommandLine);
+      core::PauseSeconds(clock_, 1.0);
+      state_time_ = Now();
+      EnterState(kRxWaitSendInit);
+      return true;
+
+    case Key(kRxWaitSendInit):
+      if (TimedOut()) {
+        Status(" TimeOut on sending File name /TimeOut sull'invio del nome del File");
+        EnterState(kRxEnd);
+        EndTransfer();
+        return false;
+      }
+      if (TakeSendInit(rx_, f_, false)) {
+        EnterState(kRxSendReady);
+      } else if (HasPrompt(rx_)) {
+        // The BBS answered with its prompt: it has no such file.
+        core::PauseSeconds(clock_, 15.0);
+        rx_.CutAfter(">");
+        Status(" File to donwload NOT found / File da ricevere NON trovato");
+        EnterState(kRxEnd);
+        EndTransfer();
+        return false;
+      }
+      return true;
+
+    case Key(kRxWaitSendInitPlain):
+      if (Now() > state_time_ + 3 * timeout_)
+        return Fail(" TimeOut on waiting for Send Init [SI] / TimeOut in attesa codice [SI]",
+                    false);
+      if (TakeSendInit(rx_, f_, true)) EnterState(kRxSendReady);
+      return true;
+
+    case Key(kRxSendReady):
+      link_.SendText(f_.YappRR);
+      core::TenthPause(clock_);
+      Status("Waiting for File Header / In Attesa della Testata del File");
+      state_time_ = Now();
+      EnterState(kRxWaitHeader);
+      return true;
+
+    // The header's states share the header's time-out.
+    case Key(kRxWaitHeader):
+    case Key(kRxWaitHeaderLength):
+    case Key(kRxWaitHeaderFields):
+    case Key(kRxWaitHeaderSize):
+      if (TimedOut())
+        return Fail(" TimeOut on receiving File Header / TimeOut su ricezione Testata del File",
+                    false);
+      if (state_ == kRxWaitHeader && TakeHeaderStart(rx_, f_, plain))
+        EnterState(kRxWaitHeaderLength);
+      else if (state_ == kRxWaitHeaderLength && !rx_.empty())
+        EnterState(kRxTakeHeaderLength);
+      else if (state_ == kRxWaitHeaderFields && HeaderFieldsArrived(rx_))
+        EnterState(kRxCutHeaderName);
+      else if (state_ == kRxWaitHeaderSize && rx_.Contains(std::string_view("\0", 1)))
+        EnterState(kRxReadHeaderSize);
+      return true;
+
+    case Key(kRxTakeHeaderLength):
+      rx_.CutFront(1);  // the length byte; the zeros delimit the fields
+      EnterState(kRxWaitHeaderFields);
+      return true;
+
+    case Key(kRxCutHeaderName):
+      CutHeaderName(rx_);  // the local name is used, not the sender's
+      EnterState(kRxWaitHeaderSize);
+      return true;
+
+    case Key(kRxReadHeaderSize): {
+      EnterState(kRxAnswerHeader);
+      const std::string size_text = HeaderSizeText(rx_);
+      const auto size = ParseSizeText(size_text);
+      if (!size) {
+        link_.SendLine(CancelFrame(f_, kCancelBadSize));
+        return Fail(kMsgBadSize, true);
+      }
+      x_.FileSize = *size;
+      x_.BlockCount = BlocksOf(x_.FileSize, 256);
+      x_.BytesDone = 0;
+      x_.BlocksDone = 0;
+      view_.D2BytesShow(kRowSize, size_text + "/" + Digits(x_.BlockCount));
+      return true;
+    }
+
+    case Key(kRxAnswerHeader):
+      return AnswerTheHeader();
+
+    case Key(kRxOpenRecordFile):
+      Status("Opening Disk File for Recording Incoming Data Blocks");
+      if (!record_.Open(x_.RecordFile)) return Fail(kMsgOpenFailed, true);
+      BeginDataPhase(x_, Now());
+      state_time_ = Now();
+      Status("Decoding Incoming Data Blocks / Decodifica blocchi di dati in arrivo");
+      // An empty file has no block: EF follows the answer directly.
+      EnterState(x_.ExpectedBytes == 0 ? kRxCloseRecordFile : kRxWaitBlock);
+      return true;
+
+    case Key(kRxWaitBlock):
+      if (TimedOut()) return Fail(" ERROR receiving data blocks / ERRORE sui dati ricevuti", true);
+      if (BlockStartArrived(rx_, f_)) EnterState(kRxTakeBlockStart);
+      return true;
+
+    case Key(kRxTakeBlockStart):
+      x_.BlockLength = TakeBlockStart(rx_, f_);
+      state_time_ = Now();
+      EnterState(kRxWaitBlockData);
+      return true;
+
+    case Key(kRxWaitBlockData):
+      if (TimedOut())
+        return Fail(" TimeOut on receiving data blocks / TimeOut sulla ricezione dei dati", false);
+      if (rx_.size() >= static_cast<std::size_t>(x_.BlockLength)) EnterState(kRxBlockArrived);
+      return true;
+
+    case Key(kRxBlockArrived):
+      if (!rx_.empty()) EnterState(kRxStoreBlock);
+      return true;
+
+    case Key(kRxStoreBlock):
+      return StoreTheBlock();
+
+    case Key(kRxCloseRecordFile):
+      if (!record_.Close()) return Fail(kMsgWriteFailed, true);
+      state_time_ = Now();
+      EnterState(kRxWaitEndOfFile);
+      return true;
+
+    case Key(kRxWaitEndOfFile):
+      Status(" Waiting for receiving EOF [EF] / In attesa del codice di Fine File");
+      if (TimedOut())
+        return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx del codice di Fine File [EF]",
+                    true);
+      if (EndOfFileArrived(rx_, f_)) EnterState(kRxTakeEndOfFile);
+      return true;
+
+    case Key(kRxTakeEndOfFile):
+      x_.SenderCancelled = TakeEndOfFile(rx_, f_) ? 1 : 0;
+      Status(" Received EOF [EF] / Ricevuto il codice di Fine File [EF]");
+      EnterState(kRxSendEndOfFileAck);
+      return true;
+
+    case Key(kRxSendEndOfFileAck):
+      EnterState(kRxWaitEndOfTransmission);
+      if (x_.SenderCancelled) return false;
+      Status(" Sending Acknowledge EOF [AF] / Invio codice di Ricevuto Fine File [AF]");
+      link_.SendLine(f_.YappAF);
+      state_time_ = Now();
+      return true;
+
+    case Key(kRxWaitEndOfTransmission):
+      if (x_.SenderCancelled) {
+        EnterState(kRxTakeEndOfTransmission);
+        return false;
+      }
+      Status(" Waiting for receiving EOT [ET] / In attesa del codice di Fine Tx [ET]");
+      if (TimedOut())
+        return Fail(" TimeOut on receiving EOT [ET] / TimeOut su Rx Fine Tx [ET]", true);
+      if (rx_.Contains(f_.YappET)) EnterState(kRxTakeEndOfTransmission);
+      return true;
+
+    case Key(kRxTakeEndOfTransmission):
+      CutEndOfTransmission(rx_, f_);
+      Status(" Received EOT [ET] / Ricevuto il codice di Fine Tx [ET]");
+      EnterState(kRxSendEndOfTransmissionAck);
+      return true;
+
+    case Key(kRxSendEndOfTransmissionAck):
+      EnterState(kRxFinish);
+      if (x_.SenderCancelled) return false;
+      Status(" Sending Acknowledge EOT [AT] / Invio codice di Ricevuto Fine Tx [AT]");
+      link_.SendLine(f_.YappAT);
+      state_time_ = Now();
+      return true;
+
+    case Key(kRxFinish):
+      if (plain) {
+        Status(" Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+        ShowEndTime();
+        EndTransfer();
+        return false;
+      }
+      Status(" Waiting for MB Prompt / In attesa del Prompt del MB");
+      if (TimedOut())
+        return Fail(" TimeOut on Waiting for MB Prompt / TimeOut aspettando il Prompt del MB",
+                    true);
+      if (HasPrompt(rx_)) {
+        Status(" Transfer: NORMAL END / Tasferimento: FINE senza errori");
+        ShowEndTime();
+        EnterState(kRxEnd);
+      }
+      return true;
+
+    case Key(kRxEnd):
+      RebuildFile();
+      EndTransfer();
+      return false;
+  }
+  return true;
+}
+
+bool Receiver::AnswerTheHeader() {
+  Status(" Sending Ready to Receive File [RF] / Invio Pronto a Ricevere [RF]");
+  const bool plain = x_.ResumeAllowed != "Y";
+  switch (AnswerHeader(link_, f_, x_, request_.LocalName)) {
+    case HeaderAnswer::kWholeFile:
+      if (!plain) core::NextSecondPause(clock_);
+      break;
+    case HeaderAnswer::kAlreadyReceived:
+      Status(" File already received / File GIA' ricevuto");
+      core::NextSecondPause(clock_);
+      EnterState(kRxEnd);
+      return false;
+    case HeaderAnswer::kLargerOnDisk:
+      Status(" A more large File still on disk / Esiste un File PIU' ampio");
+      core::NextSecondPause(clock_);
+      EnterState(kRxEnd);
+      return false;
+    case HeaderAnswer::kResume:
+      core::NextSecondPause(clock_);
+      view_.D2BytesShow(kRowResume, Digits(x_.ResumeOffset) + "/" + Digits(x_.ResumeOffset / 256));
+      break;
+  }
+  EnterState(kRxOpenRecordFile);
+  return true;
+}
+
+bool Receiver::StoreTheBlock() {
+  const StoredBlock block = StoreBlock(rx_, x_, record_, Now());
+  if (block.more_to_come) {
+    const std::string& language = settings_[16];
+    if (language == "ENG") view_.D2BytesDes(kRowBlockLength, "Block Length");
+    if (language == "ITA") view_.D2BytesDes(kRowBlockLength, "Lungh. Blocco");
+    view_.D2BytesShow(kRowSize, Digits(x_.FileSize) + "/" + Digits(x_.BlockCount));
+    view_.D2BytesShow(kRowBlockLength, Digits(x_.BlockLength));
+  }
+  if (!block.written) return Fail(kMsgWriteFailed, true);
+  view_.D2BytesShow(kRowDone, Digits(x_.BytesDone) + "/" + Digits(x_.BlocksDone));
+  view_.D2BytesShow(kRowToCome, Digits(x_.BytesLeft) + "/" + Digits(x_.BlockCount - x_.BlocksDone));
+  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
+  view_.D2TimeShow(kRowElapsed, core::FormatElapsed(x_.Elapsed));
+  view_.D2TimeShow(kRowToEnd, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
+  view_.D2TimeShow(kRowTotal, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
+  if (const auto width = BarWidth(x_.BytesDone, x_.FileSize, 50)) view_.D2WorkLa3(*width);
+  EnterState(x_.BytesDone == x_.ExpectedBytes ? kRxCloseRecordFile : kRxWaitBlock);
+  return true;
+}
+
+void Receiver::ShowEndTime() {
+  view_.D2TimeShow(kRowEndAt, core::TimeText(clock_.Now()));
+}
+
+void Receiver::RebuildFile() {
+  record_.Close();
+  if (!NeedsRebuild(x_)) return;
+  Status(" File rebuilding");
+  if (JoinResumedFile(x_, request_.LocalName))
+    Status(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
+  else
+    Status(kMsgRebuildFailed);
+}
+
+void Receiver::EndTransfer() {
+  view_.SetTimer(TransferTimer::kD2Timer, false);
+  view_.SetTimer(TransferTimer::kD2YappRxTimer, false);
+  if (link_.TransparentOn() == 1) link_.ReturnToConverse();
+  view_.SetTimer(TransferTimer::kTermTimer, true);
+  if (request_.StayOnEnd == 0) {
+    view_.SetTimer(TransferTimer::kD2Orologio, false);
+    view_.HideWindow();
+  }
+  running_ = false;
+}
+
+}  // namespace yapp

@@ -1,0 +1,117 @@
+// The YAPP receiver: one file from a BBS or another station, one state step
+// per tick of the transfer window's D2YappRxTimer. Plain "Yapp" waits for the
+// sender's SI; the FBB modes "YD" and "YGET" send the command line, resume a
+// partly received file or refuse one already complete, and wait for the BBS
+// prompt afterwards.
+//
+// States keep their numbers; every change goes through EnterState. The
+// engine does no I/O of its own: the link, the clock and the window's fields
+// come in through Link, core::Clock and TransferView.
+#pragma once
+
+#include <string>
+
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/yapp_shared.h"
+#include "yapp/link.h"
+#include "yapp/reception.h"
+#include "yapp/rx_buffer.h"
+#include "yapp/transfer_view.h"
+
+namespace yapp {
+
+// RxState values.
+inline constexpr double kRxStart = 1;
+inline constexpr double kRxSendCommand = 2;
+inline constexpr double kRxWaitSendInit = 3;
+inline constexpr double kRxWaitSendInitPlain = 3.5;
+inline constexpr double kRxSendReady = 4;
+inline constexpr double kRxWaitHeader = 5;
+inline constexpr double kRxWaitHeaderLength = 6;
+inline constexpr double kRxTakeHeaderLength = 7;
+inline constexpr double kRxWaitHeaderFields = 8;
+inline constexpr double kRxCutHeaderName = 9;
+inline constexpr double kRxWaitHeaderSize = 10;
+inline constexpr double kRxReadHeaderSize = 11;
+inline constexpr double kRxAnswerHeader = 12;
+inline constexpr double kRxOpenRecordFile = 13;
+inline constexpr double kRxWaitBlock = 14;
+inline constexpr double kRxTakeBlockStart = 15;
+inline constexpr double kRxWaitBlockData = 16;
+inline constexpr double kRxBlockArrived = 17;
+inline constexpr double kRxStoreBlock = 18;
+inline constexpr double kRxCloseRecordFile = 19;
+inline constexpr double kRxWaitEndOfFile = 20;
+inline constexpr double kRxTakeEndOfFile = 21;
+inline constexpr double kRxSendEndOfFileAck = 22;
+inline constexpr double kRxWaitEndOfTransmission = 23;
+inline constexpr double kRxTakeEndOfTransmission = 24;
+inline constexpr double kRxSendEndOfTransmissionAck = 25;
+inline constexpr double kRxFinish = 26;
+inline constexpr double kRxEnd = 99;
+
+// YappVariant values.
+inline constexpr int kPlainYapp = 1;
+inline constexpr int kFbbYapp = 2;
+
+struct ReceiveRequest {
+  int YappVariant = kPlainYapp;
+  std::string CommandLine;  // "YD name" or "YGET name"; unused in plain mode
+  std::string LocalName;
+  int StayOnEnd = 0;
+};
+
+class Receiver {
+ public:
+  Receiver(Link& link, core::Clock& clock, TransferView& view, const core::Settings& settings,
+           const core::YappFrames& frames, core::TransferFigures& figures);
+
+  // Starts at state 1 (the terminal's timer is stopped, D2YappRxTimer
+  // started). Without a local name nothing starts: the status line says so
+  // and the result is false.
+  bool Start(const ReceiveRequest& request);
+  // One tick: the step of the current state, then every byte waiting at the
+  // link into RxBuffer.
+  void ReceiverTick();
+  // Abandons the transfer (the window's Quit): what was written so far stays
+  // on disk, a resumed file is not joined.
+  void Quit();
+
+  double RxState() const { return state_; }
+  bool running() const { return running_; }
+  const RxBuffer& rx_buffer() const { return rx_; }
+
+  // State 99's two procedures.
+  void RebuildFile();
+  void EndTransfer();
+
+ private:
+  // False when the step ends the tick at once.
+  bool Step();
+  void EnterState(double next);
+  void Status(std::string_view text) { view_.D2MsgLAB(text); }
+  bool TimedOut() const;
+  long Now() const { return clock_.WholeSeconds(); }
+  // A time-out or other failure: the message, state 99 on the next tick.
+  bool Fail(std::string_view message, bool beep);
+  bool AnswerTheHeader();
+  bool StoreTheBlock();
+  void ShowEndTime();
+
+  Link& link_;
+  core::Clock& clock_;
+  TransferView& view_;
+  const core::Settings& settings_;
+  const core::YappFrames& f_;
+  core::TransferFigures& x_;
+  RxBuffer rx_;
+  RecordFile record_;
+  ReceiveRequest request_;
+  double state_ = kRxEnd;
+  bool running_ = false;
+  long state_time_ = 0;  // StateTime
+  long timeout_ = 180;   // YappTimeout
+};
+
+}  // namespace yapp
