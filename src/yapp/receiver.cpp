@@ -14,6 +14,9 @@ constexpr int Key(double state) {
   return static_cast<int>(state * 2);
 }
 
+// How long EF alone waits for a cancel that may follow it.
+constexpr double kCancelGrace = 0.25;
+
 constexpr std::string_view kMsgBadSize =
     " Invalid file size in the header / Dimensione del file non valida nella testata";
 constexpr std::string_view kCancelBadSize = "Invalid file size";
@@ -219,6 +222,7 @@ bool Receiver::Step() {
     case Key(kRxCloseRecordFile):
       if (!record_.Close()) return Fail(kMsgWriteFailed, true);
       state_time_ = Now();
+      ef_seen_at_ = -1;
       EnterState(kRxWaitEndOfFile);
       return true;
 
@@ -227,7 +231,17 @@ bool Receiver::Step() {
       if (TimedOut())
         return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx del codice di Fine File [EF]",
                     true);
-      if (EndOfFileArrived(rx_, f_)) EnterState(kRxTakeEndOfFile);
+      switch (LookForEndOfFile(rx_, f_)) {
+        case EndOfFile::kNotYet:
+          break;
+        case EndOfFile::kCancelMayFollow:
+          // A cancel sent right behind EF may still be on the line.
+          if (ef_seen_at_ < 0) ef_seen_at_ = clock_.Now();
+          if (clock_.Now() - ef_seen_at_ < kCancelGrace) break;
+          [[fallthrough]];
+        case EndOfFile::kArrived:
+          EnterState(kRxTakeEndOfFile);
+      }
       return true;
 
     case Key(kRxTakeEndOfFile):

@@ -111,7 +111,8 @@ class Receiver {
   double state_ = kRxEnd;
   bool running_ = false;
   long state_time_ = 0;  // StateTime
-  long timeout_ = 180;   // YappTimeout
+  double ef_seen_at_ = -1;
+  long timeout_ = 180;  // YappTimeout
 };
 
 }  // namespace yapp

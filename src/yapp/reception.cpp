@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "core/file_names.h"
@@ -155,7 +156,11 @@ StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file,
   x.Elapsed = now - x.XferStart;
   x.BytesPerSec = static_cast<std::int64_t>(static_cast<double>(x.BytesDone) / (x.Elapsed + 0.1));
   if (x.BytesPerSec > 0) x.TotalTime = x.FileSize / x.BytesPerSec;
-  x.TimeToEnd = std::max<std::int64_t>(0, x.Elapsed * (x.BlockCount - x.BlocksDone) / x.BlocksDone);
+  // A size announced near the 64-bit limit must not overflow the estimate.
+  const __int128 to_end =
+      static_cast<__int128>(x.Elapsed) * (x.BlockCount - x.BlocksDone) / x.BlocksDone;
+  x.TimeToEnd = static_cast<std::int64_t>(
+      std::clamp<__int128>(to_end, 0, std::numeric_limits<std::int64_t>::max()));
   return result;
 }
 
@@ -183,6 +188,7 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
   if (ec) return false;
   const std::int64_t kept = ResumeOffsetFor(local_length);
   const auto received = core::FindFile(kResumeFile);
+  if (!received) return false;
 
   // The join is built beside the local file, so putting it in place is one
   // rename on one file system.
@@ -191,7 +197,7 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
   std::string join_name = (dir / ".skydrift-join-XXXXXX").string();
   const int out = ::mkstemp(join_name.data());
   if (out < 0) return false;
-  bool ok = CopyInto(out, *local, kept) && (!received || CopyInto(out, *received, -1));
+  bool ok = CopyInto(out, *local, kept) && CopyInto(out, *received, -1);
   ok = ::fsync(out) == 0 && ok;
   ok = ::close(out) == 0 && ok;
   if (ok) {

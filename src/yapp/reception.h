@@ -111,8 +111,9 @@ inline bool NeedsRebuild(const core::TransferFigures& x) {
 // of "resume.tmp". The join is written to a new file beside the local one,
 // flushed and synced; the old local file is kept as the old copy (the base
 // name, up to the first full stop of the file name, with ".old"); then the
-// join takes the local name in one rename. When anything fails, the local
-// file is left as it was and false is returned. x.Resuming becomes 0 when the
+// join takes the local name in one rename. When anything fails (no local
+// file, no "resume.tmp", a full disk), the local file is left as it was and
+// false is returned. x.Resuming becomes 0 when the
 // join is in place. "resume.tmp" stays on disk.
 bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name);
 // The old copy's name for a local name.

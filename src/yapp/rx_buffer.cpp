@@ -105,11 +105,12 @@ int TakeBlockStart(RxBuffer& rx, const core::YappFrames& f) {
   return code == 0 ? 256 : code;
 }
 
-bool EndOfFileArrived(const RxBuffer& rx, const core::YappFrames& f) {
+EndOfFile LookForEndOfFile(const RxBuffer& rx, const core::YappFrames& f) {
   const std::size_t at = rx.Find(f.YappEF);
-  if (at == 0) return false;
+  if (at == 0) return EndOfFile::kNotYet;
   const std::string_view after = rx.view().substr(at - 1 + f.YappEF.size());
-  return !(after.size() == 1 && after[0] == kCan);
+  if (after.empty() || (after.size() == 1 && after[0] == kCan)) return EndOfFile::kCancelMayFollow;
+  return EndOfFile::kArrived;
 }
 
 bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f) {

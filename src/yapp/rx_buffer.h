@@ -65,9 +65,14 @@ bool BlockStartArrived(const RxBuffer& rx, const core::YappFrames& f);
 // block's length, 1 to 256 (0 on the line stands for 256). Call only once
 // BlockStartArrived.
 int TakeBlockStart(RxBuffer& rx, const core::YappFrames& f);
-// EF has arrived. While a lone CAN follows it, it counts as not yet arrived,
-// so the next tick sees whether 6 comes (see TakeEndOfFile).
-bool EndOfFileArrived(const RxBuffer& rx, const core::YappFrames& f);
+enum class EndOfFile {
+  kNotYet,
+  // EF is the last byte so far, or a lone CAN follows it: the sender's
+  // cancel (CAN 6 after EF) may still be on its way.
+  kCancelMayFollow,
+  kArrived,
+};
+EndOfFile LookForEndOfFile(const RxBuffer& rx, const core::YappFrames& f);
 // Cuts after the first EF. When CAN 6 follow it the sender gave up after EF:
 // those and the five bytes after them are dropped and the result is true
 // (SenderCancelled).

@@ -122,7 +122,14 @@ TEST(YappRxRules, FramesFoundAndCutInTheBuffer) {
     return std::to_string(yapp::TakeBlockStart(rx, kF));
   };
   auto ef = [](yapp::RxBuffer& rx) {
-    if (!yapp::EndOfFileArrived(rx, kF)) return std::string("no");
+    switch (yapp::LookForEndOfFile(rx, kF)) {
+      case yapp::EndOfFile::kNotYet:
+        return std::string("no");
+      case yapp::EndOfFile::kCancelMayFollow:
+        return std::string("maybe");
+      case yapp::EndOfFile::kArrived:
+        break;
+    }
     return std::string(yapp::TakeEndOfFile(rx, kF) ? "cancelled" : "found");
   };
   auto et = [](yapp::RxBuffer& rx) {
@@ -153,9 +160,11 @@ TEST(YappRxRules, FramesFoundAndCutInTheBuffer) {
        "dd"},
       {"DT 0 is 256", Bytes({2, 0}) + "d", block, "256", "d"},
       {"DT without its length", "x" + Bytes({2}), block, "no", "x" + Bytes({2})},
-      {"EF", "tail" + Bytes({3, 1}), ef, "found", ""},
+      {"EF alone: a cancel may follow", "tail" + Bytes({3, 1}), ef, "maybe",
+       "tail" + Bytes({3, 1})},
+      {"EF and other bytes", "tail" + Bytes({3, 1, 13}), ef, "found", "\r"},
       {"EF then CAN 6 Abort CR", Bytes({3, 1, 24, 6}) + "Abort\r", ef, "cancelled", "\r"},
-      {"EF then a lone CAN waits", Bytes({3, 1, 24}), ef, "no", Bytes({3, 1, 24})},
+      {"EF then a lone CAN", Bytes({3, 1, 24}), ef, "maybe", Bytes({3, 1, 24})},
       {"EF then CAN other", Bytes({3, 1, 24, 5}), ef, "found", Bytes({24, 5})},
       {"ET", Bytes({9, 4, 1, 7}), et, "cut", Bytes({7})},
       {"no ET: first byte", Bytes({9, 4, 2}), et, "cut", Bytes({4, 2})},

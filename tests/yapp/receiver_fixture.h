@@ -102,6 +102,16 @@ inline std::string Pattern(std::size_t size, int seed = 0) {
   return s;
 }
 
+// Whether two byte strings are equal; when not, their sizes and where they
+// first differ (a file's bytes would swamp the output).
+inline ::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " bytes where " << want.size()
+                                       << " were expected, first difference at " << at;
+}
+
 class ReceiverTest : public ::testing::Test {
  protected:
   // `bbs_keys` are more keys of the BBS's section.
@@ -126,6 +136,7 @@ class ReceiverTest : public ::testing::Test {
 
   // Connected to the BBS and past its prompt, in converse mode.
   void Connect() {
+    seen_.clear();
     tnc_.SendLine("c N0BBS-1");
     ASSERT_TRUE(ReadUntil(">\r", 60)) << seen_;
   }

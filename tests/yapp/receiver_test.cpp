@@ -31,7 +31,7 @@ TEST_F(FbbDownloadTest, WholeFileWithTheFbbHeaderAndItsDateField) {
   Run();
 
   EXPECT_FALSE(receiver_.running());
-  EXPECT_EQ(ReadFile("data.bin"), data);
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
   // Transparent mode, the command, RR, RF (no CR), AF and AT as lines, back to
   // converse mode.
   EXPECT_EQ(link_.sent,
@@ -72,11 +72,227 @@ TEST_F(FbbDownloadTest, ResumeKeepsTheFirst512BytesAndJoinsTheRest) {
   const std::string z(1, '\0');
   EXPECT_NE(link_.sent.find(Bytes({6, 1, 21, 7}) + "R" + z + " 512" + z + Bytes({6, 3, 13})),
             std::string::npos);
-  EXPECT_EQ(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512));
-  EXPECT_EQ(ReadFile("data.old"), local);
-  EXPECT_EQ(ReadFile("resume.tmp"), remote.substr(512));
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512)));
+  EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
+  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), remote.substr(512)));
   EXPECT_EQ(view_.status(), " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
   EXPECT_EQ(figures_.Resuming, 0);
+}
+
+}  // namespace
+}  // namespace yapp_test
+
+namespace yapp_test {
+namespace {
+
+struct RefusalCase {
+  std::size_t local_size;
+  std::string frame;
+  std::string message;
+};
+
+TEST_F(FbbDownloadTest, ACompleteOrLargerLocalFileIsRefusedAndLeftAlone) {
+  const std::vector<RefusalCase> cases{
+      {3000, Bytes({24, 16}) + "Already Received\r", " File already received / File GIA' ricevuto"},
+      {4000, Bytes({24, 22}) + "Have a more large file\r",
+       " A more large File still on disk / Esiste un File PIU' ampio"},
+  };
+  OfferFile("DATA.BIN", Pattern(3000));
+  for (const auto& c : cases) {
+    const std::string local = Pattern(c.local_size, 5);
+    WriteFile("data.bin", local);
+    link_.sent.clear();
+    view_.messages.clear();
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    Run();
+    EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1}) + c.frame + kConverse)
+        << c.local_size;
+    EXPECT_EQ(view_.status(), c.message);
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local));
+    EXPECT_FALSE(std::filesystem::exists("resume.tmp"));
+    // The BBS took the refusal and is ready again.
+    seen_.clear();
+    EXPECT_TRUE(ReadUntil("(H for help) >", 10)) << seen_;
+    tnc_.OpenTncPort();
+    Connect();
+  }
+}
+
+TEST_F(FbbDownloadTest, AMissingFileEndsFifteenSecondsAfterThePrompt) {
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "NOSUCH.TXT", "nosuch.txt"));
+  const double t0 = clock_.Now();
+  Run();
+  EXPECT_EQ(view_.status(), " File to donwload NOT found / File da ricevere NON trovato");
+  EXPECT_GE(clock_.Now() - t0, 15);
+  EXPECT_LT(clock_.Now() - t0, 30);
+  EXPECT_EQ(link_.sent, "\x03trans\rYD NOSUCH.TXT\r" + kConverse);  // no RR
+  EXPECT_FALSE(std::filesystem::exists("nosuch.txt"));
+  EXPECT_EQ(receiver_.RxState(), yapp::kRxEnd);
+}
+
+TEST_F(FbbDownloadTest, ACancelAfterEndOfFileSkipsBothAcknowledgements) {
+  config_.stations.back().options["fault_cancel_after_ef"] = "on";
+  tnc_.OpenTncPort();  // the world again, with the fault
+  Connect();
+  const std::string data = Pattern(700);
+  OfferFile("DATA.BIN", data);
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+  Run();
+  EXPECT_EQ(figures_.SenderCancelled, 1);
+  EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 2}) + kConverse);
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori");
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
+}
+
+TEST_F(FbbDownloadTest, QuitInTheMiddleKeepsWhatArrivedAndJoinsNothing) {
+  const std::string remote = Pattern(3000);
+  const std::string local = Pattern(1000, 3);
+  OfferFile("DATA.BIN", remote);
+  WriteFile("data.bin", local);
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+  for (int i = 0; i < 20000 && figures_.BlocksDone < 3; ++i) Run(0.01);
+  ASSERT_EQ(figures_.BlocksDone, 3);
+  receiver_.Quit();
+  EXPECT_FALSE(receiver_.running());
+  const std::string sent = link_.sent;
+  Run(5);
+  EXPECT_EQ(link_.sent, sent);  // the engine does nothing more
+  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), remote.substr(512, 750)));
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local));
+  EXPECT_FALSE(std::filesystem::exists("data.old"));
+}
+
+TEST_F(FbbDownloadTest, TwentyMegabytesKeepTheirSizeAndResumeOffsetExact) {
+  const std::int64_t size = 20 * 1024 * 1024 + 1000;
+  const std::string remote = Pattern(static_cast<std::size_t>(size));
+  const std::string local = remote.substr(0, 20 * 1024 * 1024);
+  OfferFile("BIG.BIN", remote);
+  WriteFile("big.bin", local);
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "BIG.BIN", "big.bin"));
+  ASSERT_TRUE(RunUntilState(yapp::kRxAnswerHeader));
+  EXPECT_EQ(figures_.FileSize, size);
+  EXPECT_EQ(view_.bytes[yapp::kRowSize], "20972520/81924");
+  Run();
+  const std::string z(1, '\0');
+  EXPECT_NE(link_.sent.find(Bytes({21, 12}) + "R" + z + " 20971264" + z), std::string::npos);
+  EXPECT_EQ(figures_.ResumeOffset, 20971264);
+  EXPECT_EQ(figures_.ExpectedBytes, 1256);
+  EXPECT_EQ(view_.bytes[yapp::kRowResume], "20971264/81919");
+  EXPECT_TRUE(SameBytes(ReadFile("big.bin"), remote));
+  EXPECT_EQ(view_.status(), " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
+}
+
+// The BBS falls silent after some bytes of the file; each wait ends after
+// YappTimeout with its message.
+struct SilenceCase {
+  long stop_after;  // file bytes the BBS sends
+  double state;     // where the receiver waits
+  std::string message;
+  int beeps;
+};
+
+TEST_F(FbbDownloadTest, EachWaitOfTheDataPhaseTimesOut) {
+  settings_.YappTimeout = 30;
+  const std::vector<SilenceCase> cases{
+      {250, yapp::kRxWaitBlock, " ERROR receiving data blocks / ERRORE sui dati ricevuti", 1},
+      {600, yapp::kRxWaitBlockData,
+       " TimeOut on receiving data blocks / TimeOut sulla ricezione dei dati", 0},
+      {1000, yapp::kRxWaitEndOfFile,
+       " TimeOut on receiving EOF [EF] / TimeOut su Rx del codice di Fine File [EF]", 1},
+  };
+  const std::string data = Pattern(1000);
+  for (const auto& c : cases) {
+    config_.stations.back().options["fault_stop_after"] = std::to_string(c.stop_after);
+    tnc_.OpenTncPort();
+    Connect();
+    OfferFile("DATA.BIN", data);
+    view_ = RecordingView();
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    ASSERT_TRUE(RunUntilState(c.state)) << c.stop_after;
+    const double since = clock_.Now();
+    Run();
+    EXPECT_FALSE(receiver_.running());
+    EXPECT_EQ(view_.status(), c.message) << c.stop_after;
+    EXPECT_EQ(view_.beeps, c.beeps) << c.stop_after;
+    EXPECT_NEAR(clock_.Now() - since, 30 + 4.5, 1.5) << "time-out and the way back to converse";
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data.substr(0, c.stop_after / 250 * 250)))
+        << c.stop_after;
+    std::filesystem::remove("data.bin");
+  }
+}
+
+TEST_F(FbbDownloadTest, ATimeOutOfAResumedFileStillJoinsWhatArrived) {
+  settings_.YappTimeout = 30;
+  config_.stations.back().options["fault_stop_after"] = "600";
+  tnc_.OpenTncPort();
+  Connect();
+  const std::string remote = Pattern(3000);
+  const std::string local = Pattern(1000, 7);
+  OfferFile("DATA.BIN", remote);
+  WriteFile("data.bin", local);
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+  Run();
+  EXPECT_TRUE(view_.Showed(" TimeOut on receiving data blocks / TimeOut sulla ricezione dei dati"));
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512, 500)));
+  EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
+}
+
+struct BlockCase {
+  int block_size;
+  std::size_t file_size;
+  std::string size_row;  // after the first block
+  std::string length_row;
+};
+
+TEST_F(FbbDownloadTest, BlocksOfAnyLengthUpTo256) {
+  const std::vector<BlockCase> cases{
+      {128, 1000, "1000/8", "128"},
+      {250, 1000, "1000/4", "250"},
+      {256, 1000, "1000/4", "256"},  // length byte 0
+      {256, 512, "512/2", ""},       // no more than one block to come after the first
+      {100, 0, "", ""},              // an empty file: the header, then EF
+  };
+  for (const auto& c : cases) {
+    config_.stations.back().options["block_size"] = std::to_string(c.block_size);
+    config_.stations.back().options["header_date"] = c.block_size == 128 ? "off" : "on";
+    config_.stations.back().options["header_size_padded"] = c.block_size == 128 ? "off" : "on";
+    tnc_.OpenTncPort();
+    Connect();
+    view_ = RecordingView();
+    const std::string data = Pattern(c.file_size, c.block_size);
+    OfferFile("DATA.BIN", data);
+    std::filesystem::remove("data.bin");
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    Run();
+    EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori")
+        << c.block_size;
+    EXPECT_TRUE(std::filesystem::exists("data.bin")) << c.block_size;
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data)) << c.block_size;
+    if (!c.length_row.empty()) {
+      EXPECT_EQ(view_.bytes[yapp::kRowSize], c.size_row) << c.block_size;
+      EXPECT_EQ(view_.bytes[yapp::kRowBlockLength], c.length_row) << c.block_size;
+    }
+  }
+}
+
+TEST_F(ReceiverTest, PlainYappAfterTheUserAskedTheBbs) {
+  SetUpWorld();
+  Connect();
+  const std::string data = Pattern(2000);
+  OfferFile("DATA.BIN", data);
+  // The command typed in the terminal: "Ready to send" and SI arrive in
+  // converse mode, before the receiver starts.
+  tnc_.SendLine("YD DATA.BIN");
+  ASSERT_TRUE(ReadUntil("protocol.", 30));
+  ASSERT_TRUE(receiver_.Start({yapp::kPlainYapp, "Yapp DATA.BIN", "data.bin", 0}));
+  Run();
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
+  EXPECT_EQ(link_.sent, "\x03trans\r" + Bytes({6, 1, 6, 2, 6, 3, 13, 6, 4, 13}) + kConverse);
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+  // Exit: the window goes and the terminal reads again.
+  EXPECT_TRUE(view_.hidden);
+  EXPECT_FALSE(view_.timers[yapp::TransferTimer::kD2Orologio]);
+  EXPECT_TRUE(view_.timers[yapp::TransferTimer::kTermTimer]);
 }
 
 }  // namespace

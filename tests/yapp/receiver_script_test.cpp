@@ -1,0 +1,163 @@
+// The receiver against a scripted sender: bytes fed tick by tick, so a test
+// controls exactly what has arrived when each state runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_link.h"
+#include "receiver_fixture.h"
+#include "support/temp_dir.h"
+#include "yapp/receiver.h"
+
+namespace yapp_test {
+namespace {
+
+using testing_support::ReadFile;
+
+const std::string z(1, '\0');
+
+class ScriptedReceiverTest : public ::testing::Test {
+ protected:
+  ScriptedReceiverTest() {
+    settings_.YappTimeout = 180;
+    settings_[16] = "ENG";
+    yapp::InitYappFrames(frames_);
+  }
+
+  void Tick(int n = 1) {
+    for (int i = 0; i < n && receiver_.running(); ++i) {
+      receiver_.ReceiverTick();
+      clock_.Advance(1.0 / 190);
+    }
+  }
+  bool TickUntil(double state, int limit = 100000) {
+    for (int i = 0; i < limit && receiver_.running() && receiver_.RxState() != state; ++i) Tick();
+    return receiver_.RxState() == state;
+  }
+  // Plain YAPP up to the wait for the header, RR sent.
+  void StartPlain(const std::string& local = "out.bin") {
+    ASSERT_TRUE(receiver_.Start({yapp::kPlainYapp, "Yapp X", local, 1}));
+    link_.Queue(Bytes({5, 1}));
+    ASSERT_TRUE(TickUntil(yapp::kRxWaitHeader));
+  }
+  // Feeds `bytes` one a tick.
+  void Trickle(const std::string& bytes) {
+    for (char c : bytes) {
+      link_.Queue(std::string(1, c));
+      Tick();
+    }
+  }
+
+  testing_support::TempDir dir_;
+  core::VirtualClock clock_;
+  FakeLink link_{clock_};
+  core::Settings settings_;
+  core::YappFrames frames_;
+  core::TransferFigures figures_;
+  RecordingView view_;
+  yapp::Receiver receiver_{link_, clock_, view_, settings_, frames_, figures_};
+};
+
+TEST_F(ScriptedReceiverTest, AHeaderSplitOverManyTicksIsReadWhole) {
+  StartPlain();
+  // One byte a tick, so the states see the name before its 0 has come.
+  Trickle(Bytes({1, 15}) + "NAME.TXT" + z + "   300" + z);
+  ASSERT_TRUE(TickUntil(yapp::kRxWaitBlock));
+  EXPECT_EQ(figures_.FileSize, 300);
+  EXPECT_EQ(figures_.BlockCount, 2);
+  EXPECT_EQ(view_.bytes[yapp::kRowSize], "   300/2");  // the size text as received
+  EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 1, 6, 2})));
+  const std::string data(300, 'd');
+  Trickle(Bytes({2, 0}) + data.substr(0, 256) + Bytes({2, 44}) + data.substr(256) + Bytes({3, 1}));
+  link_.Queue(Bytes({4, 1}));
+  Tick(50);
+  EXPECT_EQ(ReadFile("out.bin"), data);
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+}
+
+TEST_F(ScriptedReceiverTest, AnUnreadableSizeEndsTheTransferAndWritesNothing) {
+  for (const std::string size : {"12x4", "", "99999999999999999999", "-5"}) {
+    std::filesystem::remove("out.bin");
+    link_.sent.clear();
+    StartPlain();
+    link_.Queue(Bytes({1, 9}) + "NAME" + z + size + z);
+    Tick(30);
+    EXPECT_FALSE(receiver_.running()) << size;
+    EXPECT_EQ(view_.status(),
+              " Invalid file size in the header / Dimensione del file non valida nella testata")
+        << size;
+    EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 1, 24, 17}) + "Invalid file size\r")) << size;
+    EXPECT_FALSE(std::filesystem::exists("out.bin")) << size;
+  }
+}
+
+TEST_F(ScriptedReceiverTest, NoHeaderTimesOutInStateFive) {
+  StartPlain();
+  const double since = clock_.Now();
+  Tick(190 * 200);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(),
+            " TimeOut on receiving File Header / TimeOut su ricezione Testata del File");
+  EXPECT_NEAR(clock_.Now() - since, 181, 1.1);
+}
+
+TEST_F(ScriptedReceiverTest, AHeaderThatStopsHalfWayTimesOutToo) {
+  StartPlain();
+  link_.Queue(Bytes({1, 9}) + "NAME");  // no 0 ever comes
+  Tick(190 * 200);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(),
+            " TimeOut on receiving File Header / TimeOut su ricezione Testata del File");
+}
+
+TEST_F(ScriptedReceiverTest, ACancelTricklingInAfterEndOfFileIsSeen) {
+  StartPlain();
+  link_.Queue(Bytes({1, 7}) + "N" + z + "3" + z + Bytes({2, 3}) + "abc");
+  ASSERT_TRUE(TickUntil(yapp::kRxWaitEndOfFile));
+  Trickle(Bytes({3, 1}));
+  Tick(20);  // 0.1 s
+  EXPECT_EQ(receiver_.RxState(), yapp::kRxWaitEndOfFile);
+  link_.Queue(Bytes({24}));
+  Tick(20);
+  EXPECT_EQ(receiver_.RxState(), yapp::kRxWaitEndOfFile);
+  link_.Queue(Bytes({6}) + "Abort\r");
+  Tick(10);
+  EXPECT_EQ(figures_.SenderCancelled, 1);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 1, 6, 2})));  // neither AF nor AT
+  EXPECT_EQ(ReadFile("out.bin"), "abc");
+}
+
+TEST_F(ScriptedReceiverTest, PlainYappWithoutALocalNameDoesNotStart) {
+  EXPECT_FALSE(receiver_.Start({yapp::kPlainYapp, "Yapp X", "", 1}));
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(), "Local File name required / MANCA il nome del file LOCALE");
+  EXPECT_EQ(view_.beeps, 1);
+  EXPECT_TRUE(link_.sent.empty());
+}
+
+TEST_F(ScriptedReceiverTest, PlainYappWaitsThreeTimeOutsForSendInit) {
+  ASSERT_TRUE(receiver_.Start({yapp::kPlainYapp, "Yapp X", "out.bin", 1}));
+  const double since = clock_.Now();
+  Tick(190 * 600);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(),
+            " TimeOut on waiting for Send Init [SI] / TimeOut in attesa codice [SI]");
+  EXPECT_NEAR(clock_.Now() - since, 2 + 3 * 180 + 1, 1.1);
+}
+
+TEST_F(ScriptedReceiverTest, AStaleResumeOfAnAbandonedTransferIsNotJoined) {
+  testing_support::WriteFile("out.bin", "keep me");
+  testing_support::WriteFile("resume.tmp", "old data");
+  figures_.Resuming = 1;  // as an abandoned resumed transfer leaves it
+  figures_.ResumeAllowed = "Y";
+  settings_.YappTimeout = 5;
+  ASSERT_TRUE(receiver_.Start({yapp::kFbbYapp, "YD X", "out.bin", 1}));
+  link_.Queue(Bytes({5, 1}));  // SI, then no header
+  Tick(190 * 30);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(ReadFile("out.bin"), "keep me");
+}
+
+}  // namespace
+}  // namespace yapp_test

@@ -1,0 +1,233 @@
+// The pieces the manual receiver and the download job share: the answer to a
+// header, the figures of a stored block, and the join of a resumed file,
+// which must never lose the local file.
+#include "yapp/reception.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "fake_link.h"
+#include "receiver_fixture.h"
+#include "support/temp_dir.h"
+
+namespace yapp_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using yapp::HeaderAnswer;
+
+TEST(HeaderAnswerTest, OfferedSizeAgainstTheLocalFile) {
+  struct Case {
+    std::int64_t offered, local;
+    bool resume_allowed;
+    HeaderAnswer answer;
+    std::int64_t offset;
+  };
+  const std::int64_t big = INT64_C(20) * 1024 * 1024 * 1024;  // 20 GB
+  const Case cases[] = {
+      {3000, 0, true, HeaderAnswer::kWholeFile, 0},
+      {3000, 1000, false, HeaderAnswer::kWholeFile, 0},  // plain YAPP overwrites
+      {3000, 3000, true, HeaderAnswer::kAlreadyReceived, 0},
+      {3000, 3001, true, HeaderAnswer::kLargerOnDisk, 0},
+      {3000, 1000, true, HeaderAnswer::kResume, 512},
+      {3000, 200, true, HeaderAnswer::kResume, 0},
+      {3000, 511, true, HeaderAnswer::kResume, 0},
+      {3000, 512, true, HeaderAnswer::kResume, 256},
+      {big, big - 1, true, HeaderAnswer::kResume, big - 512},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(yapp::ChooseHeaderAnswer(c.offered, c.local, c.resume_allowed), c.answer) << c.local;
+    if (c.answer == HeaderAnswer::kResume) {
+      EXPECT_EQ(yapp::ResumeOffsetFor(c.local), c.offset) << c.local;
+    }
+  }
+}
+
+TEST(HeaderAnswerTest, LocalNamesFromRemoteNamesStayInTheWorkingDirectory) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"FILE.TXT", "FILE.TXT"},
+      {"C:\\FBB\\FILES\\PROG.ZIP", "PROG.ZIP"},
+      {"../../etc/passwd", "passwd"},
+      {"/tmp/x", "x"},
+      {"dir/..", std::nullopt},
+      {"a\\.", std::nullopt},
+      {"", std::nullopt},
+      {"dir/", std::nullopt},
+  };
+  for (const auto& [remote, local] : cases) EXPECT_EQ(yapp::LocalNameFromRemote(remote), local);
+}
+
+TEST(HeaderAnswerTest, TheBarIsOneMoreThanTheShareDone) {
+  EXPECT_EQ(yapp::BarWidth(0, 1000, 50), 1);
+  EXPECT_EQ(yapp::BarWidth(256, 1000, 40), 11);  // the job's bar: 25.6 % of 40
+  EXPECT_EQ(yapp::BarWidth(999, 1000, 50), 50);
+  EXPECT_EQ(yapp::BarWidth(1000, 1000, 50), 50);
+  EXPECT_EQ(yapp::BarWidth(INT64_C(1) << 62, INT64_C(1) << 62, 50), 50);  // no overflow
+  EXPECT_EQ(yapp::BarWidth(0, 0, 50), std::nullopt);
+}
+
+class JoinTest : public ::testing::Test {
+ protected:
+  // A resumed transfer of `received` into resume.tmp after `local` was kept.
+  void Resumed(const std::string& name, const std::string& local, const std::string& received) {
+    WriteFile(name, local);
+    WriteFile("resume.tmp", received);
+    x_.ResumeAllowed = "Y";
+    x_.Resuming = 1;
+  }
+  // Every name in the directory, so a stray temporary file shows.
+  static std::vector<std::string> Names(const fs::path& dir = ".") {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing_support::TempDir dir_;
+  core::TransferFigures x_;
+};
+
+TEST_F(JoinTest, KeptPartThenReceivedBytesWithTheOldCopyBeside) {
+  const std::string local = Pattern(1000, 1), received = Pattern(2488, 2);
+  Resumed("data.bin", local, received);
+  ASSERT_TRUE(yapp::JoinResumedFile(x_, "data.bin"));
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + received));
+  EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
+  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), received));
+  EXPECT_EQ(x_.Resuming, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "data.old", "resume.tmp"}));
+}
+
+TEST_F(JoinTest, OldCopyNames) {
+  EXPECT_EQ(yapp::OldCopyName("DATA.BIN"), "DATA.old");
+  EXPECT_EQ(yapp::OldCopyName("archive.tar.gz"), "archive.old");
+  EXPECT_EQ(yapp::OldCopyName("README"), "README.old");
+  EXPECT_EQ(yapp::OldCopyName("x.old"), "x.old.old");  // never the local file itself
+  EXPECT_EQ(yapp::OldCopyName("my.dir/file.txt"), "my.dir/file.old");
+}
+
+TEST_F(JoinTest, ANameWithADirectoryPartIsJoinedInItsDirectory) {
+  fs::create_directory("my.dir");
+  const std::string local = Pattern(800, 1), received = Pattern(900, 2);
+  Resumed("my.dir/file.txt", local, received);
+  ASSERT_TRUE(yapp::JoinResumedFile(x_, "my.dir/file.txt"));
+  EXPECT_TRUE(SameBytes(ReadFile("my.dir/file.txt"), local.substr(0, 512) + received));
+  EXPECT_TRUE(SameBytes(ReadFile("my.dir/file.old"), local));
+  EXPECT_EQ(Names("my.dir"), (std::vector<std::string>{"file.old", "file.txt"}));
+}
+
+TEST_F(JoinTest, NamesAreFoundInAnyCase) {
+  const std::string local = Pattern(600, 1), received = Pattern(100, 2);
+  Resumed("DATA.BIN", local, received);
+  fs::rename("resume.tmp", "RESUME.TMP");
+  WriteFile("Data.Old", "an older copy");
+  ASSERT_TRUE(yapp::JoinResumedFile(x_, "data.bin"));
+  EXPECT_TRUE(SameBytes(ReadFile("DATA.BIN"), local.substr(0, 256) + received));
+  EXPECT_TRUE(SameBytes(ReadFile("Data.Old"), local));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DATA.BIN", "Data.Old", "RESUME.TMP"}));
+}
+
+TEST_F(JoinTest, AFullDiskLeavesTheLocalFileAsItWas) {
+  const std::string local = Pattern(4000, 1), received = Pattern(6000, 2);
+  Resumed("data.bin", local, received);
+  // Files may not grow past 5000 bytes: the join's writes fail as on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 5000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool joined = yapp::JoinResumedFile(x_, "data.bin");
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(joined);
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local));
+  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), received));
+  EXPECT_EQ(x_.Resuming, 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "resume.tmp"}));
+}
+
+TEST_F(JoinTest, WithoutAReadableReceivedPartTheLocalFileStaysAsItWas) {
+  const std::string local = Pattern(1000, 1);
+  WriteFile("data.bin", local);
+  fs::create_directory("resume.tmp");  // cannot be read as a file
+  x_.ResumeAllowed = "Y";
+  x_.Resuming = 1;
+  EXPECT_FALSE(yapp::JoinResumedFile(x_, "data.bin"));
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "resume.tmp"}));
+}
+
+TEST_F(JoinTest, AMissingLocalFileIsNotJoined) {
+  WriteFile("resume.tmp", "abc");
+  x_.ResumeAllowed = "Y";
+  x_.Resuming = 1;
+  EXPECT_FALSE(yapp::JoinResumedFile(x_, "gone.bin"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"resume.tmp"}));
+}
+
+TEST_F(JoinTest, AShellNameIsJustAName) {
+  // Nothing is run: a name that means something to a command interpreter is
+  // a file name like any other.
+  const std::string name = "a b;touch pwned&.txt";
+  const std::string local = Pattern(700, 1), received = "tail";
+  Resumed(name, local, received);
+  ASSERT_TRUE(yapp::JoinResumedFile(x_, name));
+  EXPECT_TRUE(SameBytes(ReadFile(name), local.substr(0, 256) + received));
+  EXPECT_TRUE(SameBytes(ReadFile("a b;touch pwned&.old"), local));
+  EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST(RecordFileTest, StoreBlockCountsAndReestimatesTheBlocks) {
+  testing_support::TempDir dir;
+  core::TransferFigures x;
+  x.FileSize = 1000;
+  x.BlockCount = 4;
+  yapp::BeginDataPhase(x, 100);
+  yapp::RecordFile file;
+  ASSERT_TRUE(file.Open("out.bin"));
+  yapp::RxBuffer rx;
+  rx.Append(std::string(128, 'a') + "rest");
+  x.BlockLength = 128;
+  const auto stored = yapp::StoreBlock(rx, x, file, 104);
+  EXPECT_TRUE(stored.more_to_come && stored.written);
+  EXPECT_EQ(x.BlockCount, 8);  // 1000 in blocks of 128
+  EXPECT_EQ(x.BytesDone, 128);
+  EXPECT_EQ(x.BytesLeft, 872);
+  EXPECT_EQ(x.Elapsed, 4);
+  EXPECT_EQ(x.BytesPerSec, 31);  // 128 / 4.1
+  EXPECT_EQ(x.TotalTime, 32);    // 1000 / 31
+  EXPECT_EQ(x.TimeToEnd, 28);    // 4 s a block, 7 to come
+  EXPECT_EQ(std::string(rx.view()), "rest");
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadFile("out.bin"), std::string(128, 'a'));
+}
+
+}  // namespace
+}  // namespace yapp_test
+
+namespace yapp_test {
+namespace {
+
+TEST(RecordFileTest, ASizeNearTheLimitKeepsTheEstimatesInRange) {
+  // Found by the fuzz target: the time to the end overflowed.
+  testing_support::TempDir dir;
+  core::TransferFigures x;
+  x.FileSize = INT64_C(4444444444444444440);
+  yapp::BeginDataPhase(x, 0);
+  yapp::RecordFile file;
+  ASSERT_TRUE(file.Open("out.bin"));
+  yapp::RxBuffer rx;
+  rx.Append("abcd");
+  x.BlockLength = 4;
+  yapp::StoreBlock(rx, x, file, 100);
+  EXPECT_EQ(x.BlockCount, INT64_C(1111111111111111110));
+  EXPECT_EQ(x.TimeToEnd, std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
+}  // namespace yapp_test
