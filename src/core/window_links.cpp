@@ -14,4 +14,8 @@ void ResumeTerminalReceiving(ui::Application& ui) {
   area.SetVisible(true);
 }
 
+void SetTerminalReceiving(ui::Application& ui, bool on) {
+  if (ui.IsLoaded(kTerminalWindow)) ui.form(kTerminalWindow).control("TermTimer").SetEnabled(on);
+}
+
 }  // namespace core

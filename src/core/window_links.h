@@ -32,4 +32,9 @@ inline constexpr const char* kPrinterStatus = "Skprt";
 // is not loaded, since touching its controls would load it and open the port.
 void ResumeTerminalReceiving(ui::Application& ui);
 
+// Switches the terminal's receive timer TermTimer off while another window
+// reads the port itself (a transfer, the download job), and on again after.
+// Does nothing when the terminal is not loaded.
+void SetTerminalReceiving(ui::Application& ui, bool on);
+
 }  // namespace core

@@ -59,6 +59,7 @@ void TerminalWindow::BuildCommandBar() {
   }
   for (int i = 0; i < kSeparators; ++i) AddLabel("BARRAGIU", {0, kBarRow, 1, 1}, "│", i);
   control("Fine").SetFunctionKey(10);
+  control("KissLabel").SetForeColor(ui::kBlack);  // on grey or yellow
 
   auto on = [this](const char* name, std::function<void()> action) {
     control(name).on_click = std::move(action);

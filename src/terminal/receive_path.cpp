@@ -39,6 +39,7 @@ void ReceivePath::Reset() {
 }
 
 void ReceivePath::Receive(std::string_view bytes) {
+  bell_rung_ = false;
   for (char c : bytes) Process(c);
   Present();
 }
@@ -53,7 +54,10 @@ void ReceivePath::Process(char c) {
   if (app_.ConnectPending == 1) FollowConnect(c);
   EchoOut(c);
   if (c == kLf) return;
-  if (c == kBell) {
+  // A cue blocks while it sounds: a flood of bells rings once a batch, not
+  // once a byte, so the terminal never stalls behind its own tunes.
+  if (c == kBell && !bell_rung_) {
+    bell_rung_ = true;
     Present();
     view_.PlayCue("CONTROLG");
   }

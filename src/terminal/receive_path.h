@@ -35,7 +35,8 @@ class ReceivePath {
 
   // The terminal's Load: an empty area and an empty ring of free slots.
   void Reset();
-  // Processes the bytes in order, each completely before the next.
+  // Processes one batch of bytes (what a tick found) in order, each
+  // completely before the next. The bells of one batch ring once.
   void Receive(std::string_view bytes);
   // Draws the rows if they changed since the last draw.
   void Present();
@@ -58,6 +59,7 @@ class ReceivePath {
   int rx_row_ = kRxRowCount;
   int rx_column_ = 0;
   bool dirty_ = false;
+  bool bell_rung_ = false;
 };
 
 }  // namespace terminal

@@ -16,14 +16,6 @@
 namespace terminal {
 namespace {
 
-// Every window the shell hides; the terminal alone comes back.
-constexpr const char* kHiddenForShell[] = {
-    core::kStartWindow, core::kBufferDialog,   core::kCaptureDialog,    core::kSerialDialog,
-    core::kConnectList, core::kDirectoryView,  core::kDisconnectDialog, core::kEditorDialog,
-    core::kExitWindow,  core::kFileNameDialog, core::kHelpViewer,       core::kPrinterStatus,
-    core::kTextDialog,  core::kSuffixDialog,
-};
-
 // The user's shell: $SHELL, else the password database's, else sh.
 std::string LoginShell() {
   if (const char* shell = std::getenv("SHELL"); shell && *shell) return shell;
@@ -63,7 +55,7 @@ int RunInteractive(const std::string& shell) {
 // Bytes the TNC sends meanwhile wait in the port's buffers and show once the
 // shell has ended; the screen comes back as it was.
 void TerminalWindow::RunShell() {
-  for (const char* name : kHiddenForShell) app_.ui.Hide(name);
+  for (const char* name : kSecondaryWindows) app_.ui.Hide(name);
   Hide();
   const std::string shell = LoginShell();
   auto run = [&shell] { return RunInteractive(shell); };

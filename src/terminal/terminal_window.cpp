@@ -14,6 +14,13 @@ constexpr int kRxColumns = ReceivePath::kColumns;
 constexpr int kRxRows = ReceivePath::kRxRowCount;
 constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"};
 
+// While bytes arrive the receive timer runs at every tick of the loop; when a
+// tick finds none it waits a PC clock tick (18.2 a second, which is what the
+// design's 1-ms timer amounted to), so an idle link costs next to nothing.
+constexpr int kBusyInterval = 1;
+constexpr int kIdleInterval = 55;
+constexpr std::size_t kMostBytesPerTick = 64 * 1024;
+
 }  // namespace
 
 // The terminal fills the whole screen: the title, the receive (or review)
@@ -54,12 +61,12 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
     control(name).SetVisible(false);
 
   // The port error panel, shown by Load when the port does not open.
-  auto& error = AddLabel("Comerror", {0, 19, 80, 2}, "");
+  auto& error = AddLabel("Comerror", {0, 19, 80, 3}, "");
   error.SetForeColor(ui::kYellow);
   error.SetBackColor(ui::kRed);
-  AddButton("ComTryCMD", {12, 21, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
-  AddButton("ComSetCMD", {33, 21, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
-  AddButton("ComFineCMD", {51, 21, 9, 1}, "End", 'E').on_click = [this] { End(); };
+  AddButton("ComTryCMD", {12, 22, 14, 1}, "Try  again", 'T').on_click = [this] { TryAgain(); };
+  AddButton("ComSetCMD", {33, 22, 11, 1}, "Set Com", 'S').on_click = [this] { SetCom(); };
+  AddButton("ComFineCMD", {51, 22, 9, 1}, "End", 'E').on_click = [this] { End(); };
   for (const char* name : kPanel) control(name).SetVisible(false);
 
   auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
@@ -67,6 +74,7 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   typing.on_key_up = [this](int k, int shift) { KeyUp(k, shift); };
   auto& review = AddLabel("ReviewLabel", {56, 23, 6, 1}, "Review");
   review.SetAccessKey('V');
+  review.SetForeColor(ui::kWhite);
   review.on_click = [this] { ReviewDisplay(); };
   AddLabel("PortSetLabel", {63, 23, 8, 1}, "PWD File");
   AddLabel("Orologio", {72, 23, 8, 1}, "");
@@ -94,7 +102,9 @@ void TerminalWindow::Load() {
   control("AbortSendText").SetVisible(false);
   app_.LinkState = core::kLinkDown;
   app_.PrinterFree = 1;
+  app_.printer.EndEcho();  // an echo left on before a restart
   app_.CaptureOn = 0;
+  app_.CaptureFileHandle.Close();
   app_.MenuPage = 1;
   LayOutCommandBar();
   // The start-up file takes a while on a slow line: the terminal is shown
@@ -139,20 +149,15 @@ void TerminalWindow::ReceiveTick() {
     text_timer.interval = 0;
     text_timer.SetEnabled(false);
   }
+  get<ui::Timer>("TermTimer").interval = app_.tnc.RxPending() ? kBusyInterval : kIdleInterval;
+  // A flood is taken a slice a tick; the rest waits in the port's buffer.
   std::string bytes;
-  while (app_.tnc.RxPending()) {
-    bytes += app_.tnc.ReadChar();
-    // A flood is shown in slices, so the screen and the ring follow it.
-    if (bytes.size() >= 4096) {
-      rx_.Receive(bytes);
-      bytes.clear();
-    }
-  }
+  while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
   if (!app_.tnc.is_open()) {
     // The device went away (a USB adapter pulled, a TCP server gone).
     app_.tnc.ComOpenFailed = 1;
-    ShowPortError();
+    ShowPortError(app_.Tr("The port went away.", "La porta non risponde piu'."));
   }
 }
 
@@ -160,11 +165,12 @@ void TerminalWindow::ShowClock() {
   control("Orologio").SetCaption(core::TimeText(app_.clock.Now()));
 }
 
-void TerminalWindow::ShowPortError() {
+void TerminalWindow::ShowPortError(const std::string& lost) {
   control("TermTimer").SetEnabled(false);
   control("NoComTimer").SetEnabled(true);
   std::string text = "\r  Communication Port ERROR on opening: " + app_.settings[1];
-  if (!app_.tnc.open_error().empty()) text += "\r  " + app_.tnc.open_error();
+  const std::string& reason = lost.empty() ? app_.tnc.open_error() : lost;
+  if (!reason.empty()) text += "\r  " + reason;
   control("Comerror").SetCaption(text);
   for (const char* name : kPanel) control(name).SetVisible(true);
 }
@@ -210,6 +216,7 @@ void TerminalWindow::ShowLinkState() {
   const bool up = app_.LinkState == core::kLinkUp;
   control("ConLabel").SetBackColor(up ? ui::kBlue : ui::kRed);
   control("MHLabel").SetBackColor(up ? ui::kGrey : ui::kRed);
+  control("MHLabel").SetForeColor(up ? ui::kBlack : ui::kWhite);
   control("KissLabel").SetBackColor(up ? ui::kGrey : ui::kYellow);
   if (!up) {
     control("PortSetLabel").SetBackColor(ui::kGrey);

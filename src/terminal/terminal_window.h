@@ -13,10 +13,20 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/window_links.h"
 #include "terminal/receive_path.h"
 #include "ui/form.h"
 
 namespace terminal {
+
+// The secondary windows: coming back to the typing line dismisses them and
+// the shell hides them. The program settings dialog is not among them.
+inline constexpr const char* kSecondaryWindows[] = {
+    core::kStartWindow,   core::kSerialDialog,     core::kTextDialog,    core::kSuffixDialog,
+    core::kEditorDialog,  core::kBufferDialog,     core::kCaptureDialog, core::kConnectList,
+    core::kDirectoryView, core::kDisconnectDialog, core::kExitWindow,    core::kFileNameDialog,
+    core::kHelpViewer,    core::kPrinterStatus,
+};
 
 class TerminalWindow final : public ui::Form, private ReceiveView {
  public:
@@ -34,7 +44,8 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void BuildCommandBar();
   void ReceiveTick();
   void ShowClock();
-  void ShowPortError();
+  // `lost`: why a port that was open is no more; otherwise the open's reason.
+  void ShowPortError(const std::string& lost = {});
   void TryAgain();
   void SetCom();
   void End();

@@ -1,7 +1,8 @@
 // The typing line AreaTX: Enter sends it, the last nine lines come back with
 // the cursor keys, the page keys enter review, and coming back to it closes
 // whatever dialog is open.
-#include "core/window_links.h"
+#include <algorithm>
+
 #include "terminal/terminal_window.h"
 
 namespace terminal {
@@ -12,15 +13,6 @@ constexpr int kCtrlZ = 26;
 constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
-
-// The dialogs that returning to the typing line dismisses: every secondary
-// window but the program settings.
-constexpr const char* kDismissed[] = {
-    core::kStartWindow,   core::kSerialDialog,     core::kTextDialog,    core::kSuffixDialog,
-    core::kEditorDialog,  core::kBufferDialog,     core::kCaptureDialog, core::kConnectList,
-    core::kDirectoryView, core::kDisconnectDialog, core::kExitWindow,    core::kFileNameDialog,
-    core::kHelpViewer,    core::kPrinterStatus,
-};
 
 }  // namespace
 
@@ -115,7 +107,7 @@ void TerminalWindow::DrawHistory() {
 }
 
 void TerminalWindow::UnloadDialogs() {
-  for (const char* name : kDismissed) app_.ui.Unload(name);
+  for (const char* name : kSecondaryWindows) app_.ui.Unload(name);
 }
 
 void TerminalWindow::BackToTypingLine() {

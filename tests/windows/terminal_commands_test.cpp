@@ -25,11 +25,27 @@ class CaptureDialogStandIn final : public ui::Form {
   }
 };
 
+// Stands in for the printer status window: one label, addressed by name.
+class PrinterStatusStandIn final : public ui::Form {
+ public:
+  explicit PrinterStatusStandIn(ui::Application& ui) : Form(ui, "Skprt", "", {30, 10, 20, 3}) {
+    AddLabel("PrtStatus", {1, 0, 16, 1}, "Printer");
+  }
+};
+
 class CommandsTest : public TerminalTest {
  protected:
   void RegisterCaptureDialog() {
     ui_.Register("SkCapt", [this](ui::Application& ui) {
       return std::make_unique<CaptureDialogStandIn>(ui, app_);
+    });
+  }
+  // Each text the printer status window shows, as it blocks for its second.
+  void RecordPrinterStatus(std::vector<std::string>& shown) {
+    ui_.Register("Skprt",
+                 [](ui::Application& ui) { return std::make_unique<PrinterStatusStandIn>(ui); });
+    clock_.SetPauseHook([this, &shown] {
+      if (driver_.Visible("Skprt")) shown.push_back(driver_.Caption("Skprt", "PrtStatus"));
     });
   }
   bool Click(const char* label) {
@@ -108,15 +124,27 @@ TEST_F(CommandsTest, EveryLabelOfTheBarHasAnAltKey) {
 }
 
 TEST_F(CommandsTest, PrinterEchoOnAFailingPrinterEndsRed) {
+  ui_.Register("Skprt",
+               [](ui::Application& ui) { return std::make_unique<PrinterStatusStandIn>(ui); });
+  std::vector<std::string> shown;
+  clock_.SetPauseHook([this, &shown] {
+    if (driver_.Visible("Skprt")) shown.push_back(driver_.Caption("Skprt", "PrtStatus"));
+  });
   Open();
+  const double before = clock_.Now();
   Click("PrtLabel");
   EXPECT_EQ(app_.PrinterFree, 1);
   EXPECT_EQ(Colour("PrtLabel"), ui::kRed);
+  EXPECT_EQ(shown, std::vector<std::string>{"Printer ERROR"});
+  EXPECT_NEAR(clock_.Now() - before, 1.0, 0.02);  // shown for a second
+  EXPECT_FALSE(driver_.Visible("Skprt"));
 }
 
 TEST_F(CommandsTest, PrinterEchoIsOneJobWhileItIsOn) {
   auto log = std::make_shared<testing_support::PrinterLog>();
   app_.printer.SetFactory(testing_support::FakePrinter(log));
+  std::vector<std::string> shown;
+  RecordPrinterStatus(shown);
   Open();
   Click("PrtLabel");
   EXPECT_EQ(app_.PrinterFree, 0);
@@ -127,6 +155,7 @@ TEST_F(CommandsTest, PrinterEchoIsOneJobWhileItIsOn) {
   EXPECT_EQ(Colour("PrtLabel"), ui::kRed);
   ASSERT_EQ(log->printed().size(), 1u);
   EXPECT_EQ(log->printed()[0], std::string("\0hello\r\n", 8));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Printer O N", "Printer O F F"}));
 }
 
 TEST_F(CommandsTest, CaptureAppendsItsHeadAndTheTextToAnExistingFile) {
@@ -186,6 +215,7 @@ TEST_F(CommandsTest, TheShellRunsAndTheTerminalComesBackAsItWas) {
   ports_->incoming = "while away\r\n";
   ASSERT_TRUE(Click("DosLabel"));
   old ? setenv("SHELL", saved.c_str(), 1) : unsetenv("SHELL");
+  driver_.Wait(0.06);
   EXPECT_EQ(testing_support::ReadFile("shell.out"), "ran\n");
   EXPECT_TRUE(driver_.Visible("Skterm"));
   EXPECT_FALSE(driver_.Visible("Skhelp"));

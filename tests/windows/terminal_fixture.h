@@ -8,37 +8,15 @@
 
 #include "core/sound.h"
 #include "core/text.h"
+#include "support/fake_sound.h"
 #include "window_fixture.h"
 
 namespace window_tests {
 
-// Remembers which cue each played tune was.
-class RecordingSound final : public core::SoundOutput {
- public:
-  explicit RecordingSound(std::vector<std::string>& cues) : cues_(cues) {}
-  void Play(const std::vector<core::Tone>& tune) override {
-    for (const char* kind : {"C", "D", "CONTROLG"}) {
-      const auto known = core::CueTune(kind);
-      const bool same = std::equal(
-          tune.begin(), tune.end(), known.begin(), known.end(), [](const auto& a, const auto& b) {
-            return a.frequency == b.frequency && a.sound_seconds == b.sound_seconds;
-          });
-      if (same) {
-        cues_.push_back(kind);
-        return;
-      }
-    }
-    cues_.push_back("?");
-  }
-
- private:
-  std::vector<std::string>& cues_;
-};
-
 class TerminalTest : public WindowTest {
  protected:
   TerminalTest() {
-    app_.sound = std::make_unique<RecordingSound>(cues_);
+    app_.sound = std::make_unique<testing_support::RecordingSound>(sound_, clock_);
     ports_->now = [this] { return clock_.Now(); };
   }
 
@@ -47,10 +25,11 @@ class TerminalTest : public WindowTest {
     StartTerminal();
     ASSERT_EQ(app_.tnc.ComOpenFailed, 0);
   }
-  // The TNC sends `bytes`; the next tick takes them.
+  // The TNC sends `bytes`; the receive timer's next tick (within a PC clock
+  // tick while the line was quiet) takes them.
   void Receive(std::string_view bytes) {
     ports_->incoming.append(bytes);
-    driver_.Tick();
+    driver_.Wait(0.06);
   }
   // Row `row` of the receive area without its trailing blanks.
   std::string Row(int row) { return core::TrimRight(driver_.PictureRow("Skterm", "AreaRX", row)); }
@@ -76,7 +55,25 @@ class TerminalTest : public WindowTest {
     return s;
   }
 
-  std::vector<std::string> cues_;
+  // The cues played so far, by kind.
+  std::vector<std::string> Cues() const {
+    std::vector<std::string> kinds;
+    for (const auto& tune : sound_->tunes) {
+      std::string kind = "?";
+      for (const char* k : {"C", "D", "CONTROLG"}) {
+        const auto known = core::CueTune(k);
+        if (std::equal(tune.begin(), tune.end(), known.begin(), known.end(),
+                       [](const auto& a, const auto& b) {
+                         return a.frequency == b.frequency && a.sound_seconds == b.sound_seconds;
+                       }))
+          kind = k;
+      }
+      kinds.push_back(kind);
+    }
+    return kinds;
+  }
+
+  std::shared_ptr<testing_support::SoundLog> sound_ = std::make_shared<testing_support::SoundLog>();
 };
 
 }  // namespace window_tests

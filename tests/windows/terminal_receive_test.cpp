@@ -36,7 +36,7 @@ TEST_P(ReceiveTableTest, BytesBecomeRowsRingSlotsAndLinkState) {
   for (std::size_t i = 0; i < c.slots.size(); ++i)
     EXPECT_EQ(Slot(static_cast<int>(i)), c.slots[i]) << "slot back " << i;
   EXPECT_EQ(app_.LinkState, c.link_state);
-  EXPECT_EQ(cues_, c.cues);
+  EXPECT_EQ(Cues(), c.cues);
 }
 
 const std::string k80 = Times(80, 'x');
@@ -208,9 +208,12 @@ TEST_F(ReceivePathTest, PrinterEchoGetsTextAndLineEndsButNoControlCodes) {
 TEST_F(ReceivePathTest, ABellFloodAndAMegabyteWithoutLineEndStayBounded) {
   Open();
   Receive(Times(20000, '\a'));
-  EXPECT_EQ(cues_.size(), 20000u);
+  EXPECT_EQ(Cues(), std::vector<std::string>{"CONTROLG"});  // one cue, not 20000 seconds of them
+  EXPECT_EQ(Row(17), Times(80, '\''));  // 250 full rows; the next byte starts a row
   std::string mb(1 << 20, 'm');
-  Receive(mb);
+  ports_->incoming = mb;
+  driver_.Wait(1.0);  // a slice a tick
+  EXPECT_EQ(ports_->incoming, "");
   EXPECT_EQ(Row(17).size(), (std::size_t{1} << 20) % 80);
   EXPECT_EQ(Row(16), Times(80, 'm'));
   for (const auto& slot : app_.LineBuffer) EXPECT_LE(slot.size(), 80u);
@@ -223,6 +226,8 @@ TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen)
   driver_.Wait(1.0);
   EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
   EXPECT_TRUE(driver_.Visible("Skterm", "ComTryCMD"));
+  EXPECT_EQ(driver_.Caption("Skterm", "Comerror"),
+            "\r  Communication Port ERROR on opening: COM1:\r  The port went away.");
   EXPECT_EQ(app_.tnc.ComOpenFailed, 1);
   ports_->gone = false;
   ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));

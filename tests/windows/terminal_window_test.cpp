@@ -1,5 +1,7 @@
 #include <string>
+#include <vector>
 
+#include "core/program.h"
 #include "core/text.h"
 #include "core/window_links.h"
 #include "window_fixture.h"
@@ -88,6 +90,31 @@ TEST_F(TerminalWindowTest, EndOnThePanelEndsTheProgramWithoutTheClosingFile) {
   EXPECT_FALSE(ui_.IsLoaded("SkCom"));
   EXPECT_FALSE(driver_.Visible("Skterm"));
   EXPECT_EQ(ports_->sent, "");
+}
+
+// A new user must not think the program froze while the start-up file goes
+// out (seconds on a slow line).
+TEST_F(TerminalWindowTest, TheTitleSaysWhileTheStartUpFileIsSent) {
+  WriteSettings({{13, "INI"}, {17, "INI"}});
+  testing_support::WriteFile("SKYDRIFT.INI", "ECHO ON\r\nMYCALL N0SKY\r\n");
+  std::vector<std::string> seen;
+  clock_.SetPauseHook([this, &seen] {
+    const bool shown = driver_.Visible("Skterm");
+    seen.push_back((shown ? "" : "hidden: ") + driver_.Caption("Skterm", "BARRASU"));
+  });
+  StartTerminal();
+  ASSERT_EQ(seen.size(), 3u);  // after each line, then the closing second
+  for (const auto& s : seen) EXPECT_EQ(s, "Sending SKYDRIFT.INI to the TNC…");
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"), core::TitleLine(app_));
+  EXPECT_EQ(ports_->sent, "ECHO ON\rMYCALL N0SKY\r");
+}
+
+TEST_F(TerminalWindowTest, OtherWindowsSwitchTheReceiveTimerByName) {
+  StartTerminal();
+  core::SetTerminalReceiving(ui_, false);
+  EXPECT_FALSE(Enabled("Skterm", "TermTimer"));
+  core::SetTerminalReceiving(ui_, true);
+  EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
 }
 
 TEST_F(TerminalWindowTest, EndShowsTheExitWindowAfresh) {
