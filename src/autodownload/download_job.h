@@ -170,6 +170,7 @@ class JobEngine {
   yapp::RecordFile record_;
   // Bytes of the last block while no EF has confirmed the data.
   int unconfirmed_ = 0;
+  double ef_seen_at_ = -1;  // when EF came with a cancel perhaps behind it
 };
 
 }  // namespace autodownload

@@ -11,6 +11,8 @@
 namespace autodownload {
 namespace {
 
+constexpr double kCancelGrace = 0.25;  // seconds
+
 std::string Text(std::int64_t value) {
   return yapp::NumberText(value);
 }
@@ -97,7 +99,18 @@ void JobEngine::StepFile() {
     case kAwaitEndOfFile:
       view_.ShowJobMessage(" Waiting for receiving EOF [EF] / In attesa Rx Fine File");
       if (TimedOut()) return Fail(" TimeOut on receiving EOF [EF] / TimeOut su Rx Fine File", true);
-      if (yapp::EndOfFileArrived(rx_, frames_)) EnterState(kTakeEndOfFile);
+      switch (yapp::LookForEndOfFile(rx_, frames_)) {
+        case yapp::EndOfFile::kNotYet:
+          return;
+        case yapp::EndOfFile::kCancelMayFollow:
+          // A cancel sent right behind EF may still be on the line.
+          if (ef_seen_at_ < 0) ef_seen_at_ = app_.clock.Now();
+          if (app_.clock.Now() - ef_seen_at_ < kCancelGrace) return;
+          [[fallthrough]];
+        case yapp::EndOfFile::kArrived:
+          ef_seen_at_ = -1;
+          return EnterState(kTakeEndOfFile);
+      }
       return;
     case kTakeEndOfFile:
       unconfirmed_ = 0;
@@ -206,6 +219,7 @@ void JobEngine::AnswerHeader() {
 void JobEngine::OpenRecordFile() {
   view_.ShowJobMessage(" Opening Disk File for Rx / Apertura del File per Rx");
   unconfirmed_ = 0;
+  ef_seen_at_ = -1;
   if (!record_.Open(fig_.RecordFile))
     return Fail(" ERROR opening Disk File / Errore di apertura del File", true);
   yapp::BeginDataPhase(fig_, app_.clock.WholeSeconds());
