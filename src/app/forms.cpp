@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "autodownload/download_form.h"
 #include "core/window_links.h"
 #include "dialogs/buffer_dialog.h"
 #include "dialogs/capture_dialog.h"
@@ -50,6 +51,11 @@ void RegisterForms(core::App& app) {
   Register<dialogs::PrinterStatus>(app, core::kPrinterStatus);
   Register<yapp::TransferDialog>(app, core::kTransferDialog);
   Register<yapp::TransferWindow>(app, core::kTransferWindow);
+  // The job's record outlives its window: its values stay after Quit.
+  auto job = std::make_shared<autodownload::DownloadJob>();
+  app.ui.Register(core::kDownloadJobWindow, [&app, job](ui::Application& ui) {
+    return std::make_unique<autodownload::DownloadForm>(ui, app, *job);
+  });
 }
 
 void StartProgram(core::App& app) {

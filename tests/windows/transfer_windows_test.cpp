@@ -114,17 +114,13 @@ TEST_F(TransferWindowsTest, TheJobWindowOnlyWithoutAConnection) {
     }
   };
   const int beeps = ui_.beeps();
-  ASSERT_TRUE(driver_.Select("SkDOWN", "AutoList", 1));
-  ASSERT_TRUE(driver_.Click("SkDOWN", "DownOKCMD"));
-  EXPECT_EQ(ui_.beeps(), beeps + 1);  // not built yet
-
   ui_.Register(core::kDownloadJobWindow,
                [&shown](ui::Application& ui) { return std::make_unique<JobWindow>(ui, shown); });
   app_.LinkState = core::kLinkUp;
   ui_.Reload("SkDOWN");
   ASSERT_TRUE(driver_.Select("SkDOWN", "AutoList", 1));
   ASSERT_TRUE(driver_.Click("SkDOWN", "DownOKCMD"));
-  EXPECT_EQ(ui_.beeps(), beeps + 2);
+  EXPECT_EQ(ui_.beeps(), beeps + 1);
   EXPECT_FALSE(shown);
 
   app_.LinkState = core::kLinkDown;

@@ -1,0 +1,337 @@
+// The job's tick, the way to the BBS (schedule, TNC reset, hop-by-hop
+// connect, login, transparent mode) and the end of a try and of the job.
+#include <cmath>
+
+#include "autodownload/download_job.h"
+#include "core/password_responder.h"
+#include "core/text.h"
+#include "yapp/frames.h"
+
+namespace autodownload {
+namespace {
+
+constexpr double kResetWait = 5;
+
+}  // namespace
+
+JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
+    : app_(app),
+      link_(link),
+      job_(job),
+      view_(view),
+      fig_(app.transfer),
+      frames_(app.yapp_frames) {}
+
+void JobEngine::EnterState(int next) {
+  const int before = job_.JobState;
+  job_.JobState = next;
+  if (on_state) on_state(before, next);
+}
+
+void JobEngine::JobTick() {
+  while (rx_.size() < kRxBufferLimit && link_.RxPending()) rx_.Append(link_.ReadChar());
+  if (job_.JobState == state::kIdle) {
+    rx_.Clear();
+    return;
+  }
+  const int before = job_.JobState;
+  const bool full = rx_.size() >= kRxBufferLimit;
+  Step();
+  if (!full || job_.JobState != before || rx_.size() < kRxBufferLimit) return;
+  if (before == state::kWaitTryTime || before == state::kResetTnc || before == state::kWaitReset) {
+    // Nothing of a try has begun: what the TNC chatters meanwhile may go,
+    // oldest first.
+    rx_.CutFront(rx_.size() - kRxBufferLimit / 2);
+  } else if (before != state::kFailTry) {
+    Fail(" Receive buffer full / Buffer di ricezione pieno");
+  }
+}
+
+void JobEngine::Step() {
+  using namespace state;
+  switch (job_.JobState) {
+    case kPrepare:
+      return Prepare();
+    case kAnnounceTry:
+      return AnnounceTry();
+    case kWaitTryTime:
+      return WaitTryTime();
+    case kResetTnc:
+      return ResetTnc();
+    case kWaitReset:
+      if (app_.clock.Now() > job_.StateTime) EnterState(kCheckReset);
+      return;
+    case kCheckReset:
+      return CheckReset();
+    case kCallHop:
+      return CallHop();
+    case kAwaitHop:
+      return AwaitHop();
+    case kCallBbs:
+      return CallBbs();
+    case kAwaitBbs:
+      return AwaitBbs();
+    case kLogIn:
+      return AwaitBbsPrompt();
+    case kTransparent:
+      return SwitchToTransparent();
+    case kNextFile:
+      return NextFile();
+    case kFailTry:
+      return FailTry();
+    default:
+      return StepFile();
+  }
+}
+
+std::string JobEngine::Now() const {
+  return core::TimeText(app_.clock.Now());
+}
+
+void JobEngine::SendByte(int code) {
+  link_.SendText(std::string(1, static_cast<char>(code)));
+}
+
+void JobEngine::Prepare() {
+  view_.ShowPanels();
+  job_.HopIndex = 0;
+  const double start = job_.StartHour * 3600.0 + job_.StartMinute * 60.0;
+  if (start > 0) {
+    // The start time is a time of the day the job began on: one already
+    // past starts at once.
+    const double day = std::floor(app_.clock.Now() / 86400.0) * 86400.0;
+    job_.NextTryTime = day + start;
+    job_.NextTryText = core::TimeText(job_.NextTryTime);
+  } else {
+    job_.NextTryTime = 0;
+    job_.NextTryText = Now();
+  }
+  EnterState(state::kAnnounceTry);
+}
+
+void JobEngine::AnnounceTry() {
+  const std::string count =
+      core::NumberText(job_.TryNumber) + " /" + core::NumberText(job_.MaxTries);
+  view_.ShowJobStatus(2, app_.italian() ? "Tentativo n." + RightAligned(count, 11)
+                                        : "Try # " + RightAligned(count, 17));
+  view_.ClearJobMessage();
+  view_.ShowJobMessage(" Next try at: " + job_.NextTryText +
+                       " / Nuovo tentativo alle: " + job_.NextTryText);
+  EnterState(state::kWaitTryTime);
+}
+
+void JobEngine::WaitTryTime() {
+  if (!(app_.clock.WholeSeconds() > job_.NextTryTime)) return;
+  view_.ShowJobStatus(3, app_.Tr("Link init      ", "Inizio alle    ") + Now());
+  EnterState(state::kResetTnc);
+}
+
+void JobEngine::ResetTnc() {
+  view_.ShowJobMessage(" Setting TNC in CONVERS mode / Settaggio TNC in modo CONVERS");
+  ResetTncLink();
+  core::QuarterPause(app_.clock);
+  job_.StateTime = app_.clock.Now() + kResetWait;
+  EnterState(state::kWaitReset);
+}
+
+void JobEngine::CheckReset() {
+  if (core::ToUpper(rx_.view()).find("DISCONNECTED") != std::string::npos) {
+    rx_.Clear();
+    job_.HopIndex += 1;
+    EnterState(state::kCallHop);
+    return;
+  }
+  view_.ShowJobMessage(" You have a TNC problem ... / Hai problemi con il TNC ...");
+  EnterState(state::kIdle);
+}
+
+void JobEngine::CallHop() {
+  const std::string& hop = job_.Hops.at(static_cast<std::size_t>(job_.HopIndex));
+  if (hop.empty()) {
+    EnterState(state::kCallBbs);
+    return;
+  }
+  view_.ShowJobMessage(" C " + hop);
+  link_.SendLine("c " + hop);
+  core::QuarterPause(app_.clock);
+  job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
+  EnterState(state::kAwaitHop);
+}
+
+void JobEngine::AwaitHop() {
+  if (!(app_.clock.Now() < job_.StateTime)) {
+    EnterState(state::kFailTry);
+    return;
+  }
+  if (!CheckLinkReply()) return;
+  const auto next = static_cast<std::size_t>(job_.HopIndex + 1);
+  if (next >= job_.Hops.size() || job_.Hops[next].empty()) {
+    EnterState(state::kCallBbs);
+  } else {
+    job_.HopIndex += 1;
+    EnterState(state::kCallHop);
+  }
+}
+
+void JobEngine::CallBbs() {
+  view_.ShowJobMessage(" C " + job_.TargetBbs);
+  app_.LinkState = core::kLinkDown;
+  link_.SendLine("C " + job_.TargetBbs);
+  core::QuarterPause(app_.clock);
+  core::QuarterPause(app_.clock);
+  job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
+  EnterState(state::kAwaitBbs);
+}
+
+void JobEngine::AwaitBbs() {
+  if (!(app_.clock.Now() < job_.StateTime)) {
+    ResetTncLink();
+    EnterState(state::kFailTry);
+    return;
+  }
+  if (!CheckLinkReply()) return;
+  view_.ShowJobStatus(4, app_.Tr("Connected at   ", "Connesso alle  ") + Now());
+  // The login has the same time allowed as every other wait of the BBS.
+  job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
+  EnterState(state::kLogIn);
+}
+
+bool JobEngine::CheckLinkReply() {
+  const std::string upper = core::ToUpper(rx_.view());
+  for (const char* word : {"BUSY", "FAILURE", "RETRY", "DISCONNECTED", "INVALID"})
+    if (upper.find(word) != std::string::npos) return false;
+  const std::string connected = "CONNECTED TO";
+  const auto at = upper.find(connected);
+  if (at == std::string::npos) return false;
+  app_.LinkState = core::kLinkUp;
+  rx_.CutFront(at + connected.size());
+  rx_.CutAfter("\n");
+  return true;
+}
+
+void JobEngine::AwaitBbsPrompt() {
+  if (!(app_.clock.Now() < job_.StateTime)) {
+    view_.ShowJobMessage(" TimeOut on Waiting for MB Prompt / TimeOut su Rx Prompt del MB");
+    EnterState(state::kFailTry);
+    return;
+  }
+  for (int k = 1; k <= core::App::kPwdSlots; ++k) {
+    const core::PasswordRecord record =
+        core::ParsePasswordRecord(app_.PwdRecord[static_cast<std::size_t>(k)]);
+    const auto p = rx_.view().find(record.request);
+    if (p != std::string::npos) rx_.CutFront(p);
+    const bool line_complete = rx_.Contains("\r\n");
+    if (app_.PasswordFilesLoaded > 0 && p != std::string::npos && line_complete &&
+        app_.PwdReplyCount < record.requests) {
+      app_.ActivePwd = app_.PwdRecord[static_cast<std::size_t>(k)];
+      view_.ShowJobMessage(" Sending PassWord string / Invio stringa PassWord (" +
+                           core::NumberText(app_.PwdReplyCount + 1) + ")");
+      AnswerJobPasswordRequest();
+      break;
+    }
+  }
+  if (rx_.Contains(">\r\n")) EnterState(state::kTransparent);
+}
+
+// The challenge line is the one that holds the request text; it is answered
+// as the terminal's responder answers it (digest, positions, or positions in
+// brackets for a record marked POS), and every answer counts.
+void JobEngine::AnswerJobPasswordRequest() {
+  const core::PasswordRecord record = core::ParsePasswordRecord(app_.ActivePwd);
+  const std::string_view rx = rx_.view();
+  const auto p = rx.find(record.request);
+  if (p == std::string_view::npos) return;
+  const auto end = rx.find("\r\n", p);
+  if (end == std::string_view::npos) return;
+  const std::string line(rx.substr(p, end - p));
+  const auto reply = core::BuildPasswordReply(record, line, app_.PwdReplyCount + 1);
+  if (!reply) return;
+  core::SendPasswordReply(
+      *reply, [this](std::string_view t) { return link_.SendLine(t); },
+      [this](std::string_view t) { return link_.SendText(t); });
+  app_.PwdReplyCount += 1;
+  if (reply->digest) {
+    rx_.CutAfter("]");
+    return;
+  }
+  view_.Beep();
+  rx_.CutFront(end + 2);
+}
+
+void JobEngine::SwitchToTransparent() {
+  app_.PwdReplyCount = 0;
+  view_.ShowJobMessage(" Setting TNC in Transparent Mode / TNC in modo TRANSPATENT");
+  yapp::EnterTransparentMode(link_, app_.clock);
+  rx_.Clear();
+  EnterState(state::kRequestFile);
+}
+
+void JobEngine::ResetTncLink() {
+  for (int i = 0; i < 3; ++i) {
+    SendByte(3);
+    core::QuarterPause(app_.clock);
+  }
+  for (int i = 0; i < 5; ++i) core::QuarterPause(app_.clock);
+  link_.SendLine("d");
+  core::QuarterPause(app_.clock);
+  link_.SendLine("d");
+  core::QuarterPause(app_.clock);
+}
+
+void JobEngine::CompleteJob() {
+  app_.LinkState = core::kLinkDown;
+  for (int i = 0; i < 40; ++i) core::TenthPause(app_.clock);
+  link_.SendLine("b");
+  core::TenthPause(app_.clock);
+  for (int i = 0; i < 100; ++i) core::TenthPause(app_.clock);
+  rx_.Clear();
+  EnterState(state::kIdle);
+  ShowJobEnd();
+}
+
+void JobEngine::Fail(const char* message, bool beep) {
+  if (beep) view_.Beep();
+  view_.ShowJobMessage(message);
+  EnterState(state::kFailTry);
+}
+
+void JobEngine::FailTry() {
+  view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
+  AbandonFile();
+  view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
+  app_.LinkState = core::kLinkDown;
+  ResetTncLink();
+  rx_.Clear();
+  job_.TryNumber += 1;
+  if (job_.TryNumber <= job_.MaxTries) {
+    job_.NextTryTime = static_cast<double>(app_.clock.WholeSeconds()) + job_.RetryInterval * 60;
+    job_.NextTryText = core::TimeText(job_.NextTryTime);
+    view_.ClearJobStatus(2);
+    view_.ClearTransferPanel();
+    view_.HideProgress();
+    job_.HopIndex = 0;
+    EnterState(state::kAnnounceTry);
+    return;
+  }
+  EnterState(state::kIdle);
+  ShowJobEnd();
+}
+
+void JobEngine::ShowJobEnd() {
+  view_.ShowJobStatus(7, app_.italian() ? "Fine Download " + RightAligned(Now(), 9)
+                                        : "End Job:" + RightAligned(Now(), 15));
+  if (link_.TransparentOn() == 1) LeaveTransparent();
+}
+
+// Three Ctrl-C between quiet spells take the TNC out of transparent mode;
+// it stays in command mode.
+void JobEngine::LeaveTransparent() {
+  core::PauseSeconds(app_.clock, 2);
+  for (int i = 0; i < 3; ++i) {
+    SendByte(3);
+    core::PauseSeconds(app_.clock, i < 2 ? 0.25 : 2);
+  }
+  link_.TransparentOn() = 0;
+}
+
+}  // namespace autodownload
