@@ -13,24 +13,13 @@
 
 #include "core/app.h"
 #include "core/password_responder.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "ui/application.h"
 
 namespace {
 
-class Wire final : public core::ByteChannel {
- public:
-  bool Write(std::string_view bytes) override {
-    sent += bytes.size();
-    return true;
-  }
-  long Read(char*, std::size_t) override { return 0; }
-  void Close() override {}
-  std::size_t sent = 0;
-};
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz_support::Check;
+using Wire = fuzz_support::CountingWire;
 
 // A reply has the shape its kind promises.
 void CheckReply(const core::PasswordRecord& record, const core::PasswordReply& reply) {
@@ -44,18 +33,11 @@ void CheckReply(const core::PasswordRecord& record, const core::PasswordReply& r
   for (char c : reply.text) Check(record.password.find(c) != std::string::npos);
 }
 
-std::string work_dir;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The responder reads its files from the current directory.
-  work_dir = "/tmp/skydrift-fuzz-XXXXXX";
-  if (!mkdtemp(work_dir.data()) || chdir(work_dir.c_str()) != 0) abort();
-  atexit([] {
-    unlink((work_dir + "/F.PWD").c_str());
-    rmdir(work_dir.c_str());
-  });
+  fuzz_support::EnterScratchDirectory();
   return 0;
 }
 

@@ -10,24 +10,13 @@
 
 #include "core/app.h"
 #include "terminal/receive_path.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "ui/application.h"
 
 namespace {
 
-class Wire final : public core::ByteChannel {
- public:
-  bool Write(std::string_view bytes) override {
-    sent += bytes.size();
-    return true;
-  }
-  long Read(char*, std::size_t) override { return 0; }
-  void Close() override {}
-  std::size_t sent = 0;
-};
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz_support::Check;
+using Wire = fuzz_support::CountingWire;
 
 class CheckingView final : public terminal::ReceiveView {
  public:

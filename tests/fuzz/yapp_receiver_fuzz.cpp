@@ -16,17 +16,16 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/yapp/fake_link.h"
 #include "yapp/frames.h"
 #include "yapp/receiver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using fuzz_support::Check;
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+namespace fs = std::filesystem;
 
 class NullView final : public yapp::TransferView {
  public:
@@ -48,7 +47,6 @@ std::string ReadAll(const char* name) {
   return s.str();
 }
 
-std::string work_dir;
 // The states the runs have reached, printed at exit when
 // SKYDRIFT_FUZZ_STATES is set, to see that the fuzzer gets everywhere.
 std::set<double> states_seen;
@@ -56,14 +54,11 @@ std::set<double> states_seen;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  work_dir = "/tmp/skydrift-fuzz-XXXXXX";
-  if (!mkdtemp(work_dir.data()) || chdir(work_dir.c_str()) != 0) abort();
+  fuzz_support::EnterScratchDirectory();
   atexit([] {
     if (getenv("SKYDRIFT_FUZZ_STATES")) {
       for (double state : states_seen) std::fprintf(stderr, "state %g\n", state);
     }
-    std::error_code ec;
-    fs::remove_all(work_dir, ec);
   });
   return 0;
 }

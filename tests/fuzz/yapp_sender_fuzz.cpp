@@ -11,11 +11,14 @@
 #include <string>
 
 #include "core/clock.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "yapp/frames.h"
 #include "yapp/transfer_view.h"
 #include "yapp/yapp_sender.h"
 
 namespace {
+
+using fuzz_support::Check;
 
 class Peer final : public yapp::Link {
  public:
@@ -67,17 +70,10 @@ std::string Expected(double state) {
   return {};
 }
 
-std::string work_dir;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  work_dir = "/tmp/skydrift-fuzz-XXXXXX";
-  if (!mkdtemp(work_dir.data()) || chdir(work_dir.c_str()) != 0) abort();
-  atexit([] {
-    unlink((work_dir + "/F.BIN").c_str());
-    rmdir(work_dir.c_str());
-  });
+  fuzz_support::EnterScratchDirectory();
   return 0;
 }
 
