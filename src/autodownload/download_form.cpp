@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "ui/text_area.h"
 #include "yapp/frames.h"
 #include "yapp/reception.h"
 
@@ -15,8 +16,9 @@ constexpr int kMessageWidth = 65;
 constexpr int kStatusBlank = 24;
 constexpr int kTransferBlank = 19;
 constexpr const char* kScale = "1.......25........50........75.......100";
-constexpr const char* kEntryFields[] = {"YappBBS",  "YappRem",   "YappLoc",
-                                        "YappTent", "YappStart", "YappInt"};
+constexpr const char* kEntryFields[] = {"YappBBS", "YappTent", "YappStart", "YappInt"};
+// The file lists: a name a line.
+constexpr const char* kListFields[] = {"YappRem", "YappLoc"};
 
 // The terminal's receive timer, when the terminal is loaded (touching it
 // otherwise would load the terminal and open the port).
@@ -59,8 +61,8 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
   Add<ui::TextBox>("YappBBS", {1, 2, 76, 1});
   AddLabel("YappLab3", {1, 3, 37, 1}, " Remote files Path and Names").SetAccessKey('R');
   AddLabel("YappLab4", {40, 3, 37, 1}, " Local Files Path and Names").SetAccessKey('L');
-  Add<ui::TextBox>("YappRem", {1, 4, 37, 5});
-  Add<ui::TextBox>("YappLoc", {40, 4, 37, 5});
+  Add<ui::TextArea>("YappRem", {1, 4, 37, 5});
+  Add<ui::TextArea>("YappLoc", {40, 4, 37, 5});
   AddLabel("YappLab5", {1, 9, 40, 1}, "  Max Tries   Start Time    Interval").SetAccessKey('M');
   Add<ui::TextBox>("YappTent", {3, 10, 6, 1});
   Add<ui::TextBox>("YappStart", {15, 10, 7, 1});
@@ -105,20 +107,8 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
     control(label).on_click = [this, f = field] { control(f).SetFocus(); };
 
   for (const char* name : kEntryFields) {
-    auto& box = get<ui::TextBox>(name);
-    const bool lines = box.rect().height > 1;
-    box.on_key_press = [this, &box, lines](int& key) {
-      if (locked_) {
-        key = 0;
-      } else if (lines && key == ui::kKeyReturn) {
-        // A multi-line field takes Enter as a line end.
-        key = 0;
-        std::string text = box.text();
-        const auto at = std::min(static_cast<std::size_t>(box.sel_start()), text.size());
-        text.insert(at, "\r\n");
-        box.SetText(text);
-        box.SetSelStart(static_cast<int>(at + 2));
-      }
+    get<ui::TextBox>(name).on_key_press = [this](int& key) {
+      if (locked_) key = 0;
     };
   }
 
@@ -185,14 +175,14 @@ void DownloadForm::Go() {
   job_.TargetBbs = rest;
 
   // Lines past the tenth are not part of the job.
-  std::vector<std::string> remote = SplitLines(get<ui::TextBox>("YappRem").text());
+  std::vector<std::string> remote = SplitLines(get<ui::TextArea>("YappRem").Text());
   if (remote.size() > kMaxJobFiles) remote.resize(kMaxJobFiles);
   job_.FileCount = static_cast<int>(remote.size());
   if (job_.FileCount == 0) {
     Refuse("YappRem");
     return;
   }
-  std::vector<std::string> local = SplitLines(get<ui::TextBox>("YappLoc").text());
+  std::vector<std::string> local = SplitLines(get<ui::TextArea>("YappLoc").Text());
   const std::size_t typed = local.size();
   local.resize(remote.size());
   std::string shown;
@@ -202,7 +192,7 @@ void DownloadForm::Go() {
     job_.LocalNames[i + 1] = local[i];
     shown += local[i] + "\r\n";
   }
-  get<ui::TextBox>("YappLoc").SetText(shown);
+  get<ui::TextArea>("YappLoc").SetText(shown);
   for (std::size_t i = 0; i < local.size(); ++i) {
     // A typed name may have a directory, but must end in a file's name.
     if (yapp::LocalNameFromRemote(local[i])) continue;
@@ -265,6 +255,7 @@ void DownloadForm::Lock() {
       if (box.text() != kept) box.SetText(kept);
     };
   }
+  for (const char* name : kListFields) get<ui::TextArea>(name).read_only = true;
   control("YappBBS").SetFocus();
 }
 

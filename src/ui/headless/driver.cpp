@@ -118,11 +118,16 @@ bool Driver::Type(std::string_view form, std::string_view box, std::string_view 
 bool Driver::Replace(std::string_view form, std::string_view box, std::string_view text,
                      int index) {
   Control* c = Reachable(form, box, index);
-  if (!c || c->kind() != Kind::kTextBox) return false;
+  if (!c || (c->kind() != Kind::kTextBox && c->kind() != Kind::kTextArea)) return false;
   app_.Post([this, t = Aim(*c)] {
-    auto* box = static_cast<TextBox*>(Resolve(t));
-    if (!box) return;
-    box->SetFocus();
+    Control* c = Resolve(t);
+    if (!c) return;
+    c->SetFocus();
+    if (c->kind() == Kind::kTextArea) {
+      static_cast<TextArea*>(c)->SetText("");
+      return;
+    }
+    auto* box = static_cast<TextBox*>(c);
     box->SetSelStart(0);
     box->SetText("");
   });
@@ -210,7 +215,9 @@ std::string Driver::Caption(std::string_view form, std::string_view control, int
 }
 
 std::string Driver::Text(std::string_view form, std::string_view box, int index) {
-  return app_.form(form).get<TextBox>(box, index).text();
+  const Control& c = app_.form(form).control(box, index);
+  if (c.kind() == Kind::kTextArea) return static_cast<const TextArea&>(c).Text();
+  return static_cast<const TextBox&>(c).text();
 }
 
 bool Driver::Visible(std::string_view form, std::string_view control, int index) {
