@@ -21,8 +21,7 @@ e2e_keys BTab
 e2e_wait_for "Start    ◄" || e2e_finish
 
 # Set COM: tabbing into the receive buffer box selects its 8192; Right leaves
-# the caret at its end (the further steps stay there), two backspaces and "77". (Home and End are not used: under tmux
-# with TERM=xterm-256color FINAL CUT does not know the sequences tmux sends.)
+# the caret at its end (the further steps stay there), two backspaces and "77".
 e2e_keys M-c
 e2e_wait_for "Communication Port Settings" || e2e_finish
 for _ in 1 2 3 4 5 6; do e2e_keys Tab; done
