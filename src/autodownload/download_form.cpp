@@ -138,7 +138,17 @@ void DownloadForm::Load() {
   yapp::InitYappFrames(app_.yapp_frames);
   core::EnsureSettingsFile(app_.settings);
   core::LoadSettings(app_.settings);
+  // The start-up file takes seconds on a slow line: the window is shown
+  // first, its title saying so, rather than after the file has gone out.
+  auto& title = control("YappLab1");
+  const std::string caption = title.caption();
+  if (app_.settings[13] == "INI") {
+    title.SetCaption(std::string(22, ' ') + app_.Tr("Sending SKYDRIFT.", "Invio di SKYDRIFT.") +
+                     app_.settings[17] + app_.Tr(" to the TNC…", " al TNC…"));
+    Show();
+  }
   app_.tnc.OpenTncPort();
+  title.SetCaption(caption);
   ShowClock();
   control("YappBBS").SetFocus();
 }

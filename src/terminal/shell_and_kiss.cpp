@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/program.h"
 #include "core/window_links.h"
 #include "terminal/terminal_window.h"
 
@@ -72,6 +73,9 @@ void TerminalWindow::RunShell() {
 // (a lone 255 outside a frame is ignored by KISS TNCs); the closing CR makes
 // a TNC already at its prompt discard the frame bytes it took as a command.
 void TerminalWindow::KissExit() {
+  // Some eight seconds without a received byte shown: the title says why.
+  control("BARRASU").SetCaption(
+      app_.Tr("Bringing the TNC out of KISS mode…", "Uscita del TNC dal modo KISS…"));
   auto& clock = app_.clock;
   auto settle = [&clock] {
     for (int i = 0; i < 5; ++i) core::QuarterPause(clock);
@@ -93,6 +97,7 @@ void TerminalWindow::KissExit() {
   app_.tnc.SendText("\r");
   settle();
   app_.tnc.SendStartupFile();
+  control("BARRASU").SetCaption(core::TitleLine(app_));
 }
 
 }  // namespace terminal

@@ -74,8 +74,9 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
   SetCancelControl("D2QuitCMD");
   Add<ui::Picture>("D2ClockPIC", {49, 16, 12, 3}).Clear();
   AddLabel("D2ClockLAB", {50, 17, 10, 1}, "");
-  Add<ui::Frame>("D2MsgFRA", {0, 19, 62, 2});
-  AddLabel("D2MsgLAB", {1, 20, 60, 1}, "Msg: None");
+  // Two rows, for the longer of the bilingual messages.
+  Add<ui::Frame>("D2MsgFRA", {0, 19, 62, 4});
+  AddLabel("D2MsgLAB", {1, 20, 60, 2}, "Msg: None");
 
   AddTimer("D2Timer", 1, false).on_timer = [this] { text_.Tick(); };
   AddTimer("D2YappRxTimer", 1, false).on_timer = [this] { receiver_.ReceiverTick(); };

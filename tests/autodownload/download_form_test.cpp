@@ -53,6 +53,25 @@ TEST_F(JobTest, ALocalNameThatNamesNoFileIsRefusedWithAMessage) {
   EXPECT_EQ(driver_.Text(kForm, "YappLoc"), "a.txt\r\n\r\n");
 }
 
+// The window opens the port and sends the start-up file: it is on screen,
+// saying so in its title, while the file goes out (seconds on a slow line),
+// and the title is back once it has gone.
+TEST_F(JobTest, TheTitleSaysWhileTheStartUpFileIsSent) {
+  testing_support::WriteFile("SKYDRIFT.INI", "ECHO ON\r\nMYCALL N0SKY\r\n");
+  std::vector<std::string> seen;
+  clock_.SetPauseHook([this, &seen] {
+    const bool shown = driver_.Visible(kForm);
+    seen.push_back((shown ? "" : "hidden: ") + driver_.Caption(kForm, "YappLab1"));
+  });
+  OpenForm(60, true);
+  clock_.SetPauseHook({});
+  ASSERT_FALSE(seen.empty());
+  const std::string blanks(22, ' ');
+  for (const auto& s : seen) EXPECT_EQ(s, blanks + "Sending SKYDRIFT.INI to the TNC…");
+  EXPECT_EQ(driver_.Caption(kForm, "YappLab1"), blanks + "Automatic YAPP files DOWNLOAD");
+  EXPECT_NE(log_->written.find("MYCALL N0SKY\r"), std::string::npos);
+}
+
 // The path gives the hops and the BBS; missing local names come from the
 // remote ones without their directories; empty counts become their
 // defaults; the fields are locked once the job runs.

@@ -77,13 +77,14 @@ class JobTest : public ::testing::Test {
     testing_support::WriteFile("bbs/files/" + name, bytes);
   }
 
-  // The settings a terminal would have left: no start-up file, the
-  // password file N0BBS, a YAPP time-out of `timeout` seconds.
-  void OpenForm(double timeout = 60) {
+  // The settings a terminal would have left: no start-up file (unless
+  // `startup_file`), the password file N0BBS, a YAPP time-out of `timeout`
+  // seconds.
+  void OpenForm(double timeout = 60, bool startup_file = false) {
     std::string text;
     for (int n = 1; n <= core::kSettingFileLines; ++n) {
       std::string value = core::DefaultSettingLine(n);
-      if (n == 13) value = "NOT";
+      if (n == 13) value = startup_file ? "INI" : "NOT";
       if (n == 15) value = std::to_string(static_cast<int>(timeout));
       if (n == 19) {
         value = "N0BBS   *";

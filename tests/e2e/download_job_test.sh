@@ -49,6 +49,9 @@ e2e_keys Tab
 e2e_keys -l "ONE.BIN"
 e2e_keys Enter
 e2e_keys -l "TWO.BIN"
+e2e_wait_for "TWO.BIN" || e2e_finish
+# The names field shows one name a row, as typed with Enter between them.
+e2e_check "one remote name a row" e2e_rows " ONE.BIN" " TWO.BIN"
 e2e_keys M-g
 e2e_wait_for "Target BBS      N0BBS-1" || e2e_finish
 e2e_wait_for "End Job:" 90 || e2e_finish

@@ -48,6 +48,15 @@ e2e_check() {
 
 e2e_finish() { exit "$E2E_FAILED"; }
 
+# e2e_rows LINE...: true when the screen has the LINEs, whole, on rows one
+# under the other (trailing blanks of a row do not count).
+e2e_rows() {
+  local screen expected
+  screen=$'\n'$(e2e_screen | sed 's/ *$//')$'\n'
+  expected=$'\n'$(printf '%s\n' "$@")$'\n'
+  [[ $screen == *"$expected"* ]]
+}
+
 # e2e_screen_has TEXT...: true when the screen shows every TEXT.
 e2e_screen_has() {
   local screen text

@@ -120,7 +120,8 @@ TEST(Demo, PasswordFileAnswersTheBbsChallenge) {
 TEST(Demo, HelpAndPreparedTextsAreDosTextFiles) {
   const auto help = Lines("skydrift.hlp");
   EXPECT_GT(help.size(), 50u);
-  for (const std::string& line : help) EXPECT_LE(line.size(), 78u) << line;
+  // The help window at 80x25 shows 73 columns of a line; a longer line is cut off.
+  for (const std::string& line : help) EXPECT_LE(line.size(), 73u) << line;
   for (const std::string& line : Lines("skydrift.txt"))
     EXPECT_EQ(line.find(','), std::string::npos) << "a comma would split " << line;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "support/fake_printer.h"
@@ -304,6 +305,20 @@ TEST_F(CommandsTest, TheKissExitSendsItsBytesOnTime) {
             "2.00 100,13, 2.25 100,13, "
             "3.75 192,255,192, 4.00 192,255,192, 4.25 192,255,192, 4.50 13, ");
   EXPECT_NEAR(clock_.Now() - start, 4.50 + 1.25, 1e-6);
+}
+
+// The exit takes seconds in which nothing received is shown: the title says
+// what goes on, and is the usual one again afterwards.
+TEST_F(CommandsTest, TheTitleSaysWhileTheKissExitRuns) {
+  Open();
+  Click("MenuLabel");
+  std::vector<std::string> seen;
+  clock_.SetPauseHook([this, &seen] { seen.push_back(driver_.Caption("Skterm", "BARRASU")); });
+  ASSERT_TRUE(Click("KissLabel"));
+  clock_.SetPauseHook({});
+  ASSERT_FALSE(seen.empty());
+  for (const auto& s : seen) EXPECT_EQ(s, "Bringing the TNC out of KISS mode…");
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"), core::TitleLine(app_));
 }
 
 }  // namespace

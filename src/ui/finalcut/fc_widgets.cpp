@@ -32,6 +32,24 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// A label of several rows shows a line too wide for it on the next rows,
+// broken at the last blank that fits (or at the width when none does).
+std::vector<std::string> WrapLines(std::vector<std::string> lines, int width, int height) {
+  if (height <= 1 || width <= 0) return lines;
+  std::vector<std::string> out;
+  const auto w = static_cast<std::size_t>(width);
+  for (std::string line : lines) {
+    while (line.size() > w) {
+      std::size_t cut = line.rfind(' ', w);
+      if (cut == std::string::npos || cut == 0) cut = w;
+      out.push_back(line.substr(0, cut));
+      line.erase(0, cut < line.size() && line[cut] == ' ' ? cut + 1 : cut);
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
 // Disabled controls are drawn in a colour that stands back from their ground.
 FColor DimmedFore(int back) {
   return PcColor(back == kDarkGrey ? kGrey : kDarkGrey);
@@ -139,7 +157,7 @@ bool LabelView::Sync() {
   const bool layout = SyncFrame(changed);
   const auto& l = static_cast<const Label&>(control_);
   if (SyncLook() || l.centred != centred_) {
-    lines_ = SplitLines(caption_);
+    lines_ = WrapLines(SplitLines(caption_), l.rect().width, l.rect().height);
     centred_ = l.centred;
     changed = true;
   }
