@@ -2,8 +2,6 @@
 // areas. Their contents are code page 437 (list entries may be UTF-8, such as
 // file names), converted only here.
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "ui/finalcut/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
@@ -48,82 +46,43 @@ bool TextBoxView::Sync() {
   return layout;
 }
 
-// A box of more than one row shows the text's lines (ended by CR LF, or LF)
-// one a row; a box of one row shows the text as one line.
-std::vector<TextBoxView::Line> TextBoxView::Lines() const {
-  std::vector<Line> lines;
-  if (getHeight() <= 1) {
-    lines.push_back({0, static_cast<int>(text_.size())});
-    return lines;
-  }
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t lf = text_.find('\n', from);
-    if (lf == std::string::npos) break;
-    const std::size_t end = lf > from && text_[lf - 1] == '\r' ? lf - 1 : lf;
-    lines.push_back({static_cast<int>(from), static_cast<int>(end - from)});
-    from = lf + 1;
-  }
-  lines.push_back({static_cast<int>(from), static_cast<int>(text_.size() - from)});
-  return lines;
-}
-
 void TextBoxView::draw() {
   const int width = std::max(1, static_cast<int>(getWidth()));
-  const int height = std::max(1, static_cast<int>(getHeight()));
-  const std::vector<Line> lines = Lines();
-  // The line and column of the caret; a caret between CR and LF counts as
-  // the end of its line.
-  caret_row_ = 0;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-    if (caret_ >= lines[static_cast<std::size_t>(i)].start) caret_row_ = i;
-  const Line& at = lines[static_cast<std::size_t>(caret_row_)];
-  const int column = std::min(caret_ - at.start, at.length);
   // Keep the caret in sight; the cell after the last character counts too.
-  if (column < scroll_) scroll_ = column;
-  if (column - scroll_ >= width) scroll_ = column - width + 1;
-  scroll_ = std::max(0, scroll_);
-  if (caret_row_ < top_) top_ = caret_row_;
-  if (caret_row_ - top_ >= height) top_ = caret_row_ - height + 1;
-  top_ = std::clamp(top_, 0, static_cast<int>(lines.size()) - 1);
+  if (caret_ < scroll_) scroll_ = caret_;
+  if (caret_ - scroll_ >= width) scroll_ = caret_ - width + 1;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, static_cast<int>(text_.size())));
+  const std::string part =
+      text_.substr(static_cast<std::size_t>(scroll_), static_cast<std::size_t>(width));
+  const std::wstring shown = password_ ? std::wstring(part.size(), L'*') : Cp437ToWide(part);
   const FColor fore =
       isEnabled() ? PcColor(fore_) : PcColor(back_ == kDarkGrey ? kGrey : kDarkGrey);
-  // The selection shows in reverse colours while the box has the focus.
-  const int sel_from = sel_start_;
-  const int sel_to = hasFocus() ? caret_ : sel_start_;
-  for (int row = 1; row <= height; ++row) {
+  for (int row = 1; row <= static_cast<int>(getHeight()); ++row) {
     print() << FPoint{1, row};
     setColor(fore, PcColor(back_));
-    const int index = top_ + row - 1;
-    if (index >= static_cast<int>(lines.size())) {
+    if (row == 1) {
+      // The selection shows in reverse colours while the box has the focus.
+      const int from = std::clamp(sel_start_ - scroll_, 0, static_cast<int>(shown.size()));
+      const int to =
+          hasFocus() ? std::clamp(caret_ - scroll_, from, static_cast<int>(shown.size())) : from;
+      print(FString(shown.substr(0, static_cast<std::size_t>(from))));
+      if (to > from) {
+        setColor(PcColor(back_), fore);
+        print(FString(
+            shown.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
+        setColor(fore, PcColor(back_));
+      }
+      print(FString(shown.substr(static_cast<std::size_t>(to))));
+      print(Blanks(width - static_cast<int>(shown.size())));
+    } else {
       print(Blanks(width));
-      continue;
     }
-    const Line& line = lines[static_cast<std::size_t>(index)];
-    const int first = line.start + std::min(scroll_, line.length);
-    const int count = std::clamp(line.length - scroll_, 0, width);
-    const std::string part =
-        text_.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
-    const std::wstring shown = password_ ? std::wstring(part.size(), L'*') : Cp437ToWide(part);
-    const int n = static_cast<int>(shown.size());
-    const int from = std::clamp(sel_from - first, 0, n);
-    const int to = std::clamp(sel_to - first, from, n);
-    print(FString(shown.substr(0, static_cast<std::size_t>(from))));
-    if (to > from) {
-      setColor(PcColor(back_), fore);
-      print(FString(
-          shown.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
-      setColor(fore, PcColor(back_));
-    }
-    print(FString(shown.substr(static_cast<std::size_t>(to))));
-    print(Blanks(width - n));
   }
-  caret_column_ = column - scroll_;
   PlaceCursor();
 }
 
 void TextBoxView::PlaceCursor() {
-  setCursorPos(FPoint{caret_column_ + 1, caret_row_ - top_ + 1});
+  setCursorPos(FPoint{caret_ - scroll_ + 1, 1});
 }
 
 void TextBoxView::onKeyPress(::finalcut::FKeyEvent* ev) {
@@ -132,10 +91,7 @@ void TextBoxView::onKeyPress(::finalcut::FKeyEvent* ev) {
 
 void TextBoxView::onMouseDown(::finalcut::FMouseEvent* ev) {
   if (ev->getButton() != ::finalcut::MouseButton::Left) return;
-  const std::vector<Line> lines = Lines();
-  const int index = std::clamp(top_ + ev->getY() - 1, 0, static_cast<int>(lines.size()) - 1);
-  const Line& line = lines[static_cast<std::size_t>(index)];
-  const int pos = line.start + std::clamp(scroll_ + ev->getX() - 1, 0, line.length);
+  const int pos = scroll_ + ev->getX() - 1;
   dialog_.PostControl(control_, [pos](Control& c) {
     c.SetFocus();
     static_cast<TextBox&>(c).SetSelStart(pos);

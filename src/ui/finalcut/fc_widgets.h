@@ -112,11 +112,6 @@ class TextBoxView final : public ::finalcut::FWidget, public ControlView {
   void onFocusOut(::finalcut::FFocusEvent* ev) override;
 
  private:
-  struct Line {
-    int start;   // its first byte in the text
-    int length;  // without its line end
-  };
-  std::vector<Line> Lines() const;
   void draw() override;
   void PlaceCursor();
 
@@ -124,10 +119,7 @@ class TextBoxView final : public ::finalcut::FWidget, public ControlView {
   int sel_start_ = 0;
   int sel_length_ = 0;
   int caret_ = 0;
-  int scroll_ = 0;  // first column shown
-  int top_ = 0;     // first line shown
-  int caret_row_ = 0;
-  int caret_column_ = 0;  // on screen, from the box's left edge
+  int scroll_ = 0;  // first byte shown
   bool password_ = false;
 };
 
