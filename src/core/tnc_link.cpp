@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/control_chars.h"
 #include "core/item_reader.h"
 #include "core/serial_channel.h"
 #include "core/tcp_channel.h"
@@ -12,7 +13,6 @@ namespace core {
 namespace {
 
 constexpr std::size_t kMaxBufferSize = 1 << 20;
-constexpr char kCtrlC = 3;
 
 // A buffer size from the settings; a value that is not a positive number gives
 // the default.

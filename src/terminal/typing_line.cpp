@@ -3,13 +3,15 @@
 // whatever dialog is open.
 #include <algorithm>
 
+#include "core/control_chars.h"
 #include "terminal/terminal_window.h"
 
 namespace terminal {
+
+using core::kCtrlC;
+using core::kCtrlZ;
 namespace {
 
-constexpr int kCtrlC = 3;
-constexpr int kCtrlZ = 26;
 constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;

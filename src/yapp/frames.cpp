@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/control_chars.h"
+
 namespace yapp {
 namespace {
 
@@ -67,7 +69,7 @@ int NextBlockLength(std::int64_t remaining) {
 }
 
 void EnterTransparentMode(Link& link, core::Clock& clock) {
-  link.SendText(std::string(1, '\x03'));
+  link.SendText(std::string(1, core::kCtrlC));
   core::PauseSeconds(clock, 1.0);
   link.SendLine("trans");
   core::PauseSeconds(clock, 1.0);

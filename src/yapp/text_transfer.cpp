@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "core/control_chars.h"
 #include "core/file_names.h"
 #include "core/text.h"
 #include "yapp/file_to_send.h"
 
 namespace yapp {
+
+using core::kCtrlZ;
+using core::kXoff;
+using core::kXon;
 namespace {
 
-constexpr char kCtrlZ = 26;
-constexpr char kXoff = 19;
-constexpr char kXon = 17;
 constexpr double kPollSeconds = 0.005;
 constexpr int kCountColumns = 10;
 constexpr std::size_t kMaxTextLine = 4096;

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/control_chars.h"
 #include "core/text.h"
 #include "yapp/file_to_send.h"
 #include "yapp/frames.h"
 
 namespace yapp {
+
+using core::kXoff;
+using core::kXon;
 namespace {
 
-constexpr char kXoff = 19;
-constexpr char kXon = 17;
 constexpr double kPollSeconds = 0.005;
 constexpr double kSiInterval = 15;
 constexpr int kSiResends = 6;
