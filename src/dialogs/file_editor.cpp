@@ -173,8 +173,12 @@ bool FileEditor::OpenViewer() {
 }
 
 void FileEditor::Save() {
-  const auto failed =
-      core::ReplaceFile(app_.EditorFileName, get<ui::TextArea>("Editor").Text() + "\r\n");
+  // The text of a file read in already ends with its line end (an empty last
+  // line); only a last line typed without one gets it.
+  const auto& editor = get<ui::TextArea>("Editor");
+  std::string text = editor.Text();
+  if (!editor.lines().back().empty()) text += "\r\n";
+  const auto failed = core::ReplaceFile(app_.EditorFileName, text);
   if (failed) {
     Status(app_.Tr("Cannot write ", "Impossibile scrivere ") + app_.EditorFileName + ": " +
            *failed);

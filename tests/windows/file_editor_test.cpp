@@ -70,16 +70,20 @@ TEST_F(FileEditorTest, EachModeOpensWithItsNameTitleAndChoices) {
   EXPECT_FALSE(ui_.IsLoaded(kForm));
 }
 
-TEST_F(FileEditorTest, SavingAnUnchangedFileAddsAnEmptyLineAndFindsTheNameInAnyCase) {
-  testing_support::WriteFile("skydrift.txt", "CQ CQ\r\nde IK0XYZ\r\n73\r\n");
-  Open(1);
-  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
-  EXPECT_FALSE(ChooserShown());
-  ASSERT_TRUE(driver_.Visible(kForm, "Editor"));
-  EXPECT_EQ(Editor().lines(), (std::vector<std::string>{"CQ CQ", "de IK0XYZ", "73", ""}));
-  ASSERT_TRUE(driver_.AccessKey(kForm, 'S'));
-  EXPECT_FALSE(ui_.IsLoaded(kForm));
-  EXPECT_EQ(testing_support::ReadFile("skydrift.txt"), "CQ CQ\r\nde IK0XYZ\r\n73\r\n\r\n");
+TEST_F(FileEditorTest, SavingAnUnchangedFileKeepsItAsItWasAndFindsTheNameInAnyCase) {
+  const std::string text = "CQ CQ\r\nde IK0XYZ\r\n73\r\n";
+  testing_support::WriteFile("skydrift.txt", text);
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    Open(1);
+    ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+    EXPECT_FALSE(ChooserShown());
+    ASSERT_TRUE(driver_.Visible(kForm, "Editor"));
+    EXPECT_EQ(Editor().lines(), (std::vector<std::string>{"CQ CQ", "de IK0XYZ", "73", ""}));
+    ASSERT_TRUE(driver_.AccessKey(kForm, 'S'));
+    EXPECT_FALSE(ui_.IsLoaded(kForm));
+    EXPECT_EQ(testing_support::ReadFile("skydrift.txt"), text);
+  }
   EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.TXT"));
 }
 
