@@ -81,6 +81,12 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
     error = "not a plain file";
     return false;
   }
+  // The rename below needs only the directory, so a file the user may not
+  // write is refused here, as an open for writing would refuse it.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // A hidden name beside the target, for mkstemp to make unique. (Appended
   // piece by piece: GCC 12 warns falsely about "." + string at -O3.)

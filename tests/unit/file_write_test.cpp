@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support/file_size_limit.h"
@@ -73,6 +76,38 @@ TEST_F(FileWriteTest, NamesThatCannotBeWrittenFailWithAReason) {
   }
   EXPECT_TRUE(fs::is_directory("folder"));
   EXPECT_TRUE(fs::is_empty("folder"));
+}
+
+// Runs `body` as an ordinary user and returns what it returned. Root may
+// write any file, so as root it runs in a child that has become "nobody".
+int AsOrdinaryUser(const std::function<int()>& body) {
+  if (geteuid() != 0) return body();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(FileWriteTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  // The directory lets anyone make and rename files, so only the file's own
+  // bits stand in the way.
+  fs::permissions(dir_.path(), fs::perms::all);
+  WriteFile("locked.txt", "old\r\n");
+  chmod("locked.txt", 0444);
+  for (WriteMode mode : {WriteMode::kAppend, WriteMode::kReplace}) {
+    const int result = AsOrdinaryUser([&] {
+      std::string error;
+      if (core::WriteFileSafely("LOCKED.TXT", "new\r\n", mode, error)) return 1;
+      return error == "Permission denied" ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);  // 1: written anyway, 2: another reason
+    EXPECT_EQ(ReadFile("locked.txt"), "old\r\n");
+    EXPECT_EQ(Entries(), 1);
+  }
 }
 
 TEST_F(FileWriteTest, ALinkKeepsPointingAtTheFileItNames) {
