@@ -1,0 +1,101 @@
+#include "app/command_line.h"
+
+#include <array>
+#include <string_view>
+
+#ifndef SKYDRIFT_VERSION
+#define SKYDRIFT_VERSION "unknown"
+#endif
+
+namespace {
+
+// FINAL CUT's own options, passed through as they stand; the ones with a
+// value take it after "=".
+constexpr std::array<std::string_view, 9> kToolkitFlags = {
+    "--no-mouse",        "--no-optimized-cursor", "--no-terminal-detection",
+    "--no-terminal-data-request", "--no-color-change", "--no-sgr-optimizer",
+    "--vgafont",         "--newfont",             "--dark-theme"};
+constexpr std::array<std::string_view, 2> kToolkitValues = {"--encoding=", "--log-file="};
+
+bool IsToolkitOption(std::string_view arg) {
+  for (auto flag : kToolkitFlags)
+    if (arg == flag) return true;
+  for (auto prefix : kToolkitValues)
+    if (arg.size() > prefix.size() && arg.starts_with(prefix)) return true;
+  return false;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const argv[]) {
+  CommandLine line;
+  line.toolkit_args.push_back(argc > 0 && argv[0] ? argv[0] : "skydrift");
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // An option with a value takes it as the next word or after "=".
+    auto value_of = [&](std::string_view name, std::string& out) {
+      if (arg == name) {
+        if (i + 1 >= argc) {
+          line.error = "option '" + std::string(name) + "' needs a value";
+          return true;
+        }
+        out = argv[++i];
+      } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        out = std::string(arg.substr(name.size() + 1));
+      } else {
+        return false;
+      }
+      if (out.empty() && line.error.empty())
+        line.error = "option '" + std::string(name) + "' needs a value";
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--version" || arg == "-V") {
+      line.version = true;
+    } else if (value_of("--dir", line.dir) || value_of("--transcript", line.transcript)) {
+    } else if (IsToolkitOption(arg)) {
+      line.toolkit_args.emplace_back(arg);
+    } else {
+      line.error = "unknown option '" + std::string(arg) + "'";
+    }
+    if (!line.error.empty()) break;
+  }
+  return line;
+}
+
+std::string VersionLine() {
+  return std::string("skydrift ") + SKYDRIFT_VERSION;
+}
+
+std::string UsageText() {
+  return R"(Usage: skydrift [OPTION]...
+SKYDRIFT, a packet-radio terminal: it drives a TNC2-style TNC, shows the
+connection in a windowed text screen (80x25 or larger, mouse and keyboard),
+moves files with YAPP, answers BBS password challenges and runs an unattended
+download job.
+
+Options:
+  --dir DIR            run in DIR instead of the current directory
+  --transcript FILE    log the line's traffic both ways with the time of day,
+                       one line per burst: ">" to the TNC, "<" from it
+  --version            print the version and exit
+  -h, --help           print this help and exit
+
+Files in the working directory (names are found in any case):
+  SKYDRIFT.SET         the settings, created with defaults on first start
+  SKYDRIFT.INI, .END   TNC commands sent at start and at the end
+  skydrift.con         the connect list
+  skydrift.txt         the prepared texts
+  *.PWD                BBS password files
+  skydrift.hlp         the help text (else the installed one)
+  skydrift.sim         the world of the simulated station, when present
+
+The port is line 1 of SKYDRIFT.SET (the start window's "Set COM" edits it):
+  COM1:, COM2:         /dev/ttyS0, /dev/ttyS1
+  /dev/ttyUSB0         any serial device path
+  host:port            a TNC behind a serial-over-TCP server
+  SIM:                 the simulated station built into the program
+
+)";
+}

@@ -1,0 +1,46 @@
+#include "app/transcript_channel.h"
+
+#include <utility>
+
+namespace {
+
+class TranscriptChannel final : public core::ByteChannel {
+ public:
+  TranscriptChannel(std::unique_ptr<core::ByteChannel> inner, sim::Transcript& log,
+                    core::Clock& clock)
+      : inner_(std::move(inner)), log_(log), clock_(clock) {}
+  ~TranscriptChannel() override { log_.Flush(clock_.Now(), true); }
+
+  bool Write(std::string_view bytes) override {
+    log_.Add(true, bytes, clock_.Now());
+    return inner_->Write(bytes);
+  }
+  long Read(char* out, std::size_t max) override {
+    const long n = inner_->Read(out, max);
+    const double now = clock_.Now();
+    if (n > 0) log_.Add(false, std::string_view(out, static_cast<std::size_t>(n)), now);
+    log_.Flush(now);
+    return n;
+  }
+  void Close() override {
+    log_.Flush(clock_.Now(), true);
+    inner_->Close();
+  }
+
+ private:
+  std::unique_ptr<core::ByteChannel> inner_;
+  sim::Transcript& log_;
+  core::Clock& clock_;
+};
+
+}  // namespace
+
+core::ChannelFactory WithTranscript(core::ChannelFactory inner, sim::Transcript& log,
+                                    core::Clock& clock) {
+  return [inner = std::move(inner), &log, &clock](
+             const core::PortSettings& port, std::string& error) -> std::unique_ptr<core::ByteChannel> {
+    auto channel = inner(port, error);
+    if (!channel) return nullptr;
+    return std::make_unique<TranscriptChannel>(std::move(channel), log, clock);
+  };
+}
