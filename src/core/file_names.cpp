@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <system_error>
+#include <vector>
 
 namespace core {
 namespace fs = std::filesystem;
@@ -26,6 +27,22 @@ std::optional<fs::path> FindFile(const std::string& name) {
 fs::path PathForWrite(const std::string& name) {
   if (auto found = FindFile(name)) return *found;
   return fs::path(name);
+}
+
+std::optional<fs::path> FindInstalledFile(const std::string& name) {
+  std::error_code ec;
+  std::vector<fs::path> folders;
+  // Beside the binary first, so an unpacked or relocated tree finds its own.
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(self.parent_path().parent_path() / "share" / "skydrift");
+#ifdef SKYDRIFT_DATADIR
+  folders.emplace_back(SKYDRIFT_DATADIR);
+#endif
+  for (const fs::path& folder : folders) {
+    const fs::path file = folder / fs::path(name).filename();
+    if (fs::is_regular_file(file, ec)) return file;
+  }
+  return std::nullopt;
 }
 
 }  // namespace core

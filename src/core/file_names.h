@@ -15,5 +15,9 @@ std::optional<std::filesystem::path> FindFile(const std::string& name);
 // The path to open `name` for writing: the existing file of that name in any
 // case, or `name` as given.
 std::filesystem::path PathForWrite(const std::string& name);
+// `name` in the folder the program's shared files are installed in
+// (share/skydrift beside the program's bin folder, else the folder it was
+// built for), or nothing when it is not there.
+std::optional<std::filesystem::path> FindInstalledFile(const std::string& name);
 
 }  // namespace core

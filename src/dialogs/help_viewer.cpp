@@ -11,7 +11,9 @@ namespace dialogs {
 
 std::vector<std::string> ReadHelpLines(const std::string& name) {
   std::vector<std::string> lines;
-  const auto path = core::FindFile(name);
+  // The working directory's own help comes first, then the installed one.
+  auto path = core::FindFile(name);
+  if (!path) path = core::FindInstalledFile(name);
   if (!path) return lines;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return lines;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Debian package: CPack makes it from a build, it holds the programs, the
+# manual pages, the help and the sample files where Linux puts them, it depends
+# on the libraries the programs link, and the packaged program runs from a
+# tree unpacked with dpkg-deb -x.
+set -u
+build=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/skydrift-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+
+if ! (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
+  echo "FAILED: cpack"; cat "$work/cpack.log"; exit 1
+fi
+deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+check "a .deb was made" test -n "$deb"
+[ -n "$deb" ] || exit 1
+
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
+for f in /usr/bin/skydrift /usr/bin/skydrift-sim \
+         /usr/share/man/man1/skydrift.1.gz /usr/share/man/man1/skydrift-sim.1.gz \
+         /usr/share/skydrift/skydrift.hlp /usr/share/skydrift/SKYDRIFT.SET \
+         /usr/share/skydrift/skydrift.con /usr/share/skydrift/skydrift.txt \
+         /usr/share/doc/skydrift/README.md; do
+  check "the package holds $f" grep -qx "$f" "$work/files"
+done
+check "nothing outside /usr" test -z "$(grep -v -e '^/usr' -e '^/$' "$work/files")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libfinal0 libasound2 libcups2 libstdc++6; do
+  check "it depends on $lib" grep -q "$lib" <<<"$depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+version=$("$work/root/usr/bin/skydrift" --version 2>&1)
+check "the packaged skydrift says its version ($version)" \
+  test "$version" = "skydrift $(dpkg-deb -f "$deb" Version)"
+check "the packaged skydrift-sim runs" bash -c '"$1" --help >/dev/null' _ "$work/root/usr/bin/skydrift-sim"
+
+# In a working directory without skydrift.hlp, Help shows the installed one.
+source "$(dirname "$0")/../e2e/lib.sh"
+trap 'e2e_cleanup; rm -rf "$work"' EXIT
+e2e_start "$work/root/usr/bin/skydrift"
+if e2e_wait_for "Set TNC"; then
+  e2e_keys M-h
+  check "the installed help is shown where the folder has none" e2e_wait_for "GETTING STARTED"
+fi
+check "the folder got no help file of its own" test -z "$(find "$E2E_DIR" -iname skydrift.hlp)"
+[ "$E2E_FAILED" -eq 0 ] || failed=1
+exit $failed
