@@ -87,13 +87,16 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
   auto& filled = Add<ui::Picture>("Stat4", {29, 19, 1, 1});
   filled.SetBackColor(ui::kYellow);
   filled.SetForeColor(ui::kRed);
+  auto& why = Add<ui::Picture>("YappWhy", {29, 20, 46, 3});
+  why.SetForeColor(ui::kRed);
   auto& shadow_v = Add<ui::Picture>("OmbraV", {27, 13, 1, 10});
   auto& shadow_o = Add<ui::Picture>("OmbraO", {2, 22, 26, 1});
   for (ui::Picture* p : {&shadow_v, &shadow_o}) {
     p->SetBackColor(ui::kDarkGrey);
     p->SetCaption(" ");
   }
-  for (ui::Picture* p : {&message, &status, &transfer, &scale, &filled, &shadow_v, &shadow_o}) {
+  for (ui::Picture* p :
+       {&message, &status, &transfer, &scale, &filled, &why, &shadow_v, &shadow_o}) {
     p->Clear();
     p->SetVisible(false);
   }
@@ -343,6 +346,21 @@ void DownloadForm::ShowProgress(int width) {
 void DownloadForm::HideProgress() {
   control("Stat3").SetVisible(false);
   control("Stat4").SetVisible(false);
+}
+
+void DownloadForm::ShowTryFailure(int try_number, const std::string& reason) {
+  auto& why = get<ui::Picture>("YappWhy");
+  why.Clear();
+  why.SetVisible(!reason.empty());
+  if (reason.empty()) return;
+  const std::string number = core::NumberText(try_number);
+  why.current_x = 0;
+  why.current_y = 0;
+  why.Print("Try" + number + " failed / Tentativo" + number + " fallito:", true);
+  // The reason over the two rows below.
+  const auto width = static_cast<std::size_t>(why.rect().width);
+  why.Print(reason.substr(0, width), true);
+  if (reason.size() > width) why.Print(reason.substr(width, width));
 }
 
 void DownloadForm::Beep() {

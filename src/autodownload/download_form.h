@@ -37,6 +37,7 @@ class DownloadForm final : public ui::Form, private JobView {
   void ClearTransferPanel() override;
   void ShowProgress(int width) override;
   void HideProgress() override;
+  void ShowTryFailure(int try_number, const std::string& reason) override;
   void Beep() override;
 
   core::App& app_;

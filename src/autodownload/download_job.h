@@ -137,7 +137,8 @@ class JobEngine {
   void AnswerJobPasswordRequest();
   void SwitchToTransparent();
   void ResetTncLink();
-  bool CheckLinkReply();
+  enum class LinkReply { kNone, kConnected, kFailed };
+  LinkReply CheckLinkReply();
   void CompleteJob();
   void FailTry();
   void ShowJobEnd();
@@ -171,6 +172,8 @@ class JobEngine {
   // Bytes of the last block while no EF has confirmed the data.
   int unconfirmed_ = 0;
   double ef_seen_at_ = -1;  // when EF came with a cancel perhaps behind it
+  // Why the try failed, shown once it has; one try's alone.
+  std::string try_failure_;
 };
 
 }  // namespace autodownload

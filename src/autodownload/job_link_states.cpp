@@ -12,6 +12,34 @@ namespace {
 
 constexpr double kResetWait = 5;
 
+// The first CR or LF from `from` on: a TNC with AUTOLF off ends its lines
+// with CR alone.
+std::size_t LineEnd(std::string_view text, std::size_t from = 0) {
+  return text.find_first_of("\r\n", from);
+}
+
+bool IsWordByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first of the failure words standing as a word of its own in `upper`,
+// so that a callsign such as N0BUSY, echoed or connected to, is none.
+std::size_t FindFailureWord(std::string_view upper) {
+  std::size_t first = std::string_view::npos;
+  for (std::string_view word : {"BUSY", "FAILURE", "RETRY", "DISCONNECTED", "INVALID"}) {
+    for (auto at = upper.find(word); at != std::string_view::npos && at < first;
+         at = upper.find(word, at + 1)) {
+      const auto end = at + word.size();
+      if ((at == 0 || !IsWordByte(upper[at - 1])) &&
+          (end == upper.size() || !IsWordByte(upper[end]))) {
+        first = at;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
@@ -127,6 +155,7 @@ void JobEngine::WaitTryTime() {
 }
 
 void JobEngine::ResetTnc() {
+  view_.ShowTryFailure(job_.TryNumber, "");
   view_.ShowJobMessage(" Setting TNC in CONVERS mode / Settaggio TNC in modo CONVERS");
   ResetTncLink();
   core::QuarterPause(app_.clock);
@@ -159,11 +188,18 @@ void JobEngine::CallHop() {
 }
 
 void JobEngine::AwaitHop() {
+  const std::string& hop = job_.Hops.at(static_cast<std::size_t>(job_.HopIndex));
   if (!(app_.clock.Now() < job_.StateTime)) {
+    try_failure_ = " No answer from " + hop + " / Nessuna risposta da " + hop;
     EnterState(state::kFailTry);
     return;
   }
-  if (!CheckLinkReply()) return;
+  const LinkReply reply = CheckLinkReply();
+  if (reply == LinkReply::kFailed) {
+    EnterState(state::kFailTry);
+    return;
+  }
+  if (reply == LinkReply::kNone) return;
   const auto next = static_cast<std::size_t>(job_.HopIndex + 1);
   if (next >= job_.Hops.size() || job_.Hops[next].empty()) {
     EnterState(state::kCallBbs);
@@ -184,35 +220,52 @@ void JobEngine::CallBbs() {
 }
 
 void JobEngine::AwaitBbs() {
-  if (!(app_.clock.Now() < job_.StateTime)) {
+  const LinkReply reply = CheckLinkReply();
+  if (reply == LinkReply::kFailed || !(app_.clock.Now() < job_.StateTime)) {
+    if (reply != LinkReply::kFailed)
+      try_failure_ = " No answer from " + job_.TargetBbs + " / Nessuna risposta da " + job_.TargetBbs;
     ResetTncLink();
     EnterState(state::kFailTry);
     return;
   }
-  if (!CheckLinkReply()) return;
+  if (reply == LinkReply::kNone) return;
   view_.ShowJobStatus(4, app_.Tr("Connected at   ", "Connesso alle  ") + Now());
   // The login has the same time allowed as every other wait of the BBS.
   job_.StateTime = app_.clock.Now() + app_.settings.YappTimeout;
   EnterState(state::kLogIn);
 }
 
-bool JobEngine::CheckLinkReply() {
+// A failure report ends the call at once, its line kept as the try's
+// reason; it is read once its line has ended, so the reason is whole.
+JobEngine::LinkReply JobEngine::CheckLinkReply() {
   const std::string upper = core::ToUpper(rx_.view());
-  for (const char* word : {"BUSY", "FAILURE", "RETRY", "DISCONNECTED", "INVALID"})
-    if (upper.find(word) != std::string::npos) return false;
+  if (const auto word = FindFailureWord(upper); word != std::string::npos) {
+    const auto end = LineEnd(upper, word);
+    if (end == std::string::npos) return LinkReply::kNone;
+    const auto begin = upper.find_last_of("\r\n", word);
+    std::string line(rx_.view().substr(begin == std::string::npos ? 0 : begin + 1));
+    line.resize(end - (begin == std::string::npos ? 0 : begin + 1));
+    // The TNC's prompt may stand in front of its report.
+    if (line.starts_with("cmd:")) line.erase(0, 4);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    const auto text = line.find_first_not_of(' ');
+    try_failure_ = " " + core::TrimRight(text == std::string::npos ? "" : line.substr(text));
+    return LinkReply::kFailed;
+  }
   const std::string connected = "CONNECTED TO";
   const auto at = upper.find(connected);
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return LinkReply::kNone;
   app_.LinkState = core::kLinkUp;
   rx_.CutFront(at + connected.size());
-  rx_.CutAfter("\n");
-  return true;
+  if (const auto end = LineEnd(rx_.view()); end != std::string_view::npos)
+    rx_.CutFront(end + (rx_.view().substr(end, 2) == "\r\n" ? 2 : 1));
+  return LinkReply::kConnected;
 }
 
 void JobEngine::AwaitBbsPrompt() {
   if (!(app_.clock.Now() < job_.StateTime)) {
-    view_.ShowJobMessage(" TimeOut on Waiting for MB Prompt / TimeOut su Rx Prompt del MB");
-    EnterState(state::kFailTry);
+    Fail(" TimeOut on Waiting for MB Prompt / TimeOut su Rx Prompt del MB");
     return;
   }
   for (int k = 1; k <= core::App::kPwdSlots; ++k) {
@@ -220,7 +273,7 @@ void JobEngine::AwaitBbsPrompt() {
         core::ParsePasswordRecord(app_.PwdRecord[static_cast<std::size_t>(k)]);
     const auto p = rx_.view().find(record.request);
     if (p != std::string::npos) rx_.CutFront(p);
-    const bool line_complete = rx_.Contains("\r\n");
+    const bool line_complete = LineEnd(rx_.view()) != std::string_view::npos;
     if (app_.PasswordFilesLoaded > 0 && p != std::string::npos && line_complete &&
         app_.PwdReplyCount < record.requests) {
       app_.ActivePwd = app_.PwdRecord[static_cast<std::size_t>(k)];
@@ -230,7 +283,7 @@ void JobEngine::AwaitBbsPrompt() {
       break;
     }
   }
-  if (rx_.Contains(">\r\n")) EnterState(state::kTransparent);
+  if (rx_.Contains(">\r") || rx_.Contains(">\n")) EnterState(state::kTransparent);
 }
 
 // The challenge line is the one that holds the request text; it is answered
@@ -241,7 +294,7 @@ void JobEngine::AnswerJobPasswordRequest() {
   const std::string_view rx = rx_.view();
   const auto p = rx.find(record.request);
   if (p == std::string_view::npos) return;
-  const auto end = rx.find("\r\n", p);
+  const auto end = LineEnd(rx, p);
   if (end == std::string_view::npos) return;
   const std::string line(rx.substr(p, end - p));
   const auto reply = core::BuildPasswordReply(record, line, app_.PwdReplyCount + 1);
@@ -255,7 +308,7 @@ void JobEngine::AnswerJobPasswordRequest() {
     return;
   }
   view_.Beep();
-  rx_.CutFront(end + 2);
+  rx_.CutFront(end + (rx.substr(end, 2) == "\r\n" ? 2 : 1));
 }
 
 void JobEngine::SwitchToTransparent() {
@@ -292,6 +345,7 @@ void JobEngine::CompleteJob() {
 void JobEngine::Fail(const char* message, bool beep) {
   if (beep) view_.Beep();
   view_.ShowJobMessage(message);
+  try_failure_ = message;
   EnterState(state::kFailTry);
 }
 
@@ -299,6 +353,8 @@ void JobEngine::FailTry() {
   view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
   AbandonFile();
   view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
+  view_.ShowTryFailure(job_.TryNumber, try_failure_);
+  try_failure_.clear();
   app_.LinkState = core::kLinkDown;
   ResetTncLink();
   rx_.Clear();

@@ -24,6 +24,8 @@ class JobView {
   // The bar, `width` characters of the scale filled (1 to 40).
   virtual void ShowProgress(int width) = 0;
   virtual void HideProgress() = 0;
+  // Why try `try_number` failed, below the panels; an empty reason clears it.
+  virtual void ShowTryFailure(int try_number, const std::string& reason) = 0;
   virtual void Beep() = 0;
 };
 
@@ -39,6 +41,7 @@ class NullJobView final : public JobView {
   void ClearTransferPanel() override {}
   void ShowProgress(int) override {}
   void HideProgress() override {}
+  void ShowTryFailure(int, const std::string&) override {}
   void Beep() override {}
 };
 

@@ -1,0 +1,97 @@
+// The job's way to the BBS: the TNC's and the nodes' failure reports, and a
+// TNC whose lines end in CR alone.
+#include "autodownload/job_fixture.h"
+#include "core/text.h"
+
+namespace job_test {
+namespace {
+
+// A call that a node or the TNC refuses ends the try as soon as the report's
+// line is in, long before the time-out, and the report is shown as the
+// try's reason until the next try begins on its schedule.
+struct RefusalCase {
+  const char* name;
+  const char* path;
+  const char* reason;  // the second row below the panels
+  double within;       // seconds from GO
+};
+
+class CallRefusalTest : public JobTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CallRefusalTest, ARefusedCallEndsTheTryAtOnceWithItsReason) {
+  world_ = World("", "frack 1\nretry 2\n") + "[echo N0BUSY]\nanswer busy\n";
+  OpenForm(180);
+  Go(GetParam().path, "X.TXT", "", "2", "", "1");
+  ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, GetParam().within)) << Message();
+  const double failed = static_cast<double>(clock_.WholeSeconds());
+  driver_.Tick();
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 0).substr(0, 37),
+            "Try 1 failed / Tentativo 1 fallito:  ");
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1),
+            core::FitWidth(GetParam().reason, 46));
+  EXPECT_TRUE(ui_.form(core::kDownloadJobWindow).control("YappWhy").visible());
+  EXPECT_EQ(Job().NextTryTime, failed + 60);
+  EXPECT_EQ(State(), autodownload::state::kWaitTryTime);
+
+  // The next try clears the reason as it begins.
+  ASSERT_TRUE(RunUntil([&] { return State() == autodownload::state::kWaitReset; }, 90));
+  EXPECT_FALSE(ui_.form(core::kDownloadJobWindow).control("YappWhy").visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CallRefusalTest,
+    ::testing::Values(RefusalCase{"BusyBehindANode", "RELAY-1/N0BUSY", " RELAY-1} Busy from N0BUSY", 20},
+                      RefusalCase{"NodeGivesUp", "RELAY-1/N0GONE", " RELAY-1} Failure with N0GONE", 40},
+                      RefusalCase{"BusyBbs", "N0BUSY", " *** N0BUSY busy", 20},
+                      RefusalCase{"TncGivesUp", "N0GONE", " *** retry count exceeded", 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The time-out is a reason too.
+TEST_F(JobTest, AHopThatNeverAnswersIsNamedAtItsDeadline) {
+  world_ = World() + "[node N0DEAF]\nanswer no\n";
+  OpenForm(30);
+  Go("N0DEAF/N0BBS-1", "X.TXT");
+  RunJob(120);
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1),
+            core::FitWidth(" No answer from N0DEAF / Nessuna risposta da N0DEAF", 46));
+}
+
+// A callsign that holds a failure word is no failure: N0BUSY, echoed by the
+// TNC and named in its connect report, is reached.
+TEST_F(JobTest, ACallsignHoldingAFailureWordIsReached) {
+  world_ = World() +
+           "[bbs N0BUSY]\nconnect_delay 1\npassword LIGHTHOUSE7\nchallenge md2\n"
+           "challenge_text N0BBS-1 password\nfiles_dir bbs/files\n";
+  const std::string data = FileData(300);
+  PutBbsFile("A.BIN", data);
+  OpenForm(60);
+  Go("RELAY-1/N0BUSY", "A.BIN");
+  RunJob(300);
+  EXPECT_TRUE(Holds("A.BIN", data));
+  EXPECT_EQ(Job().TryNumber, 1);
+}
+
+// With AUTOLF off the TNC ends each line with CR alone: the login, by MD2 or
+// by positions, is answered all the same and the file comes.
+class CrAloneTest : public JobTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CrAloneTest, TheJobLogsInOnLinesEndedByCrAlone) {
+  world_ = World(GetParam(), "autolf off\n");
+  const std::string data = FileData(700, 3);
+  PutBbsFile("NEWS.BIN", data);
+  OpenForm(60);
+  Go("RELAY-1/N0BBS-1", "NEWS.BIN");
+  RunJob(300);
+  EXPECT_TRUE(Holds("NEWS.BIN", data)) << Message();
+  // No LF on the way in, up to the BBS's SI.
+  const std::string login = log_->read.substr(0, log_->read.find("\x05\x01"));
+  EXPECT_NE(login.find("\r"), std::string::npos);
+  EXPECT_EQ(login.find('\n'), std::string::npos);
+  EXPECT_EQ(Job().TryNumber, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Challenges, CrAloneTest,
+                         ::testing::Values("challenge md2\n", "challenge positions\n"));
+
+}  // namespace
+}  // namespace job_test
