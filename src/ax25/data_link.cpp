@@ -1,0 +1,490 @@
+#include "ax25/data_link.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace ax25 {
+namespace {
+
+constexpr double kMinT1 = 1.0;
+constexpr double kMaxT1 = 60.0;
+// A peer sends at most this many I frames before it must wait for us.
+constexpr int kLargestWindow = 7;
+
+int Mod8(int v) {
+  return v & 7;
+}
+
+std::size_t FrameBytes(std::size_t digis, bool pid, std::size_t info) {
+  return 14 + 7 * digis + 1 + (pid ? 1 : 0) + info;
+}
+
+}  // namespace
+
+double Airtime(std::size_t bytes, double bit_rate) {
+  // Two flags and the FCS around the frame; bit stuffing adds about 3 %.
+  return static_cast<double>(bytes + 4) * 8 * 1.03 / std::max(bit_rate, 1.0);
+}
+
+DataLink::DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings)
+    : me_(std::move(me)), peer_(std::move(peer)), path_(std::move(path)), s_(settings) {
+  s_.maxframe = std::clamp(s_.maxframe, 1, kLargestWindow);
+  s_.paclen = std::clamp(s_.paclen, 1, static_cast<int>(kMaxInfo));
+  s_.retry = std::max(s_.retry, 0);
+  s_.resptime = std::max(s_.resptime, 0.0);
+  s_.check = std::max(s_.check, 1.0);
+  s_.txdelay = std::max(s_.txdelay, 0.0);
+  for (Address& d : path_) d.flag = false;
+  t1v_ = std::clamp(s_.frack * static_cast<double>(2 * path_.size() + 1), kMinT1, kMaxT1);
+  srt_ = t1v_ / 2;
+}
+
+// Every change of state passes here.
+void DataLink::EnterState(int next) {
+  state_ = next;
+}
+
+void DataLink::Emit(FrameType type, bool command, bool poll, int ns, const std::string& info) {
+  Frame f;
+  f.dest = peer_;
+  f.src = me_;
+  f.digis = path_;
+  f.command = command;
+  f.type = type;
+  f.poll = poll;
+  f.ns = ns;
+  f.nr = vr_;
+  f.info = info;
+  if (type == FrameType::kI || type == FrameType::kRR || type == FrameType::kRNR ||
+      type == FrameType::kREJ) {
+    ack_pending_ = false;
+    received_unacked_ = 0;
+    t2_at_ = kNever;
+  }
+  const bool idle = on_air_until_ <= now_;
+  const double air = Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size()),
+                             s_.bit_rate) *
+                     static_cast<double>(1 + path_.size());
+  on_air_until_ = std::max(on_air_until_, now_) + (idle ? s_.txdelay : 0) + air;
+  frames_.push_back(std::move(f));
+}
+
+void DataLink::Raise(LinkEvent::Kind kind, DisconnectReason reason, std::string data) {
+  events_.push_back({kind, reason, std::move(data)});
+}
+
+void DataLink::Drop(DisconnectReason reason) {
+  queue_.clear();
+  window_.clear();
+  release_wanted_ = false;
+  t1_at_ = t2_at_ = t3_at_ = kNever;
+  Raise(LinkEvent::Kind::kDisconnected, reason);
+  EnterState(kDisconnected);
+}
+
+void DataLink::ResetSequence() {
+  vs_ = va_ = vr_ = 0;
+  window_.clear();
+  ClearExceptions();
+}
+
+void DataLink::ClearExceptions() {
+  peer_busy_ = false;
+  reject_exception_ = false;
+  ack_pending_ = false;
+  received_unacked_ = 0;
+  t2_at_ = kNever;
+}
+
+void DataLink::EstablishDataLink() {
+  ClearExceptions();
+  rc_ = 0;
+  retransmitted_ = false;
+  Emit(FrameType::kSABM, true, true);
+  last_sent_end_ = on_air_until_;
+  StopT3();
+  StartT1();
+  EnterState(kAwaitingConnection);
+}
+
+void DataLink::TransmitEnquiry() {
+  Emit(FrameType::kRR, true, true);  // we are never busy: what comes is kept
+  StartT1();
+}
+
+void DataLink::EnquiryResponse(bool final) {
+  Emit(FrameType::kRR, false, final);
+}
+
+// T1 counts from the moment what we queued should be out on the air.
+void DataLink::StartT1() {
+  t1_at_ = std::max(now_, on_air_until_) + t1v_;
+}
+
+// Everything outstanding is acknowledged: a round trip measured on frames
+// that were never sent twice updates the estimate (Karn).
+void DataLink::MeasureRoundTrip() {
+  if (!retransmitted_) {
+    const double sample = now_ - last_sent_end_;
+    if (sample > 0) srt_ = srt_ * 7 / 8 + sample / 8;
+  }
+  retransmitted_ = false;
+  t1v_ = std::clamp(2 * srt_, kMinT1, kMaxT1);
+}
+
+bool DataLink::NrValid(int nr) const {
+  // Any frame of the window may be acknowledged, also one that waits to be
+  // sent again after a poll: the peer may have had it all along.
+  return static_cast<std::size_t>(Mod8(nr - va_)) <= window_.size();
+}
+
+void DataLink::Acknowledge(int nr) {
+  const int acked = Mod8(nr - va_);
+  const int sent = Mod8(vs_ - va_);
+  for (int i = 0; i < acked && !window_.empty(); ++i) window_.pop_front();
+  va_ = Mod8(nr);
+  if (acked > sent) vs_ = va_;
+}
+
+void DataLink::CheckIFrameAcked(int nr) {
+  const auto acked = static_cast<std::size_t>(Mod8(nr - va_));
+  if (peer_busy_) {
+    Acknowledge(nr);
+    StopT3();
+    if (t1_at_ == kNever) StartT1();  // a busy peer is polled until it clears
+  } else if (acked > 0 && acked == window_.size()) {
+    Acknowledge(nr);
+    StopT1();
+    MeasureRoundTrip();
+    rc_ = 0;
+    StartT3();
+  } else if (acked > 0) {
+    Acknowledge(nr);
+    StartT1();
+  }
+}
+
+void DataLink::NrErrorRecovery() {
+  EstablishDataLink();
+}
+
+void DataLink::Connect(double now) {
+  now_ = now;
+  if (state_ != kDisconnected) return;
+  ResetSequence();
+  queue_.clear();
+  release_wanted_ = false;
+  EstablishDataLink();
+}
+
+void DataLink::Send(std::string_view data, double now) {
+  now_ = now;
+  if (state_ == kDisconnected || state_ == kAwaitingRelease || release_wanted_) return;
+  queue_.append(data);
+  PushIFrames();
+}
+
+void DataLink::Disconnect(double now) {
+  now_ = now;
+  switch (state_) {
+    case kDisconnected:
+      return;
+    case kAwaitingConnection:
+    case kAwaitingRelease:
+      Emit(FrameType::kDM, false, false);
+      Drop(DisconnectReason::kNormal);
+      return;
+    default:
+      if (release_wanted_) {
+        Emit(FrameType::kDM, false, false);
+        Drop(DisconnectReason::kNormal);
+        return;
+      }
+      release_wanted_ = true;
+      MaybeRelease();
+  }
+}
+
+void DataLink::MaybeRelease() {
+  if (!release_wanted_ || state_ != kConnected || !queue_.empty() || !window_.empty()) return;
+  release_wanted_ = false;
+  rc_ = 0;
+  Emit(FrameType::kDISC, true, true);
+  StopT3();
+  StartT1();
+  EnterState(kAwaitingRelease);
+}
+
+void DataLink::PushIFrames() {
+  if (state_ != kConnected || peer_busy_) return;
+  bool sent = false;
+  while (Mod8(vs_ - va_) < s_.maxframe) {
+    const auto at = static_cast<std::size_t>(Mod8(vs_ - va_));
+    if (at < window_.size()) {
+      retransmitted_ = true;
+    } else if (!queue_.empty()) {
+      const auto n = std::min(queue_.size(), static_cast<std::size_t>(s_.paclen));
+      window_.push_back(queue_.substr(0, n));
+      queue_.erase(0, n);
+    } else {
+      break;
+    }
+    Emit(FrameType::kI, true, false, vs_, window_[at]);
+    vs_ = Mod8(vs_ + 1);
+    sent = true;
+  }
+  if (!sent) return;
+  last_sent_end_ = on_air_until_;
+  StopT3();
+  if (t1_at_ == kNever)
+    StartT1();
+  else
+    t1_at_ = std::max(t1_at_, on_air_until_ + t1v_);
+}
+
+void DataLink::Receive(const Frame& f, double now) {
+  now_ = now;
+  switch (f.type) {
+    case FrameType::kI:
+      OnIFrame(f);
+      break;
+    case FrameType::kRR:
+    case FrameType::kRNR:
+    case FrameType::kREJ:
+    case FrameType::kSREJ:
+      OnSFrame(f);
+      break;
+    default:
+      OnUFrame(f);
+  }
+  if (state_ == kConnected && t1_at_ == kNever) StartT3();
+  PushIFrames();
+  MaybeRelease();
+}
+
+void DataLink::OnUFrame(const Frame& f) {
+  switch (f.type) {
+    case FrameType::kSABM:
+      if (state_ == kAwaitingConnection) {
+        Emit(FrameType::kUA, false, f.poll);  // both called at once
+      } else if (state_ == kAwaitingRelease) {
+        Emit(FrameType::kDM, false, f.poll);
+      } else {
+        // A new link, or the peer resetting ours.
+        Emit(FrameType::kUA, false, f.poll);
+        ResetSequence();
+        rc_ = 0;
+        StopT1();
+        StartT3();
+        EnterState(kConnected);
+        Raise(LinkEvent::Kind::kConnected);
+      }
+      return;
+    case FrameType::kSABME:
+      // We speak 2.0: a 2.2 caller falls back to SABM on DM.
+      if (state_ == kDisconnected) Emit(FrameType::kDM, false, f.poll);
+      return;
+    case FrameType::kDISC:
+      if (state_ == kDisconnected || state_ == kAwaitingConnection) {
+        Emit(FrameType::kDM, false, f.poll);
+      } else {
+        Emit(FrameType::kUA, false, f.poll);
+        Drop(DisconnectReason::kNormal);
+      }
+      return;
+    case FrameType::kUA:
+      if (state_ == kAwaitingConnection) {
+        StopT1();
+        if (rc_ == 0) MeasureRoundTrip();
+        retransmitted_ = false;
+        rc_ = 0;
+        // A link we reset after an error keeps the bytes not yet sent.
+        vs_ = va_ = vr_ = 0;
+        window_.clear();
+        StartT3();
+        EnterState(kConnected);
+        Raise(LinkEvent::Kind::kConnected);
+      } else if (state_ == kAwaitingRelease) {
+        Drop(DisconnectReason::kNormal);
+      }
+      // Connected: a late answer to a repeated SABM; nothing to do.
+      return;
+    case FrameType::kDM:
+      if (state_ == kAwaitingConnection) {
+        Drop(DisconnectReason::kBusy);
+      } else if (state_ != kDisconnected) {
+        Drop(DisconnectReason::kNormal);
+      }
+      return;
+    case FrameType::kFRMR:
+      if (up()) EstablishDataLink();
+      return;
+    default:
+      return;  // UI, XID, TEST: not part of the link
+  }
+}
+
+void DataLink::OnSFrame(const Frame& f) {
+  if (!up()) {
+    if ((state_ == kDisconnected || state_ == kAwaitingRelease) && f.command && f.poll)
+      Emit(FrameType::kDM, false, true);
+    return;
+  }
+  const bool busy = f.type == FrameType::kRNR;
+  const bool reject = f.type == FrameType::kREJ || f.type == FrameType::kSREJ;
+  peer_busy_ = busy;
+  if (f.command && f.poll) EnquiryResponse(true);
+  if (!NrValid(f.nr)) {
+    NrErrorRecovery();
+    return;
+  }
+  if (state_ == kConnected) {
+    if (reject) {
+      Acknowledge(f.nr);
+      StopT1();
+      vs_ = va_;  // send again from N(R)
+      if (window_.empty() && queue_.empty()) StartT3();
+    } else {
+      CheckIFrameAcked(f.nr);
+    }
+    return;
+  }
+  // Timer recovery: only the answer to our poll brings the link back.
+  Acknowledge(f.nr);
+  if (f.command || !f.poll) return;
+  StopT1();
+  if (busy && !(window_.empty() && queue_.empty())) {
+    StartT1();  // still busy: poll again, and give up after RETRY polls
+    return;
+  }
+  rc_ = 0;
+  if (window_.empty()) {
+    MeasureRoundTrip();
+    StartT3();
+  } else {
+    vs_ = va_;
+  }
+  EnterState(kConnected);
+}
+
+void DataLink::OnIFrame(const Frame& f) {
+  if (!up()) {
+    if ((state_ == kDisconnected || state_ == kAwaitingRelease) && f.poll)
+      Emit(FrameType::kDM, false, true);
+    return;
+  }
+  if (!NrValid(f.nr)) {
+    NrErrorRecovery();
+    return;
+  }
+  if (state_ == kConnected) {
+    CheckIFrameAcked(f.nr);
+  } else {
+    Acknowledge(f.nr);
+  }
+  if (f.ns != vr_) {
+    // A repeat or a gap: one REJ, then only polls are answered until V(R) comes.
+    if (reject_exception_) {
+      if (f.poll) EnquiryResponse(true);
+    } else {
+      reject_exception_ = true;
+      Emit(FrameType::kREJ, false, f.poll);
+    }
+    return;
+  }
+  vr_ = Mod8(vr_ + 1);
+  reject_exception_ = false;
+  if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
+  ++received_unacked_;
+  if (f.poll || received_unacked_ >= kLargestWindow) {
+    EnquiryResponse(f.poll);
+    return;
+  }
+  // Wait a little for more of the peer's window before acknowledging; data
+  // of our own going out carries the acknowledgement anyway.
+  ack_pending_ = true;
+  const double next = Airtime(FrameBytes(path_.size(), true, f.info.size()), s_.bit_rate) *
+                      static_cast<double>(1 + path_.size());
+  t2_at_ = now_ + s_.resptime + next;
+}
+
+void DataLink::Tick(double now) {
+  now_ = now;
+  if (t1_at_ <= now) {
+    t1_at_ = kNever;
+    OnT1();
+  }
+  if (t2_at_ <= now) {
+    t2_at_ = kNever;
+    OnT2();
+  }
+  if (t3_at_ <= now) {
+    t3_at_ = kNever;
+    if (state_ == kConnected) {
+      rc_ = 0;
+      TransmitEnquiry();
+      EnterState(kTimerRecovery);
+    }
+  }
+  PushIFrames();
+  MaybeRelease();
+}
+
+void DataLink::OnT1() {
+  retransmitted_ = true;
+  t1v_ = std::clamp(srt_ * std::pow(2.0, std::min(rc_ + 1, 8)), kMinT1, kMaxT1);
+  switch (state_) {
+    case kAwaitingConnection:
+      if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);
+      ++rc_;
+      Emit(FrameType::kSABM, true, true);
+      StartT1();
+      return;
+    case kAwaitingRelease:
+      if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);
+      ++rc_;
+      Emit(FrameType::kDISC, true, true);
+      StartT1();
+      return;
+    case kConnected:
+      rc_ = 1;
+      TransmitEnquiry();
+      EnterState(kTimerRecovery);
+      return;
+    case kTimerRecovery:
+      if (RetriesUsed()) {
+        Emit(FrameType::kDM, false, false);
+        return Drop(DisconnectReason::kRetryCount);
+      }
+      ++rc_;
+      TransmitEnquiry();
+      return;
+    default:
+      return;
+  }
+}
+
+void DataLink::OnT2() {
+  if (ack_pending_ && up()) EnquiryResponse(false);
+}
+
+double DataLink::NextDeadline() const {
+  return std::min({t1_at_, t2_at_, t3_at_});
+}
+
+std::vector<Frame> DataLink::TakeFrames() {
+  return std::exchange(frames_, {});
+}
+
+std::vector<LinkEvent> DataLink::TakeEvents() {
+  return std::exchange(events_, {});
+}
+
+std::size_t DataLink::BytesQueued() const {
+  std::size_t n = queue_.size();
+  for (const std::string& f : window_) n += f.size();
+  return n;
+}
+
+}  // namespace ax25

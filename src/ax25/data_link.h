@@ -1,0 +1,175 @@
+// One AX.25 2.0 connected-mode link between this station and a peer, after
+// the data-link state machine of the AX.25 2.2 protocol text (modulo 8, no
+// SREJ, no SABME of its own). It does no I/O and reads no clock: the caller
+// hands it frames from the peer and requests, each with the time now, takes
+// the frames it wants sent and the events it raised, and calls Tick() at
+// NextDeadline() at the latest.
+//
+// Promises:
+// - Bytes given to Send() on a link that comes up reach the peer's data events
+//   exactly once and in order, or the link ends with an event saying why.
+// - Every event ends up in TakeEvents(): kConnected once the link is up,
+//   kData for each in-sequence I frame, kDisconnected exactly once per link
+//   that was connecting or up, with its reason.
+// - Nothing a peer sends (any frame, any sequence number, any timing) makes
+//   it crash, hang or queue frames without bound.
+//
+// T1 is measured from the moment our estimate says the last frame we queued
+// has left the transmitter (a KISS TNC gives no such signal), so it grows with
+// the airtime of what is outstanding; on its expiry the peer is polled rather
+// than the window resent.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ax25/address.h"
+#include "ax25/frame.h"
+
+namespace ax25 {
+
+inline constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct LinkSettings {
+  int maxframe = 4;       // I frames outstanding, 1..7
+  int paclen = 128;       // data bytes an I frame, 1..256
+  double frack = 3;       // seconds of T1 before a round trip is measured, per hop: × (2n + 1)
+  int retry = 10;         // N2: tries of a frame or poll before the link is given up; 0 = forever
+  double resptime = 0.5;  // T2: how long an acknowledgement waits for more I frames
+  double check = 180;     // T3: seconds of silence before the link is checked with a poll
+  double bit_rate = 1200;  // of the radio, for the airtime of what we send
+  double txdelay = 0.3;    // seconds of key-up before each transmission
+};
+
+enum class DisconnectReason {
+  kNormal,      // a disconnect asked for by either side
+  kBusy,        // the peer answered the connect with DM
+  kRetryCount,  // the peer stopped answering: "retry count exceeded"
+};
+
+struct LinkEvent {
+  enum class Kind { kConnected, kDisconnected, kData };
+  Kind kind = Kind::kData;
+  DisconnectReason reason = DisconnectReason::kNormal;  // kDisconnected
+  std::string data;                                     // kData
+};
+
+// Seconds one frame of `bytes` (address to information) takes on the air at
+// `bit_rate`, with flags, FCS and the usual bit stuffing.
+double Airtime(std::size_t bytes, double bit_rate);
+
+class DataLink {
+ public:
+  // The state numbers of the protocol text's SDL.
+  static constexpr int kDisconnected = 0;
+  static constexpr int kAwaitingConnection = 1;
+  static constexpr int kAwaitingRelease = 2;
+  static constexpr int kConnected = 3;
+  static constexpr int kTimerRecovery = 4;
+
+  // `path`: the digipeaters towards the peer, in order.
+  DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings);
+
+  // Calls the peer (SABM); kConnected or kDisconnected follows. Does nothing
+  // unless disconnected.
+  void Connect(double now);
+  // Queues bytes for the peer, cut into I frames of PACLEN. Taken while
+  // connecting or connected (sent once up); ignored otherwise.
+  void Send(std::string_view data, double now);
+  // Ends the link once everything queued has been acknowledged. Asked again
+  // while that is under way, it drops the link at once (DM).
+  void Disconnect(double now);
+  // A frame from the peer (the caller has checked it is addressed to us from
+  // this peer and has passed every digipeater).
+  void Receive(const Frame& frame, double now);
+  // Runs the timers due by `now`.
+  void Tick(double now);
+  // When Tick() must next be called; kNever when no timer runs.
+  double NextDeadline() const;
+
+  std::vector<Frame> TakeFrames();
+  std::vector<LinkEvent> TakeEvents();
+
+  int state() const { return state_; }
+  bool up() const { return state_ == kConnected || state_ == kTimerRecovery; }
+  const Address& peer() const { return peer_; }
+  const std::vector<Address>& path() const { return path_; }
+  // Bytes given to Send() that the peer has not yet acknowledged.
+  std::size_t BytesQueued() const;
+  // I frames sent and not yet acknowledged.
+  int FramesOutstanding() const { return static_cast<int>(window_.size()); }
+  // The current T1 (without the airtime of what is outstanding) and the
+  // smoothed round trip it comes from.
+  double t1() const { return t1v_; }
+  double srt() const { return srt_; }
+
+ private:
+  void EnterState(int next);
+  void Emit(FrameType type, bool command, bool poll, int ns = 0, const std::string& info = {});
+  void Raise(LinkEvent::Kind kind, DisconnectReason reason = DisconnectReason::kNormal,
+             std::string data = {});
+  void Drop(DisconnectReason reason);
+
+  // The procedures of the protocol text's SDL.
+  void EstablishDataLink();
+  void ClearExceptions();
+  void TransmitEnquiry();
+  void EnquiryResponse(bool final);
+  void CheckIFrameAcked(int nr);
+  void NrErrorRecovery();
+  void MeasureRoundTrip();
+  void StartT1();
+  void StopT1() { t1_at_ = kNever; }
+  void StartT3() { t3_at_ = now_ + s_.check; }
+  void StopT3() { t3_at_ = kNever; }
+
+  void OnUFrame(const Frame& f);
+  void OnSFrame(const Frame& f);
+  void OnIFrame(const Frame& f);
+  void OnT1();
+  void OnT2();
+  bool RetriesUsed() const { return s_.retry > 0 && rc_ >= s_.retry; }
+  bool NrValid(int nr) const;
+  void Acknowledge(int nr);  // V(A) := N(R)
+  void PushIFrames();
+  void MaybeRelease();
+  void ResetSequence();
+
+  Address me_;
+  Address peer_;
+  std::vector<Address> path_;
+  LinkSettings s_;
+  int state_ = kDisconnected;
+
+  int vs_ = 0;  // V(S): the next I frame to send
+  int va_ = 0;  // V(A): the oldest unacknowledged one
+  int vr_ = 0;  // V(R): the next one expected
+  int rc_ = 0;  // tries of the present frame or poll
+  bool peer_busy_ = false;
+  bool reject_exception_ = false;
+  bool ack_pending_ = false;
+  bool release_wanted_ = false;
+  bool retransmitted_ = false;  // since the last measured round trip (Karn)
+
+  std::string queue_;                // accepted, not yet in an I frame
+  std::deque<std::string> window_;   // I frames V(A) onwards, all sent at least once
+  int received_unacked_ = 0;         // in-sequence I frames since our last N(R)
+  double now_ = 0;
+  double on_air_until_ = 0;   // our estimate of when the last frame we sent is out
+  double last_sent_end_ = 0;  // the same for the newest frame awaiting acknowledgement
+  double srt_ = 0;
+  double t1v_ = 0;
+
+  double t1_at_ = kNever;
+  double t2_at_ = kNever;
+  double t3_at_ = kNever;
+
+  std::vector<Frame> frames_;
+  std::vector<LinkEvent> events_;
+};
+
+}  // namespace ax25

@@ -1,0 +1,77 @@
+// AX.25 frames as a KISS TNC passes them: the address field, the control
+// field (modulo 8), the PID where one belongs and the information field; no
+// flags and no FCS (the TNC's modem adds and checks those).
+//
+// ParseFrame accepts exactly what EncodeFrame can make and refuses the rest
+// with a reason; it never reads past the bytes it is given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ax25/address.h"
+
+namespace ax25 {
+
+inline constexpr std::size_t kMaxDigipeaters = 8;
+inline constexpr std::size_t kMaxInfo = 256;
+// The longest frame on the air, FCS included; a longer one is refused.
+inline constexpr std::size_t kMaxFrameBytes = 330;
+inline constexpr std::uint8_t kPidNoLayer3 = 0xF0;
+
+enum class FrameType {
+  kI,
+  // supervisory
+  kRR,
+  kRNR,
+  kREJ,
+  kSREJ,
+  // unnumbered
+  kSABM,
+  kSABME,
+  kDISC,
+  kDM,
+  kUA,
+  kFRMR,
+  kUI,
+  kXID,
+  kTEST,
+};
+
+struct Frame {
+  Address dest;
+  Address src;
+  std::vector<Address> digis;  // flag: has been repeated
+  bool command = true;         // from the C bits of dest and src
+  FrameType type = FrameType::kUI;
+  bool poll = false;  // P in a command, F in a response
+  int ns = 0;         // I frames
+  int nr = 0;         // I and S frames
+  std::uint8_t pid = kPidNoLayer3;  // I and UI frames
+  std::string info;                 // I, UI, FRMR, XID and TEST frames
+
+  // Every digipeater on the path has repeated it (true without any).
+  bool Repeated() const;
+};
+
+enum class ParseResult {
+  kOk,
+  kTruncated,   // shorter than its address and control field say
+  kTooLong,     // over kMaxFrameBytes, or information over kMaxInfo
+  kBadAddress,  // a callsign that is not one, or more than 8 digipeaters
+  kBadControl,  // a control field no frame has, or a field after an S or U frame that takes none
+};
+
+ParseResult ParseFrame(std::string_view bytes, Frame& out);
+
+// The frame's bytes; empty when it cannot be sent (a bad callsign, more than
+// 8 digipeaters, information over kMaxInfo).
+std::string EncodeFrame(const Frame& frame);
+
+// The frame's path as a TNC shows it: "N0SKY>N0BBS-1,RELAY*" (for logs and tests).
+std::string Describe(const Frame& frame);
+
+}  // namespace ax25

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "air.h"
+#include "ax25/station.h"
+
+namespace {
+
+using ax25::DisconnectReason;
+using ax25::FrameType;
+using ax25::StationEvent;
+using ax25_test::Air;
+using ax25_test::Call;
+using ax25_test::Log;
+using Kind = ax25::StationEvent::Kind;
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+struct Pair {
+  explicit Pair(ax25::LinkSettings s = {}, double bit_rate = 1200)
+      : air(bit_rate), a(Call("N0SKY"), s), b(Call("N0BBS-1"), s) {
+    air.Add(a);
+    air.Add(b);
+  }
+  bool Run(const std::function<bool()>& done, double limit = 600) {
+    return air.RunUntil(
+        [&] {
+          la.Take(a);
+          lb.Take(b);
+          return done();
+        },
+        limit);
+  }
+  bool Connect() {
+    a.Connect(Call("N0BBS-1"), {}, air.now());
+    return Run([&] { return la.Count(Kind::kConnected) == 1 && lb.Count(Kind::kConnected) == 1; });
+  }
+  Air air;
+  ax25::Station a;
+  ax25::Station b;
+  Log la;
+  Log lb;
+};
+
+TEST(DataLink, ConnectSendDisconnect) {
+  Pair p;
+  ASSERT_TRUE(p.Connect());
+  EXPECT_TRUE(p.lb.events[0].incoming);
+  EXPECT_FALSE(p.la.events[0].incoming);
+  p.a.Send(Call("N0BBS-1"), "hello\r", p.air.now());
+  p.b.Send(Call("N0SKY"), "welcome\r", p.air.now());
+  ASSERT_TRUE(p.Run([&] { return p.lb.data == "hello\r" && p.la.data == "welcome\r"; }));
+  p.a.Disconnect(Call("N0BBS-1"), p.air.now());
+  ASSERT_TRUE(p.Run([&] { return p.a.links() == 0 && p.b.links() == 0; }));
+  EXPECT_EQ(p.la.Last(Kind::kDisconnected)->reason, DisconnectReason::kNormal);
+  EXPECT_EQ(p.lb.Last(Kind::kDisconnected)->reason, DisconnectReason::kNormal);
+  EXPECT_EQ(p.air.Count(FrameType::kDISC), 1);
+  EXPECT_EQ(p.air.Count(FrameType::kUA), 2);
+}
+
+// Bytes both ways over a channel that loses frames now and then, in either
+// direction and of any kind: everything arrives once and in order.
+TEST(DataLink, TransferWithLossBothWays) {
+  struct Case {
+    int maxframe;
+    int paclen;
+    int lose_every;  // 0: none
+  };
+  for (const Case c : {Case{7, 256, 0}, Case{7, 256, 11}, Case{4, 128, 7}, Case{1, 64, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.maxframe << "/" << c.paclen << "/" << c.lose_every);
+    ax25::LinkSettings s;
+    s.maxframe = c.maxframe;
+    s.paclen = c.paclen;
+    Pair p(s, 9600);
+    if (c.lose_every) p.air.lose = [&](const ax25::Frame&, int n) { return n % c.lose_every == 3; };
+    ASSERT_TRUE(p.Connect());
+    const std::string up = Pattern(20000);
+    const std::string down = Pattern(15000).substr(77);
+    p.a.Send(Call("N0BBS-1"), up, p.air.now());
+    p.b.Send(Call("N0SKY"), down, p.air.now());
+    ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= up.size() && p.la.data.size() >= down.size(); },
+                      3600));
+    EXPECT_EQ(p.lb.data, up);
+    EXPECT_EQ(p.la.data, down);
+    EXPECT_EQ(p.la.Count(Kind::kDisconnected), 0);
+    p.air.Run(30);
+    EXPECT_EQ(p.a.Find(Call("N0BBS-1"))->BytesQueued(), 0u);
+    EXPECT_EQ(p.a.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
+  }
+}
+
+}  // namespace
