@@ -94,4 +94,37 @@ TEST(DataLink, TransferWithLossBothWays) {
   }
 }
 
+// One frame lost inside a window: the frames after it bring a REJ, and the
+// window goes again from there without waiting for T1.
+TEST(DataLink, LostFrameInAWindowIsRecoveredByReject) {
+  ax25::LinkSettings s;
+  s.maxframe = 7;
+  s.paclen = 100;
+  Pair p(s, 9600);
+  ASSERT_TRUE(p.Connect());
+  bool lost = false;
+  p.air.lose = [&](const ax25::Frame& f, int) {
+    if (lost || f.type != FrameType::kI || f.ns != 1) return false;
+    return lost = true;
+  };
+  const std::string data = Pattern(700);
+  const double start = p.air.now();
+  p.a.Send(Call("N0BBS-1"), data, start);
+  ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= data.size(); }));
+  EXPECT_EQ(p.lb.data, data);
+  EXPECT_EQ(p.air.Count(FrameType::kREJ, "N0BBS-1"), 1);
+  EXPECT_EQ(p.air.Count(FrameType::kI, "N0SKY"), 7 + 6);
+  EXPECT_LT(p.air.now() - start, p.a.Find(Call("N0BBS-1"))->t1() + 2 * 7 * 0.1);
+}
+
+// A path of digipeaters makes the first T1 longer (FRACK × (2n + 1)).
+TEST(DataLink, FirstT1CountsTheHops) {
+  ax25::LinkSettings s;
+  s.frack = 3;
+  const ax25::DataLink direct(Call("N0SKY"), Call("N0BBS"), {}, s);
+  const ax25::DataLink two_hops(Call("N0SKY"), Call("N0BBS"), {Call("A"), Call("B")}, s);
+  EXPECT_DOUBLE_EQ(direct.t1(), 3);
+  EXPECT_DOUBLE_EQ(two_hops.t1(), 15);
+}
+
 }  // namespace

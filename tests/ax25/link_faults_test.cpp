@@ -1,0 +1,307 @@
+// The link against a peer played by hand: what each kind of bad or odd input
+// leads to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "air.h"
+#include "ax25/station.h"
+
+namespace {
+
+using ax25::DisconnectReason;
+using ax25::Frame;
+using ax25::FrameType;
+using ax25_test::Call;
+using ax25_test::Log;
+using Kind = ax25::StationEvent::Kind;
+
+// Our station, and frames from N0BBS-1 typed in by the test.
+struct Bench {
+  explicit Bench(ax25::LinkSettings s = Settings()) : me(Call("N0SKY"), s) {}
+  static ax25::LinkSettings Settings() {
+    ax25::LinkSettings s;
+    s.frack = 2;
+    s.retry = 3;
+    s.bit_rate = 9600;
+    s.txdelay = 0;
+    return s;
+  }
+  Frame From(FrameType type, bool command, bool poll, int ns = 0, int nr = 0,
+             std::string info = {}) {
+    Frame f;
+    f.dest = Call("N0SKY");
+    f.src = Call("N0BBS-1");
+    f.type = type;
+    f.command = command;
+    f.poll = poll;
+    f.ns = ns;
+    f.nr = nr;
+    f.info = std::move(info);
+    return f;
+  }
+  void Feed(const Frame& f) { me.Receive(ax25::EncodeFrame(f), now); }
+  // What we sent since the last call.
+  std::vector<Frame> Out() {
+    std::vector<Frame> out;
+    for (const auto& bytes : me.TakeFrames()) {
+      Frame f;
+      EXPECT_EQ(ax25::ParseFrame(bytes, f), ax25::ParseResult::kOk);
+      out.push_back(f);
+    }
+    log.Take(me);
+    return out;
+  }
+  // Lets time pass, ticking at each deadline; returns what went out.
+  std::vector<Frame> Wait(double seconds) {
+    const double end = now + seconds;
+    std::vector<Frame> out;
+    while (me.NextDeadline() <= end) {
+      now = std::max(now, me.NextDeadline());
+      me.Tick(now);
+      for (auto& f : Out()) out.push_back(f);
+    }
+    now = end;
+    return out;
+  }
+  void Connected() {
+    me.Connect(Call("N0BBS-1"), {}, now);
+    ASSERT_EQ(Out().at(0).type, FrameType::kSABM);
+    now += 0.5;
+    Feed(From(FrameType::kUA, false, true));
+    Out();
+    ASSERT_EQ(log.Count(Kind::kConnected), 1);
+  }
+  static int Count(const std::vector<Frame>& fs, FrameType t) {
+    int n = 0;
+    for (const auto& f : fs) n += f.type == t;
+    return n;
+  }
+  ax25::Station me;
+  Log log;
+  double now = 100;
+};
+
+TEST(LinkFaults, PeerAnswersSabmWithDm) {
+  Bench b;
+  b.me.Connect(Call("N0BBS-1"), {}, b.now);
+  b.Out();
+  b.Feed(b.From(FrameType::kDM, false, true));
+  b.Out();
+  ASSERT_EQ(b.log.Count(Kind::kDisconnected), 1);
+  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kBusy);
+  EXPECT_EQ(b.me.links(), 0u);
+}
+
+// A silent peer: SABM, RETRY more tries with T1 between them growing, then
+// "retry count exceeded".
+TEST(LinkFaults, PeerThatNeverAnswers) {
+  Bench b;
+  b.me.Connect(Call("N0BBS-1"), {}, b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kSABM), 1);
+  const auto tries = b.Wait(600);
+  EXPECT_EQ(Bench::Count(tries, FrameType::kSABM), 3);
+  ASSERT_EQ(b.log.Count(Kind::kDisconnected), 1);
+  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
+  EXPECT_EQ(b.me.NextDeadline(), ax25::kNever);
+}
+
+// Connected, then the peer falls silent with data outstanding: polls, not the
+// window again, then "retry count exceeded".
+TEST(LinkFaults, PeerGoesSilentWhileDataIsOutstanding) {
+  Bench b;
+  b.Connected();
+  b.me.Send(Call("N0BBS-1"), std::string(300, 'x'), b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 3);
+  const auto later = b.Wait(600);
+  EXPECT_EQ(Bench::Count(later, FrameType::kI), 0);
+  EXPECT_EQ(Bench::Count(later, FrameType::kRR), 3);
+  for (const auto& f : later) {
+    if (f.type == FrameType::kRR) {
+      EXPECT_TRUE(f.command && f.poll);
+    }
+  }
+  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
+}
+
+TEST(LinkFaults, RnrThatNeverClears) {
+  Bench b;
+  b.Connected();
+  b.me.Send(Call("N0BBS-1"), std::string(500, 'x'), b.now);
+  b.Out();
+  // Takes the first frame and is busy from then on, answering every poll so.
+  b.Feed(b.From(FrameType::kRNR, false, false, 0, 1));
+  for (int i = 0; i < 10 && b.log.Count(Kind::kDisconnected) == 0; ++i) {
+    const auto polls = b.Wait(30);
+    EXPECT_EQ(Bench::Count(polls, FrameType::kI), 0);
+    if (Bench::Count(polls, FrameType::kRR) > 0) b.Feed(b.From(FrameType::kRNR, false, true, 0, 1));
+    b.Out();
+  }
+  ASSERT_EQ(b.log.Count(Kind::kDisconnected), 1);
+  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
+}
+
+// An RNR that clears with RR: the rest follows, from where the peer stopped.
+TEST(LinkFaults, RnrThenRrResumes) {
+  Bench b;
+  b.Connected();
+  b.me.Send(Call("N0BBS-1"), std::string(300, 'x'), b.now);
+  b.Out();
+  b.Feed(b.From(FrameType::kRNR, false, false, 0, 1));
+  EXPECT_TRUE(b.Out().empty());
+  b.Feed(b.From(FrameType::kRR, false, false, 0, 1));
+  const auto resent = b.Out();
+  ASSERT_EQ(Bench::Count(resent, FrameType::kI), 2);
+  EXPECT_EQ(resent[0].ns, 1);
+}
+
+TEST(LinkFaults, DuplicateAndOutOfSequenceIFrames) {
+  Bench b;
+  b.Connected();
+  b.Feed(b.From(FrameType::kI, true, false, 0, 0, "one"));
+  b.Feed(b.From(FrameType::kI, true, false, 0, 0, "one"));  // a repeat
+  auto out = b.Out();
+  ASSERT_EQ(Bench::Count(out, FrameType::kREJ), 1);
+  EXPECT_EQ(out.back().nr, 1);
+  b.Feed(b.From(FrameType::kI, true, false, 2, 0, "three"));  // a gap: REJ already sent
+  b.Feed(b.From(FrameType::kI, true, true, 3, 0, "four"));     // a poll is answered
+  out = b.Out();
+  EXPECT_EQ(Bench::Count(out, FrameType::kREJ), 0);
+  ASSERT_EQ(Bench::Count(out, FrameType::kRR), 1);
+  EXPECT_TRUE(out.back().poll);
+  EXPECT_EQ(out.back().nr, 1);
+  b.Feed(b.From(FrameType::kI, true, false, 1, 0, "two"));
+  b.Feed(b.From(FrameType::kI, true, false, 2, 0, "three"));
+  b.Out();
+  EXPECT_EQ(b.log.data, "onetwothree");
+  EXPECT_EQ(b.log.Count(Kind::kDisconnected), 0);
+}
+
+// What is not for this link changes nothing on it.
+TEST(LinkFaults, FramesNotForUsAreOnlyHeard) {
+  Bench b;
+  b.Connected();
+  Frame other = b.From(FrameType::kI, true, true, 0, 0, "not yours");
+  other.dest = Call("N0ELSE");
+  b.Feed(other);
+  Frame on_its_way = b.From(FrameType::kI, true, true, 0, 0, "not yet");
+  on_its_way.digis = {Call("RELAY")};
+  b.Feed(on_its_way);
+  b.me.Receive("\x01\x02garbage", b.now);
+  EXPECT_TRUE(b.Out().empty());
+  EXPECT_EQ(b.log.data, "");
+  EXPECT_EQ(b.me.heard().stations().front().call.Text(), "N0BBS-1");
+}
+
+TEST(LinkFaults, StrangersGetDm) {
+  Bench b;
+  const Frame cases[] = {
+      b.From(FrameType::kDISC, true, true),
+      b.From(FrameType::kI, true, true, 0, 0, "x"),
+      b.From(FrameType::kRR, true, true),
+      b.From(FrameType::kSABME, true, true),
+  };
+  for (const Frame& f : cases) {
+    b.Feed(f);
+    const auto out = b.Out();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, FrameType::kDM);
+    EXPECT_TRUE(out[0].poll);
+  }
+  // Answers are not answered.
+  b.Feed(b.From(FrameType::kUA, false, true));
+  b.Feed(b.From(FrameType::kDM, false, true));
+  EXPECT_TRUE(b.Out().empty());
+  EXPECT_EQ(b.me.links(), 0u);
+}
+
+TEST(LinkFaults, IncomingConnectsAcceptedOrRefused) {
+  Bench b;
+  b.me.SetAcceptIncoming(false);
+  b.Feed(b.From(FrameType::kSABM, true, true));
+  auto out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, FrameType::kDM);
+  EXPECT_EQ(b.log.Last(Kind::kRefused)->peer.Text(), "N0BBS-1");
+
+  b.me.SetAcceptIncoming(true);
+  Frame via = b.From(FrameType::kSABM, true, true);
+  via.digis = {Call("RELAY-1"), Call("RELAY-2")};
+  via.digis[0].flag = via.digis[1].flag = true;
+  b.Feed(via);
+  out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, FrameType::kUA);
+  EXPECT_EQ(ax25::Describe(out[0]), "N0SKY>N0BBS-1,RELAY-2,RELAY-1");
+  EXPECT_TRUE(b.log.Last(Kind::kConnected)->incoming);
+
+  // A second caller while one link is up.
+  Frame other = b.From(FrameType::kSABM, true, true);
+  other.src = Call("N0ELSE");
+  b.Feed(other);
+  out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, FrameType::kDM);
+}
+
+// A quiet link is checked after T3 and stays up when the peer answers.
+TEST(LinkFaults, T3ChecksAQuietLink) {
+  ax25::LinkSettings s = Bench::Settings();
+  s.check = 60;
+  Bench b(s);
+  b.Connected();
+  EXPECT_TRUE(b.Wait(59).empty());
+  const auto poll = b.Wait(2);
+  ASSERT_EQ(poll.size(), 1u);
+  EXPECT_EQ(poll[0].type, FrameType::kRR);
+  EXPECT_TRUE(poll[0].command && poll[0].poll);
+  b.Feed(b.From(FrameType::kRR, false, true));
+  EXPECT_TRUE(b.Wait(59).empty());
+  EXPECT_EQ(b.log.Count(Kind::kDisconnected), 0);
+}
+
+// The peer disconnecting, and our disconnect asked for twice.
+TEST(LinkFaults, Disconnects) {
+  Bench b;
+  b.Connected();
+  b.Feed(b.From(FrameType::kDISC, true, true));
+  auto out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, FrameType::kUA);
+  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kNormal);
+
+  Bench c;
+  c.Connected();
+  c.me.Send(Call("N0BBS-1"), "bye", c.now);
+  c.me.Disconnect(Call("N0BBS-1"), c.now);
+  out = c.Out();
+  ASSERT_EQ(out.size(), 1u);  // the DISC waits for the data to be acknowledged
+  EXPECT_EQ(out[0].type, FrameType::kI);
+  c.me.Disconnect(Call("N0BBS-1"), c.now);
+  out = c.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, FrameType::kDM);
+  EXPECT_EQ(c.me.links(), 0u);
+  EXPECT_EQ(c.log.Count(Kind::kDisconnected), 1);
+}
+
+// T1 starts when the last frame queued is off the air: seven long frames at
+// 1200 baud keep it from running out before the peer could have answered.
+TEST(LinkFaults, T1GrowsWithTheAirtimeOutstanding) {
+  ax25::LinkSettings s = Bench::Settings();
+  s.bit_rate = 1200;
+  s.maxframe = 7;
+  s.paclen = 256;
+  Bench b(s);
+  b.Connected();
+  b.me.Send(Call("N0BBS-1"), std::string(7 * 256, 'x'), b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 7);
+  const double airtime = 7 * ax25::Airtime(16 + 256, 1200);
+  EXPECT_GT(airtime, 12);
+  EXPECT_TRUE(b.Wait(airtime).empty());
+  b.Feed(b.From(FrameType::kRR, false, false, 0, 7));
+  EXPECT_TRUE(b.Out().empty());
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
+}
+
+}  // namespace
