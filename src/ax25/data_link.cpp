@@ -332,7 +332,10 @@ void DataLink::OnSFrame(const Frame& f) {
     return;
   }
   const bool busy = f.type == FrameType::kRNR;
-  const bool reject = f.type == FrameType::kREJ || f.type == FrameType::kSREJ;
+  // A peer that was busy threw away what we sent meanwhile: once it clears,
+  // that goes again at once, as after a REJ.
+  const bool reject = f.type == FrameType::kREJ || f.type == FrameType::kSREJ ||
+                      (peer_busy_ && !busy && state_ == kConnected);
   peer_busy_ = busy;
   if (f.command && f.poll) EnquiryResponse(true);
   if (!NrValid(f.nr)) {
