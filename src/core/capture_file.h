@@ -1,9 +1,10 @@
 // The capture file: every received character while capture is on. Each line
 // end reaches the disk at once, so a crash or a pulled plug loses at most the
-// line still being received.
+// line still being received. The capture writes into the file that carries
+// its name: when a save puts a new file in its place, the capture goes on at
+// that file's end.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,17 +18,25 @@ class CaptureFile {
   CaptureFile& operator=(const CaptureFile&) = delete;
 
   // Opens `name` (found without regard to case) for appending, or empties it
-  // first. False when it cannot be opened; an open file is closed first.
-  bool Open(const std::string& name, bool append);
+  // first. False and the reason in `error` when it cannot be opened; an open
+  // file is closed first.
+  bool Open(const std::string& name, bool append, std::string& error);
+  // Writes what is still held back, then closes.
   void Close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
 
-  // Writes the bytes; a CR or LF among them pushes everything to the disk.
-  // False when the file is not open or the write failed.
-  bool Write(std::string_view bytes);
+  // Takes the bytes; a CR or LF among them (or a long run without one)
+  // writes everything to the disk. False and the reason in `error` when the
+  // file is not open or a write failed; what could not be written is dropped.
+  bool Write(std::string_view bytes, std::string& error);
 
  private:
-  std::FILE* file_ = nullptr;
+  bool Flush(std::string& error);
+  bool FollowName(std::string& error);
+
+  int fd_ = -1;
+  std::string path_;
+  std::string pending_;
 };
 
 }  // namespace core

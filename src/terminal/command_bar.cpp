@@ -188,14 +188,30 @@ void TerminalWindow::ToggleCapture() {
 // The head of each capture: who made it, when, and an empty line.
 void TerminalWindow::CaptureDialogClosed() {
   auto& file = app_.CaptureFileHandle;
-  if (app_.CaptureOn == 1 && file.Open(app_.CaptureFileName, app_.CaptureMode == 0)) {
-    file.Write(core::HeaderLines(app_, core::kCaptureTitle));
+  std::string error;
+  if (app_.CaptureOn == 1) {
+    if (file.Open(app_.CaptureFileName, app_.CaptureMode == 0, error) &&
+        file.Write(core::HeaderLines(app_, core::kCaptureTitle), error)) {
+      control("BARRASU").SetCaption(core::TitleLine(app_));
+      return;
+    }
+    CaptureStopped(error);
     return;
   }
-  // Cancelled, or a file that cannot be written: no capture.
-  app_.CaptureOn = 0;
+  // Cancelled: no capture.
   file.Close();
   control("CaptLabel").SetBackColor(ui::kRed);
+}
+
+// A capture file that cannot be written ends the capture; the title bar
+// says why until the next capture starts.
+void TerminalWindow::CaptureStopped(const std::string& reason) {
+  app_.CaptureOn = 0;
+  app_.CaptureFileHandle.Close();
+  control("CaptLabel").SetBackColor(ui::kRed);
+  control("BARRASU").SetCaption(app_.Tr("Capture OFF: ", "Cattura ferma: ") + reason + " - " +
+                                app_.CaptureFileName);
+  app_.ui.Beep();
 }
 
 }  // namespace terminal

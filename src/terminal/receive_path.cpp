@@ -114,7 +114,10 @@ void ReceivePath::EchoOut(char c) {
   if (!printable) return;
   const std::string_view byte(&c, 1);
   if (app_.PrinterFree == 0) app_.printer.Echo(byte);
-  if (app_.CaptureOn == 1) app_.CaptureFileHandle.Write(byte);
+  if (app_.CaptureOn == 1) {
+    std::string error;
+    if (!app_.CaptureFileHandle.Write(byte, error)) view_.CaptureStopped(error);
+  }
 }
 
 void ReceivePath::EndOfLine() {

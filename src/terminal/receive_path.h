@@ -24,6 +24,8 @@ class ReceiveView {
   // ConLabel while a multi-hop connect waits for its reply.
   virtual void ShowConnectLabel(bool up) = 0;
   virtual void PlayCue(std::string_view kind) = 0;
+  // Capture has been turned off because its file could not be written.
+  virtual void CaptureStopped(const std::string& /*reason*/) {}
 };
 
 class ReceivePath {

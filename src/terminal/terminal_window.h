@@ -73,6 +73,7 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void TogglePrinterEcho();
   void ToggleCapture();
   void CaptureDialogClosed();
+  void CaptureStopped(const std::string& reason) override;
   void SendMh();
   void OpenEditor(int mode, int label_colour);
   // Reload and show a window that may not exist yet; nothing when it does not.

@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "support/fake_printer.h"
+#include "support/file_size_limit.h"
 #include "terminal_fixture.h"
 
 namespace window_tests {
@@ -200,6 +201,66 @@ TEST_F(CommandsTest, CaptureAppendsItsHeadAndTheTextToAnExistingFile) {
   EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
   Receive("after\r\n");
   EXPECT_EQ(testing_support::ReadFile("skydrift.cap"), head + "line one\r\nhalf");
+}
+
+TEST_F(CommandsTest, ACaptureFileThatCannotBeWrittenTurnsCaptureOffAndSaysWhy) {
+  RegisterCaptureDialog();
+  Open();
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool full_disk;  // else the file cannot be opened
+  };
+  const Case cases[] = {{"SKYDRIFT.CAP", "File too large", true},
+                        {"no/such.cap", "No such file or directory", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.CaptureFileName = c.name;
+    ASSERT_TRUE(Click("CaptLabel"));
+    {
+      testing_support::FileSizeLimit full_disk(c.full_disk ? 200 : 1 << 20);
+      ASSERT_TRUE(driver_.Click("SkCapt", "OK"));
+      driver_.Tick();
+      Receive(std::string(300, 'x') + "\r\n");
+    }
+    EXPECT_EQ(app_.CaptureOn, 0);
+    EXPECT_EQ(Colour("CaptLabel"), ui::kRed);
+    EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"),
+              std::string("Capture OFF: ") + c.reason + " - " + c.name);
+  }
+  // With room again nothing more is written: capture stays off.
+  const std::string kept = testing_support::ReadFile("SKYDRIFT.CAP");
+  EXPECT_EQ(kept.size(), 200u);
+  Receive("later\r\n");
+  EXPECT_EQ(testing_support::ReadFile("SKYDRIFT.CAP"), kept);
+  // The next capture that starts clears the reason.
+  app_.CaptureFileName = "SKYDRIFT.CAP";
+  ASSERT_TRUE(Click("CaptLabel"));
+  ASSERT_TRUE(driver_.Click("SkCapt", "OK"));
+  driver_.Tick();
+  EXPECT_EQ(app_.CaptureOn, 1);
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"), core::TitleLine(app_));
+}
+
+TEST_F(CommandsTest, ABufferSavedOntoTheCaptureFileKeepsTheCaptureGoing) {
+  RegisterCaptureDialog();
+  Open();
+  ASSERT_TRUE(Click("CaptLabel"));
+  ASSERT_TRUE(driver_.Click("SkCapt", "OK"));
+  driver_.Tick();
+  Receive("one\r\n");
+  const std::string captured = testing_support::ReadFile("SKYDRIFT.CAP");
+  ASSERT_TRUE(Click("BufLabel"));
+  ASSERT_TRUE(driver_.Click("Skbuff", "BufOption", 2));
+  ASSERT_TRUE(driver_.Click("Skbuff", "BufOKCMD"));
+  ASSERT_TRUE(driver_.Replace("Skfile", "FileNameText", "SKYDRIFT.CAP"));
+  ASSERT_TRUE(driver_.Click("Skfile", "FileNameOKCMD"));  // appended
+  const std::string saved = testing_support::ReadFile("SKYDRIFT.CAP");
+  ASSERT_GT(saved.size(), captured.size());
+  ASSERT_EQ(saved.substr(0, captured.size()), captured);
+  Receive("two\r\n");
+  EXPECT_EQ(testing_support::ReadFile("SKYDRIFT.CAP"), saved + "two\r\n");
+  EXPECT_EQ(Colour("CaptLabel"), ui::kBlue);
 }
 
 TEST_F(CommandsTest, ACancelledCaptureDialogLeavesCaptureOff) {
