@@ -114,6 +114,8 @@ void TransferDialog::Ok() {
   ui.Unload(core::kTransferWindow);
   Hide();
   if (app_.AutoChoice == kJob) {
+    // The job's lists are not kept: FILES opens on the manual ones again.
+    ui.Unload(core::kTransferDialog);
     if (app_.LinkState == core::kLinkUp || !ui.IsRegistered(core::kDownloadJobWindow)) {
       ui.Beep();
       return;

@@ -131,6 +131,26 @@ TEST_F(TransferWindowsTest, TheJobWindowOnlyWithoutAConnection) {
   EXPECT_FALSE(ui_.IsLoaded("Skdown2"));
 }
 
+// Once the job was chosen, whether its window opened or a link refused it,
+// FILES offers the manual transfers again.
+TEST_F(TransferWindowsTest, FilesComesBackManualAfterTheJob) {
+  for (const int link : {core::kLinkDown, core::kLinkUp}) {
+    app_.LinkState = link;
+    ui_.Unload("SkDOWN");
+    ASSERT_TRUE(driver_.Click("Skterm", "FilesLabel"));
+    ASSERT_TRUE(driver_.Select("SkDOWN", "AutoList", 1));
+    ASSERT_TRUE(driver_.Click("SkDOWN", "DownOKCMD"));
+    EXPECT_EQ(ui_.IsLoaded(core::kDownloadJobWindow), link == core::kLinkDown);
+    if (link == core::kLinkDown) {
+      ASSERT_TRUE(driver_.Click(core::kDownloadJobWindow, "YappQuitCMD"));
+    }
+    ASSERT_TRUE(driver_.Click("Skterm", "FilesLabel"));
+    EXPECT_TRUE(driver_.Visible("SkDOWN")) << link;
+    EXPECT_EQ(Modes(), kDownload) << link;
+    EXPECT_EQ(Get<ui::ListBox>("SkDOWN", "AutoList").list_index(), 0) << link;
+  }
+}
+
 TEST_F(TransferWindowsTest, StartChecksStopBeforeAnythingIsSent) {
   struct Case {
     bool send;
