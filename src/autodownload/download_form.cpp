@@ -273,7 +273,7 @@ void DownloadForm::Lock() {
 }
 
 void DownloadForm::Quit() {
-  engine_.AbandonFile();
+  engine_.QuitJob();
   app_.ui.Unload(core::kDownloadJobWindow);
   SetTerminalReceiving(app_.ui, true);
 }

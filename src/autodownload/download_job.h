@@ -114,6 +114,10 @@ class JobEngine {
   // closed, a last block that no EF confirmed taken off again, and a resumed
   // file joined with what has come.
   void AbandonFile();
+  // The window's Quit: the file left as AbandonFile leaves it, and a link
+  // that a try holds taken down as a failed try does, so the TNC is left as
+  // the program then shows it.
+  void QuitJob();
 
   const DownloadJob& job() const { return job_; }
   const yapp::RxBuffer& rx_buffer() const { return rx_; }

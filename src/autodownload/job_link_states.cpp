@@ -373,6 +373,22 @@ void JobEngine::FailTry() {
   ShowJobEnd();
 }
 
+void JobEngine::QuitJob() {
+  AbandonFile();
+  using namespace state;
+  const int at = job_.JobState;
+  const bool calling = at != kIdle && at != kPrepare && at != kAnnounceTry && at != kWaitTryTime &&
+                       at != kResetTnc && at != kWaitReset && at != kCheckReset;
+  if (calling || link_.TransparentOn() == 1) {
+    view_.ShowJobMessage(" Closing the link / Chiusura del collegamento");
+    if (link_.TransparentOn() == 1) LeaveTransparent();
+    ResetTncLink();
+  }
+  app_.LinkState = core::kLinkDown;
+  rx_.Clear();
+  EnterState(kIdle);
+}
+
 void JobEngine::ShowJobEnd() {
   view_.ShowJobStatus(7, app_.italian() ? "Fine Download " + RightAligned(Now(), 9)
                                         : "End Job:" + RightAligned(Now(), 15));

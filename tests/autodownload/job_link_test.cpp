@@ -93,5 +93,55 @@ TEST_P(CrAloneTest, TheJobLogsInOnLinesEndedByCrAlone) {
 INSTANTIATE_TEST_SUITE_P(Challenges, CrAloneTest,
                          ::testing::Values("challenge md2\n", "challenge positions\n"));
 
+// Quit while a try holds a link (the first hop up while the BBS is called,
+// or the TNC transparent in the middle of a file) takes the link down: the
+// TNC is back in command mode with no link, as the program then shows it,
+// and what is typed next reaches the TNC, not the node.
+struct QuitCase {
+  const char* name;
+  bool in_data;  // else while the BBS is being called
+};
+
+class QuitLinkTest : public JobTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitLinkTest, QuitTakesTheLinkDown) {
+  world_ = World(GetParam().in_data ? "" : "connect_delay 40\n");
+  PutBbsFile("LONG.BIN", FileData(20000));
+  OpenForm(120);
+  Go("RELAY-1/N0BBS-1", "LONG.BIN");
+  if (GetParam().in_data) {
+    ASSERT_TRUE(RunUntil([&] { return Form().engine().figures().BytesDone >= 1000; }, 300));
+    ASSERT_EQ(app_.tnc.TransparentOn, 1);
+  } else {
+    ASSERT_TRUE(RunUntil([&] { return State() == autodownload::state::kAwaitBbs; }, 120));
+    driver_.Wait(5, 100);
+  }
+  const std::size_t read_before = log_->read.size();
+  ASSERT_TRUE(driver_.Click(core::kDownloadJobWindow, "YappQuitCMD"));
+  EXPECT_FALSE(ui_.IsLoaded(core::kDownloadJobWindow));
+  EXPECT_EQ(app_.tnc.TransparentOn, 0);
+  EXPECT_EQ(app_.LinkState, core::kLinkDown);
+
+  // What the TNC says from now on, and its answer to MH.
+  const auto listen = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 0.1) {
+      clock_.Advance(0.1);
+      while (app_.tnc.RxPending()) app_.tnc.ReadChar();
+    }
+  };
+  listen(20);
+  app_.tnc.SendLine("mh");
+  listen(5);
+  const std::string after = log_->read.substr(read_before);
+  EXPECT_NE(after.find("*** DISCONNECTED"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Invalid command"), std::string::npos) << after;
+  EXPECT_TRUE(after.ends_with("cmd:")) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, QuitLinkTest,
+                         ::testing::Values(QuitCase{"CallingTheBbs", false},
+                                           QuitCase{"InTheDataPhase", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace job_test
