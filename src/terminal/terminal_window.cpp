@@ -162,9 +162,14 @@ void TerminalWindow::ReceiveTick() {
   while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
   if (!app_.tnc.is_open()) {
-    // The device went away (a USB adapter pulled, a TCP server gone).
+    // The device went away (a USB adapter pulled, a TCP server gone). No
+    // link can be used through it, so none is shown, and Set Com may point
+    // the program at the device again.
     app_.tnc.ComOpenFailed = 1;
+    app_.LinkState = core::kLinkDown;
+    ShowLinkState();
     ShowPortError(app_.Tr("The port went away.", "La porta non risponde piu'."));
+    control("ComTryCMD").SetFocus();
   }
 }
 
@@ -175,7 +180,9 @@ void TerminalWindow::ShowClock() {
 void TerminalWindow::ShowPortError(const std::string& lost) {
   control("TermTimer").SetEnabled(false);
   control("NoComTimer").SetEnabled(true);
-  std::string text = "\r  Communication Port ERROR on opening: " + app_.settings[1];
+  std::string text = lost.empty() ? "\r  Communication Port ERROR on opening: "
+                                   : "\r  Communication Port ERROR: ";
+  text += app_.settings[1];
   const std::string& reason = lost.empty() ? app_.tnc.open_error() : lost;
   if (!reason.empty()) text += "\r  " + reason;
   control("Comerror").SetCaption(text);

@@ -47,6 +47,11 @@ void TerminalWindow::KeyPress(int& k) {
 // The TNC's echo, if it gives one, is what shows the line in the receive area.
 void TerminalWindow::SendTyped() {
   auto& typing = get<ui::TextBox>("AreaTX");
+  // With no port the line would go nowhere: it stays, and the panel too.
+  if (!PortOpen()) {
+    app_.ui.Beep();
+    return;
+  }
   const std::string line = typing.text();
   app_.tnc.SendLine(line);
   for (std::size_t i = 0; i + 1 < TxHistory.size(); ++i) TxHistory[i] = TxHistory[i + 1];

@@ -2,7 +2,8 @@
 # The port as a user meets its faults, on a pseudo-terminal served by
 # skydrift-sim: a port another program holds does not open and the panel
 # says why; "Try  again" opens it once it is free. A port that goes away
-# while the terminal runs shows the panel within a second; once it is back,
+# while the terminal runs shows the panel within a second, and it stays
+# whatever is typed; once it is back,
 # "Try  again" reopens it and the screen still shows what came before.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
@@ -45,6 +46,13 @@ gone=$(date +%s.%N)
 e2e_wait_for "The port went away." 3 || e2e_finish
 shown=$(date +%s.%N)
 e2e_check "the panel came within a second" awk -v a="$gone" -v b="$shown" 'BEGIN { exit !(b - a < 1) }'
+e2e_check "it says the port was lost, not that it failed to open" \
+  e2e_screen_has "Communication Port ERROR: $E2E_DIR/tnc"
+# What the user types next does not take the panel away.
+e2e_keys -l "hello"
+e2e_keys Enter
+sleep 0.5
+e2e_check "the panel stays while the port is gone" e2e_screen_has "Communication Port ERROR"
 start_sim
 e2e_keys M-t
 e2e_wait_gone "The port went away." || e2e_finish

@@ -227,7 +227,7 @@ TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen)
   EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
   EXPECT_TRUE(driver_.Visible("Skterm", "ComTryCMD"));
   EXPECT_EQ(driver_.Caption("Skterm", "Comerror"),
-            "\r  Communication Port ERROR on opening: COM1:\r  The port went away.");
+            "\r  Communication Port ERROR: COM1:\r  The port went away.");
   EXPECT_EQ(app_.tnc.ComOpenFailed, 1);
   ports_->gone = false;
   ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
@@ -237,6 +237,31 @@ TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen)
   Receive("more\r\n");
   EXPECT_EQ(Row(15), "kept line");
   EXPECT_EQ(Row(16), "more");
+}
+
+// A port lost while a link was up: no link is shown any more, so Set Com
+// opens its dialog; a line typed meanwhile stays in the typing line, and the
+// panel stays, until the port is back.
+TEST_F(ReceivePathTest, APortLostDuringALinkLeavesNoLinkShownAndThePanelUp) {
+  Open();
+  Receive("*** CONNECTED to N0BBS-1\r\n");
+  ASSERT_EQ(app_.LinkState, core::kLinkUp);
+  ports_->gone = true;
+  driver_.Wait(1.0);
+  EXPECT_EQ(app_.LinkState, core::kLinkDown);
+  EXPECT_EQ(Colour("ConLabel"), ui::kRed);
+  EXPECT_EQ(ui_.form("Skterm").focus(), &ui_.form("Skterm").control("ComTryCMD"));
+
+  const int beeps = ui_.beeps();
+  TypeLine("hello");
+  EXPECT_EQ(ui_.beeps(), beeps + 1);
+  EXPECT_EQ(Get<ui::TextBox>("Skterm", "AreaTX").text(), "hello");
+  EXPECT_EQ(core::TrimRight(driver_.PictureRow("Skterm", "AreaTXBuf", 3)), "");
+  EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
+
+  ASSERT_TRUE(driver_.Click("Skterm", "ComSetCMD"));
+  EXPECT_EQ(ui_.beeps(), beeps + 1);
+  EXPECT_TRUE(driver_.Visible("SkCom"));
 }
 
 }  // namespace
