@@ -9,12 +9,11 @@ namespace yapp {
 bool OpenFileToSend(const std::string& name, std::ifstream& file, std::int64_t& length) {
   file.close();
   if (name.empty()) return false;
-  const auto found = core::FindFile(name);
-  const auto path = found ? *found : core::PathForWrite(name);
-  if (!found) std::ofstream(path, std::ios::binary);
+  const auto path = core::FindFile(name);
+  if (!path) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  file.open(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(*path, ec)) return false;
+  file.open(*path, std::ios::binary);
   if (!file) return false;
   file.seekg(0, std::ios::end);
   const auto end = file.tellg();

@@ -1,5 +1,5 @@
-// The local file a sender reads: found without regard to case, created empty
-// when it does not exist (as the upload start has always done).
+// The local file a sender reads, found without regard to case. A name that
+// is not there is refused, never created: an empty upload helps nobody.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 namespace yapp {
 
-// Opens `name` for reading and sets `length`; false when it cannot be opened
-// or is not a plain file (a directory, a device).
+// Opens `name` for reading and sets `length`; false when it does not exist,
+// cannot be opened or is not a plain file (a directory, a device).
 bool OpenFileToSend(const std::string& name, std::ifstream& file, std::int64_t& length);
 
 }  // namespace yapp

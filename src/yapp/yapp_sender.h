@@ -53,7 +53,7 @@ class Sender {
     int StayOnEnd = 0;  // WAIT: the window stays at the end
   };
   enum class Opened { kOk, kNoFile, kHeaderTooLong };
-  // Opens the file (a missing one is created empty) and sets the figures;
+  // Opens the file (a missing one is refused) and sets the figures;
   // the first tick starts the exchange. Nothing is sent here.
   Opened Start(const Request& request);
   // One tick of D2YappTxTimer.

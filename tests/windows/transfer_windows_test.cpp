@@ -1,6 +1,8 @@
 // The transfer command dialog and the transfer window through the headless
 // driver: the lists and options, what OK opens, the start checks, Quit and
 // the keyboard.
+#include <filesystem>
+
 #include "core/window_links.h"
 #include "window_fixture.h"
 #include "yapp/transfer_view.h"
@@ -166,6 +168,10 @@ TEST_F(TransferWindowsTest, StartChecksStopBeforeAnythingIsSent) {
       {true, 2, "A.TXT", "", "Msg: None", "*** FILE NOT FOUND ***"},
       {true, 2, "A.TXT", ".", "Msg: None", "*** FILE NOT FOUND ***"},  // a directory
       {true, 1, "A.TXT", ".", "Msg: None", "*** FILE NOT FOUND ***"},
+      // A local file that is not there is refused, not created empty.
+      {true, 0, "A.TXT", "nosuch.txt", "Msg: None", "*** FILE NOT FOUND ***"},
+      {true, 2, "A.TXT", "nosuch.txt", "Msg: None", "*** FILE NOT FOUND ***"},
+      {true, 3, "A.TXT", "nosuch.txt", "Msg: None", "*** FILE NOT FOUND ***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status + " " + c.local);
@@ -185,6 +191,7 @@ TEST_F(TransferWindowsTest, StartChecksStopBeforeAnythingIsSent) {
     EXPECT_TRUE(driver_.Visible("Skdown2"));
     EXPECT_TRUE(Enabled("Skdown2", "D2GOExCMD"));
     EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
+    EXPECT_FALSE(std::filesystem::exists("nosuch.txt"));
   }
 }
 
