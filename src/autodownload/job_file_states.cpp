@@ -227,6 +227,8 @@ void JobEngine::OpenRecordFile() {
   job_.StateTime = static_cast<double>(fig_.XferStart);
   view_.ShowJobStatus(6, "Start Download " + core::TimeText(static_cast<double>(fig_.XferStart)));
   const bool it = app_.italian();
+  // Nothing of the file before may stay beside this one's figures.
+  view_.ClearTransferPanel();
   view_.ShowTransferText(0, 0, "File  " + current_local_name_, false);
   view_.ShowTransferText(0, 1, (it ? "Bytes   " : "Bytes  ") + Text(fig_.FileSize), false);
   view_.ShowTransferText(0, 2, (it ? "Blocchi " : "Blocks ") + Text(fig_.BlockCount), false);
@@ -245,6 +247,8 @@ void JobEngine::StoreBlock() {
 
   const bool it = app_.italian();
   const auto time = [](std::int64_t s) { return core::FormatElapsed(static_cast<long>(s)); };
+  // The count follows the blocks' length, which the first block gives.
+  view_.ShowTransferText(0, 2, (it ? "Blocchi " : "Blocks ") + Text(fig_.BlockCount), true);
   view_.ShowTransferText(0, 4, (it ? "Tempo T. " : "T.Time  ") + time(fig_.TotalTime), false);
   view_.ShowTransferText(0, 5, "Bytes/s " + Text(fig_.BytesPerSec), true);
   view_.ShowTransferText(19, 0, "Bytes Rx  " + Text(fig_.BytesDone), true);
