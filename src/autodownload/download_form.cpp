@@ -165,6 +165,22 @@ void DownloadForm::ShowClock() {
 }
 
 bool DownloadForm::Refuse(const char* field) {
+  // Each field's own words; a refused local name has said which remote name it is for.
+  static constexpr struct {
+    const char* field;
+    const char* why;
+  } kWhy[] = {
+      {"YappBBS", " Path and BBS to connect: required / Percorso e BBS: obbligatori"},
+      {"YappRem", " Remote files: at least one name / Files sul BBS: almeno un nome"},
+      {"YappTent", " Max Tries: a whole number / Tentativi: un numero intero"},
+      {"YappStart", " Start Time: hh:mm, 00:00 to 23:59 / Inizio: hh:mm, 00:00-23:59"},
+      {"YappInt", " Interval: minutes, a number / Intervallo: minuti, un numero"},
+  };
+  for (const auto& entry : kWhy) {
+    if (std::string(entry.field) != field) continue;
+    control("Mlab").SetVisible(true);
+    ShowJobMessage(entry.why);
+  }
   app_.ui.Beep();
   control(field).SetFocus();
   return false;

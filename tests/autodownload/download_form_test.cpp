@@ -1,5 +1,7 @@
 // The job window: what GO takes from the entries and what it refuses, and
 // the window in Italian.
+#include <map>
+
 #include "autodownload/job_fixture.h"
 #include "core/text.h"
 
@@ -30,6 +32,13 @@ TEST_P(GoRefusalTest, BeepsAndFocusesTheField) {
   ASSERT_NE(ui_.form(kForm).focus(), nullptr);
   EXPECT_EQ(ui_.form(kForm).focus()->name(), r.field);
   EXPECT_TRUE(Form().control("YappGoCMD").enabled());
+  // The message names the field, as its heading does.
+  const std::map<std::string, std::string> named = {
+      {"YappBBS", " Path and BBS to connect: "}, {"YappRem", " Remote files: "},
+      {"YappLoc", " No local file for "},        {"YappTent", " Max Tries: "},
+      {"YappStart", " Start Time: "},            {"YappInt", " Interval: "}};
+  EXPECT_TRUE(driver_.Visible(kForm, "Mlab"));
+  EXPECT_TRUE(Message().starts_with(named.at(r.field))) << Message();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,6 +153,32 @@ TEST_F(JobTest, AltKeysReachTheFields) {
   ASSERT_TRUE(driver_.AccessKey(kForm, 'G'));
   driver_.Tick();
   EXPECT_NE(State(), autodownload::state::kIdle);
+}
+
+// The transfer panel holds the figures of the file in hand: the block count
+// follows the BBS's blocks (250 bytes here, not 256), and the second file's
+// shorter numbers stand alone, nothing of the first's beside them.
+TEST_F(JobTest, ThePanelShowsTheFiguresOfTheFileInHand) {
+  PutBbsFile("LONG.BIN", FileData(3798, 1));
+  PutBbsFile("SHORT.BIN", FileData(379, 2));
+  OpenForm();
+  Go("N0BBS-1", "LONG.BIN\r\nSHORT.BIN");
+  const auto left = [this](int row) {
+    return core::TrimRight(driver_.PictureRow(kForm, "Stat2", row).substr(0, 19));
+  };
+  const auto right = [this](int row) {
+    return core::TrimRight(driver_.PictureRow(kForm, "Stat2", row).substr(19));
+  };
+  ASSERT_TRUE(RunUntil([&] { return Job().FileIndex == 2; }, 600)) << Message();
+  EXPECT_EQ(left(2), "Blocks  16");
+  EXPECT_EQ(right(2), "Blocks Rx  16");
+  RunJob(600);
+  EXPECT_EQ(left(0), "File  SHORT.BIN");
+  EXPECT_EQ(left(1), "Bytes   379");
+  EXPECT_EQ(left(2), "Blocks  2");
+  EXPECT_EQ(left(3), "Resume  0");
+  EXPECT_EQ(right(0), "Bytes Rx   379");
+  EXPECT_EQ(right(2), "Blocks Rx  2");
 }
 
 }  // namespace
