@@ -36,6 +36,9 @@ inline constexpr int kBarWidth = 50;
 
 // `text` right-aligned in `width` columns (a longer text as it is).
 std::string RightAligned(std::string_view text, std::size_t width);
+// A line the BBS sent, as the status line shows it: printable ASCII as it
+// came, any other byte as "?".
+std::string BbsLine(std::string_view line);
 
 class TransferView {
  public:

@@ -45,6 +45,7 @@ Sender::Opened Sender::Start(const Request& request) {
   yapp_variant_ = request.word == "YAPP" ? 1 : 2;
   rx_buffer_.Clear();
   held_ = false;
+  keep_window_ = false;
   EnterState(kTxStart);
   return Opened::kOk;
 }
@@ -85,16 +86,27 @@ void Sender::Fail(const char* status) {
   EnterState(kTxEnd);
 }
 
+void Sender::Refused(std::string_view line) {
+  view_.Beep();
+  view_.D2MsgLAB(BbsLine(line));
+  keep_window_ = true;  // the BBS's words are the only news
+  EnterState(kTxEnd);
+}
+
 void Sender::NoteFlow(char c) {
   if (c == kXoff) held_ = true;
   if (c == kXon) held_ = false;
 }
 
 void Sender::Drain() {
+  // The BBS's answer to the upload command is taken a line at a time, so that
+  // after a refusal what follows it (the prompt) is left for the terminal.
+  const bool by_line = tx_state_ == kTxAwaitQuestion;
   while (link_.RxPending()) {
     const std::string c = link_.ReadChar();
     NoteFlow(c[0]);
     rx_buffer_.Append(c);
+    if (by_line && c == "\r") break;
   }
   if (rx_buffer_.size() > kMaxRxBuffer) rx_buffer_.CutFront(rx_buffer_.size() - kMaxRxBuffer);
 }
@@ -117,7 +129,13 @@ void Sender::Tick() {
     core::PauseSeconds(clock_, 1.0);
     EnterState(kTxAwaitQuestion);
   } else if (state == kTxAwaitQuestion) {
-    if (rx_buffer_.Contains(":")) {
+    // A "***" line instead of the question is a refusal (a name the BBS
+    // has already): the description would reach its command line.
+    if (const std::size_t stars = rx_buffer_.Find("***")) {
+      const std::string_view line = rx_buffer_.view().substr(stars - 1);
+      if (const auto end = line.find('\r'); end != std::string_view::npos)
+        return Refused(line.substr(0, end));
+    } else if (rx_buffer_.Contains(":")) {
       if (!WriteLine(request_.description)) return;
       core::PauseSeconds(clock_, 1.0);
       EnterState(kTxAwaitReady);
@@ -299,7 +317,7 @@ void Sender::Finish() {
   view_.SetTimer(TransferTimer::kD2Timer, false);
   view_.SetTimer(TransferTimer::kD2YappTxTimer, false);
   view_.SetTimer(TransferTimer::kTermTimer, true);
-  if (request_.StayOnEnd == 0) {
+  if (request_.StayOnEnd == 0 && !keep_window_) {
     view_.SetTimer(TransferTimer::kD2Orologio, false);
     view_.HideWindow();
   }

@@ -74,6 +74,8 @@ class Sender {
   bool Write(std::string_view bytes);
   bool WriteLine(std::string_view text);
   void Fail(const char* status);
+  // The BBS's "***" line: shown, the upload ends, the window stays.
+  void Refused(std::string_view line);
   void Drain();
 
   void StepData();
@@ -104,6 +106,7 @@ class Sender {
   long rate_shown_at_ = -1;
   int tx_retry_ = 0;
   bool held_ = false;
+  bool keep_window_ = false;
 };
 
 }  // namespace yapp

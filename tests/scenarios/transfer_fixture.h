@@ -15,6 +15,7 @@
 #include "app/forms.h"
 #include "core/app.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "core/window_links.h"
 #include "support/temp_dir.h"
 #include "ui/headless/driver.h"
@@ -163,6 +164,13 @@ class TransferTest : public ::testing::Test {
     return driver_.PictureRow(core::kTransferWindow, picture, row);
   }
   bool TermTimerOn() { return ui_.form(core::kTerminalWindow).control("TermTimer").enabled(); }
+  // The terminal's receive area, row by row.
+  std::string Screen() {
+    std::string s;
+    for (int r = 0; r < 18; ++r)
+      s += core::TrimRight(driver_.PictureRow(core::kTerminalWindow, "AreaRX", r)) + "\n";
+    return s;
+  }
 
   testing_support::TempDir dir_;
   std::shared_ptr<Tap> tap_ = std::make_shared<Tap>();

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kYappSendRow = 2;  // "YAPP (U)"
 constexpr int kYuRow = 3;        // "YU (FBB)"
+constexpr int kYputRow = 4;      // "YPUT (FBB)"
 
 // The DT frames of `data`: blocks of 256 announced with length byte 0.
 std::string Blocks(const std::string& data) {
@@ -122,6 +123,51 @@ TEST_F(UploadTest, QuitInTheMiddleReturnsTheTncToConverseMode) {
   EXPECT_TRUE(TermTimerOn());
   driver_.Wait(5);
   EXPECT_EQ(tap_->written.size(), from + kToConverse.size() + 5);  // and nothing more
+}
+
+// The BBS refuses a name it has already with a "***" line that holds a ":".
+// It is not the question: the description (here "B", which would log off)
+// is never sent, the upload ends at once with the BBS's words, and its
+// prompt reaches the terminal.
+TEST_F(UploadTest, AnUploadToANameTheBbsHasEndsAtItsRefusal) {
+  const auto Prompts = [this] {
+    const std::string screen = Screen();
+    std::size_t n = 0;
+    for (auto at = screen.find(kBbsPrompt); at != std::string::npos;
+         at = screen.find(kBbsPrompt, at + 1))
+      ++n;
+    return n;
+  };
+  std::filesystem::create_directories("bbs/upload");
+  testing_support::WriteFile("bbs/upload/UP256.BIN", "theirs");
+  testing_support::WriteFile("UP256.BIN", BinaryData(256));
+  Connect();
+  for (const int row : {kYuRow, kYputRow}) {
+    SCOPED_TRACE(row);
+    Open(true, row);
+    Names("UP256.BIN", "UP256.BIN");
+    ASSERT_TRUE(driver_.Type(core::kTransferWindow, "D2DesFiltext", "B"));
+    const std::size_t from = tap_->written.size();
+    const int beeps = ui_.beeps();
+    const double start = clock_.Now();
+    const std::size_t prompts = Prompts();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+    ASSERT_TRUE(RunToEnd(30));
+    EXPECT_LT(clock_.Now() - start, 10);
+    EXPECT_EQ(tap_->written.substr(from), "\x03trans\r" +
+                                              std::string(row == kYuRow ? "YU" : "YPUT") +
+                                              " UP256.BIN\r" + kToConverse);
+    EXPECT_EQ(Status(), "*** Error : It is impossible to modify the file UP256.BIN.");
+    EXPECT_EQ(ui_.beeps(), beeps + 1);
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // Exit, yet the words stay
+    EXPECT_EQ(app_.tnc.TransparentOn, 0);
+    EXPECT_TRUE(TermTimerOn());
+    driver_.Wait(3);
+    EXPECT_EQ(Prompts(), prompts + 1) << Screen();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  }
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP256.BIN"), "theirs");
+  EXPECT_EQ(app_.LinkState, core::kLinkUp);
 }
 
 TEST_F(UploadTest, HeaderTooLongIsRefusedBeforeAnythingIsSent) {
