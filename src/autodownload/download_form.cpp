@@ -1,7 +1,8 @@
 #include "autodownload/download_form.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "core/number_field.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
@@ -17,6 +18,9 @@ constexpr int kStatusBlank = 24;
 constexpr int kTransferBlank = 19;
 constexpr const char* kScale = "1.......25........50........75.......100";
 constexpr const char* kEntryFields[] = {"YappBBS", "YappTent", "YappStart", "YappInt"};
+// 0 tries and an interval of 0 stand for their defaults (1 try, 1 minute).
+constexpr core::NumberRange kTriesRange{0, 9999, false};
+constexpr core::NumberRange kIntervalRange{0, 1440, true};
 // The file lists: a name a line.
 constexpr const char* kListFields[] = {"YappRem", "YappLoc"};
 
@@ -231,32 +235,36 @@ void DownloadForm::Go() {
     return;
   }
 
-  job_.MaxTries =
-      static_cast<int>(std::floor(core::NumericValue(get<ui::TextBox>("YappTent").text())));
-  if (job_.MaxTries < 1) job_.MaxTries = 1;
-  get<ui::TextBox>("YappTent").SetText(core::NumberText(job_.MaxTries));
+  const auto tries = core::ParseFieldNumber(get<ui::TextBox>("YappTent").text(), kTriesRange);
+  if (!tries.ok() && tries.fault != core::NumberFault::kEmpty) {
+    Refuse("YappTent");
+    return;
+  }
+  job_.MaxTries = std::max(tries.whole(), 1);
 
   const std::string start = get<ui::TextBox>("YappStart").text();
   if (start.empty()) {
     job_.StartHour = 0;
     job_.StartMinute = 0;
   } else {
-    if (start.size() < 3 || start[2] != ':') {
+    const auto hour = core::ParseFieldNumber(start.substr(0, 2), {0, 23});
+    const auto minute = core::ParseFieldNumber(start.size() < 3 ? "" : start.substr(3), {0, 59});
+    if (start.size() < 3 || start[2] != ':' || !hour.ok() || !minute.ok()) {
       Refuse("YappStart");
       return;
     }
-    job_.StartHour = static_cast<int>(core::NumericValue(start.substr(0, 2)));
-    job_.StartMinute = static_cast<int>(core::NumericValue(start.substr(start.size() - 2)));
-    if (job_.StartHour < 0 || job_.StartHour > 23 || job_.StartMinute < 0 ||
-        job_.StartMinute > 59) {
-      Refuse("YappStart");
-      return;
-    }
+    job_.StartHour = hour.whole();
+    job_.StartMinute = minute.whole();
   }
 
-  job_.RetryInterval = core::NumericValue(get<ui::TextBox>("YappInt").text());
-  if (job_.RetryInterval <= 0) job_.RetryInterval = 1;
+  const auto interval = core::ParseFieldNumber(get<ui::TextBox>("YappInt").text(), kIntervalRange);
+  if (!interval.ok() && interval.fault != core::NumberFault::kEmpty) {
+    Refuse("YappInt");
+    return;
+  }
+  job_.RetryInterval = interval.value > 0 ? interval.value : 1;
   if (job_.MaxTries == 1) job_.RetryInterval = 0;
+  get<ui::TextBox>("YappTent").SetText(core::NumberText(job_.MaxTries));
   get<ui::TextBox>("YappInt").SetText(core::NumberText(job_.RetryInterval));
 
   job_.TryNumber = 1;

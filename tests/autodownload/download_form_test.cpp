@@ -17,6 +17,8 @@ struct Refusal {
   const char* local;
   const char* start;
   const char* field;  // where the focus goes
+  const char* tries = "";
+  const char* interval = "";
 };
 
 class GoRefusalTest : public JobTest, public ::testing::WithParamInterface<Refusal> {};
@@ -26,7 +28,7 @@ TEST_P(GoRefusalTest, BeepsAndFocusesTheField) {
   const Refusal& r = GetParam();
   OpenForm();
   const int beeps = ui_.beeps();
-  Go(r.path, r.remote, r.local, "", r.start);
+  Go(r.path, r.remote, r.local, r.tries, r.start, r.interval);
   EXPECT_EQ(ui_.beeps(), beeps + 1);
   EXPECT_EQ(State(), autodownload::state::kIdle);
   ASSERT_NE(ui_.form(kForm).focus(), nullptr);
@@ -43,14 +45,22 @@ TEST_P(GoRefusalTest, BeepsAndFocusesTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, GoRefusalTest,
-    ::testing::Values(Refusal{"NoPath", "", "A.TXT", "", "", "YappBBS"},
-                      Refusal{"NoRemoteName", "N0BBS-1", "", "", "", "YappRem"},
-                      Refusal{"HourOfOneDigit", "N0BBS-1", "A.TXT", "", "7:30", "YappStart"},
-                      Refusal{"Hour24", "N0BBS-1", "A.TXT", "", "24:00", "YappStart"},
-                      Refusal{"Minute60", "N0BBS-1", "A.TXT", "", "07:60", "YappStart"},
-                      Refusal{"RemoteNameEndingInADirectory", "N0BBS-1", "FILES\\", "", "",
-                              "YappLoc"},
-                      Refusal{"LocalNameDotDot", "N0BBS-1", "A.TXT", "..", "", "YappLoc"}),
+    ::testing::Values(
+        Refusal{"NoPath", "", "A.TXT", "", "", "YappBBS"},
+        Refusal{"NoRemoteName", "N0BBS-1", "", "", "", "YappRem"},
+        Refusal{"HourOfOneDigit", "N0BBS-1", "A.TXT", "", "7:30", "YappStart"},
+        Refusal{"Hour24", "N0BBS-1", "A.TXT", "", "24:00", "YappStart"},
+        Refusal{"Minute60", "N0BBS-1", "A.TXT", "", "07:60", "YappStart"},
+        Refusal{"RemoteNameEndingInADirectory", "N0BBS-1", "FILES\\", "", "", "YappLoc"},
+        Refusal{"LocalNameDotDot", "N0BBS-1", "A.TXT", "..", "", "YappLoc"},
+        Refusal{"StartNotANumber", "N0BBS-1", "A.TXT", "", "ab:cd", "YappStart"},
+        Refusal{"StartWithMore", "N0BBS-1", "A.TXT", "", "07:30:00", "YappStart"},
+        Refusal{"TriesBeyondAnInt", "N0BBS-1", "A.TXT", "", "", "YappTent", "3000000000"},
+        Refusal{"TriesNegative", "N0BBS-1", "A.TXT", "", "", "YappTent", "-5"},
+        Refusal{"TriesNotANumber", "N0BBS-1", "A.TXT", "", "", "YappTent", "abc"},
+        Refusal{"TriesFraction", "N0BBS-1", "A.TXT", "", "", "YappTent", "2.5"},
+        Refusal{"IntervalNegative", "N0BBS-1", "A.TXT", "", "", "YappInt", "3", "-1"},
+        Refusal{"IntervalNotANumber", "N0BBS-1", "A.TXT", "", "", "YappInt", "3", "10m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobTest, ALocalNameThatNamesNoFileIsRefusedWithAMessage) {
