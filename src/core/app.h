@@ -98,6 +98,10 @@ struct App {
   int PasswordFilesLoaded = 0;
   std::vector<std::string> ActivePwd;
   int PwdReplyCount = 0;
+  // A challenge by positions has been answered on the connection that is up:
+  // each connection gets one such answer, so no one can collect the password
+  // a few characters at a time.
+  bool PwdPositionsAnswered = false;
 
   // YAPP: the frame constants and the figures of the transfer in progress.
   YappFrames yapp_frames;

@@ -33,25 +33,36 @@ bool Matches(const PasswordRecord& record, std::string_view line) {
   return !record.request.empty() && line.substr(0, record.request.size()) == record.request;
 }
 
-// The characters of the password at the positions the challenge lists after
-// the request text and one separator, up to the end or a "[".
-std::string PickByPosition(const PasswordRecord& record, std::string_view line) {
+// The positions the challenge lists after the request text and one
+// separator, up to the end or a "[", each as its numeric value.
+template <typename Each>
+void ForEachPosition(const PasswordRecord& record, std::string_view line, Each each) {
   const std::size_t start = record.request.size() + 1;
   std::string_view rest = start < line.size() ? line.substr(start) : std::string_view();
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  std::string answer;
   // Each number is ended by a blank; the last by the one added after the row.
   for (;;) {
     const std::size_t blank = rest.find(' ');
     const std::string_view number = blank == std::string_view::npos ? rest : rest.substr(0, blank);
-    const double k = std::trunc(NumericValue(number));
-    if (k >= 1 && k <= static_cast<double>(record.password.size()))
-      answer += record.password[static_cast<std::size_t>(k) - 1];
+    each(std::trunc(NumericValue(number)));
     if (blank == std::string_view::npos) break;
     rest.remove_prefix(blank + 1);
     if (!rest.empty() && rest.front() == '[') break;
   }
+}
+
+// The characters of the password at the positions the challenge lists.
+std::string PickByPosition(const PasswordRecord& record, std::string_view line) {
+  std::string answer;
+  ForEachPosition(record, line, [&](double k) {
+    if (k >= 1 && k <= static_cast<double>(record.password.size()))
+      answer += record.password[static_cast<std::size_t>(k) - 1];
+  });
   return answer;
+}
+
+bool IsDigestChallenge(const PasswordRecord& record, std::string_view line) {
+  return !record.positions_only && line.find('[') != std::string_view::npos;
 }
 
 }  // namespace
@@ -89,18 +100,30 @@ PasswordRecord ParsePasswordRecord(const std::vector<std::string>& lines) {
   return r;
 }
 
+int ChallengePositions(const PasswordRecord& record, std::string_view line) {
+  std::vector<bool> asked(record.password.size());
+  int distinct = 0;
+  ForEachPosition(record, line, [&](double k) {
+    if (k < 1 || k > static_cast<double>(asked.size())) return;
+    const auto at = static_cast<std::size_t>(k) - 1;
+    if (!asked[at]) ++distinct;
+    asked[at] = true;
+  });
+  return distinct;
+}
+
 std::optional<PasswordReply> BuildPasswordReply(const PasswordRecord& record, std::string_view line,
                                                 int reply_number) {
   if (!Matches(record, line)) return std::nullopt;
   PasswordReply reply;
-  const std::size_t bracket = line.find('[');
-  if (bracket != std::string_view::npos && !record.positions_only) {
-    std::string challenge(line.substr(bracket + 1, kDigestChallenge));
+  if (IsDigestChallenge(record, line)) {
+    std::string challenge(line.substr(line.find('[') + 1, kDigestChallenge));
     reply.digest = true;
     reply.text = Md2HexDigest(challenge + record.password);
     return reply;
   }
   if (reply_number > record.requests) return std::nullopt;
+  if (ChallengePositions(record, line) > kMaxChallengePositions) return std::nullopt;
   reply.text = PickByPosition(record, line);
   if (reply_number == record.requests) reply.extra_returns = record.returns;
   return reply;
@@ -144,8 +167,9 @@ void LoadPasswordFiles(App& app) {
   app.PasswordFilesLoaded = 1;
 }
 
-bool AnswerPasswordRequest(App& app, std::string_view row) {
+bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal) {
   if (app.PasswordFilesLoaded <= 0) return false;
+  if (app.LinkState != kLinkUp) app.PwdPositionsAnswered = false;
   for (int n = 1; n <= App::kPwdSlots; ++n) {
     const PasswordRecord record = ParsePasswordRecord(app.PwdRecord[n]);
     if (!Matches(record, row)) continue;
@@ -155,13 +179,34 @@ bool AnswerPasswordRequest(App& app, std::string_view row) {
       label.SetBackColor(ui::kBlue);
       label.SetCaption(app.PwdFileName[n]);
     }
-    const auto reply = BuildPasswordReply(record, row, app.PwdReplyCount + 1);
-    if (reply && reply->digest) {
+    if (IsDigestChallenge(record, row)) {
       app.PwdReplyCount = 0;
-    } else if (app.PwdReplyCount < INT_MAX) {
-      ++app.PwdReplyCount;
+      return SendPasswordReply(app.tnc, *BuildPasswordReply(record, row, 1));
     }
-    return reply && SendPasswordReply(app.tnc, *reply);
+    std::string why;
+    const int asked = ChallengePositions(record, row);
+    if (app.LinkState != kLinkUp) {
+      why = app.Tr("no connection is up", "nessuna connessione attiva");
+    } else if (app.PwdPositionsAnswered) {
+      why = app.Tr("one was answered on this connection already",
+                   "gia' data una risposta su questa connessione");
+    } else if (asked > kMaxChallengePositions) {
+      why = std::to_string(asked) +
+            app.Tr(" positions asked for, at most ", " posizioni chieste, al massimo ") +
+            std::to_string(kMaxChallengePositions);
+    }
+    if (!why.empty()) {
+      if (refusal)
+        *refusal = app.Tr("*** Password challenge not answered: ",
+                          "*** Richiesta password senza risposta: ") +
+                   why;
+      return false;
+    }
+    if (app.PwdReplyCount < INT_MAX) ++app.PwdReplyCount;
+    const auto reply = BuildPasswordReply(record, row, app.PwdReplyCount);
+    if (!reply) return false;
+    app.PwdPositionsAnswered = true;
+    return SendPasswordReply(app.tnc, *reply);
   }
   return false;
 }

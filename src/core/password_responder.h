@@ -37,6 +37,9 @@ struct App;
 inline constexpr std::size_t kMaxPasswordLine = 4096;
 // Extra RETURNs sent at most, whatever line 4 says.
 inline constexpr int kMaxExtraReturns = 100;
+// Distinct password positions one challenge may ask for: an FBB BBS asks
+// five; a challenge for more is collecting the password and gets nothing.
+inline constexpr int kMaxChallengePositions = 5;
 
 // The lines of a password file: CR LF, LF or CR ends a line, each line is
 // kept whole (blanks and commas included) up to kMaxPasswordLine, and at
@@ -61,10 +64,15 @@ struct PasswordReply {
   int extra_returns = 0;  // CRs to send after the reply (numeric, last one only)
 };
 
+// How many distinct positions of the password (1 to its length) a challenge
+// by positions lists.
+int ChallengePositions(const PasswordRecord& record, std::string_view line);
+
 // The reply to `line` (a challenge line without its line end; the download
 // job passes what it received from the request text up to the CR), or nothing
 // when the record does not match: its request text is empty or does not
-// begin the line (exact, case-sensitive). `reply_number` is the number this
+// begin the line (exact, case-sensitive), or it is a challenge by positions
+// that lists more than kMaxChallengePositions of them. `reply_number` is the number this
 // reply would carry among the numeric replies since the last BBS prompt,
 // counted from 1: a numeric challenge beyond the record's number of requests
 // gets nothing, the one that reaches it carries the extra RETURNs. A digest
@@ -94,8 +102,13 @@ void LoadPasswordFiles(App& app);
 // most one answer per row), becomes ActivePwd, and its name shows in the
 // terminal's PortSetLabel (blue) when the terminal is loaded. A digest answer
 // sets PwdReplyCount to 0; a numeric one adds 1 to it first and is sent only
-// while it does not exceed the record's number of requests. Returns whether
-// an answer was sent. The caller sets PwdReplyCount to 0 at a BBS prompt.
-bool AnswerPasswordRequest(App& app, std::string_view row);
+// while it does not exceed the record's number of requests, while the link
+// is up, when no challenge by positions has been answered on this connection
+// yet and when it asks for at most kMaxChallengePositions positions; a
+// challenge refused for one of these reasons puts the reason, as the
+// terminal shows it, into `refusal`. Returns whether an answer was sent. The
+// caller sets PwdReplyCount to 0 at a BBS prompt, and PwdPositionsAnswered
+// to false when a connection comes up.
+bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal = nullptr);
 
 }  // namespace core

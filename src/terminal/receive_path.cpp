@@ -99,7 +99,7 @@ void ReceivePath::FollowConnect(char c) {
     }
   }
   const bool connected = upper.find("CONNECTED TO") != std::string::npos;
-  if (connected) app_.LinkState = core::kLinkUp;
+  if (connected) LinkUp();
   view_.ShowConnectLabel(app_.LinkState == core::kLinkUp);
   if (!connected) return;
   reply.clear();
@@ -124,7 +124,7 @@ void ReceivePath::EndOfLine() {
   const std::string row = rx_lines_[static_cast<std::size_t>(rx_row_)];
   if (!row.empty() && row.back() == '>') app_.PwdReplyCount = 0;
   if (ReportIn(row, "*** CONNECTED")) {
-    app_.LinkState = core::kLinkUp;
+    LinkUp();
     Present();
     view_.PlayCue("C");
   }
@@ -134,7 +134,24 @@ void ReceivePath::EndOfLine() {
     view_.PlayCue("D");
   }
   view_.ShowLinkState();
-  core::AnswerPasswordRequest(app_, row);
+  std::string refusal;
+  core::AnswerPasswordRequest(app_, row, &refusal);
+  NewRow();
+  if (!refusal.empty()) ShowNotice(refusal);
+}
+
+void ReceivePath::LinkUp() {
+  // A new connection may answer its own challenge.
+  if (app_.LinkState != core::kLinkUp) app_.PwdPositionsAnswered = false;
+  app_.LinkState = core::kLinkUp;
+}
+
+// A row of the program's own among the received ones, kept in the review too.
+void ReceivePath::ShowNotice(std::string_view text) {
+  std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
+  row = text.substr(0, kColumns);
+  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)] = row;
+  dirty_ = true;
   NewRow();
 }
 

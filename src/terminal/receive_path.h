@@ -52,6 +52,8 @@ class ReceivePath {
   void FollowConnect(char c);
   void EchoOut(char c);
   void EndOfLine();
+  void LinkUp();
+  void ShowNotice(std::string_view text);
   void NewRow();
   void Scroll();
 

@@ -52,6 +52,7 @@ class ResponderTest : public ::testing::Test {
     for (int n = 1; n <= core::kSettingFileLines; ++n)
       app_.settings[n] = core::DefaultSettingLine(n);
     app_.tnc.OpenTncPort();
+    app_.LinkState = core::kLinkUp;
     sent_.clear();
   }
 
@@ -62,14 +63,22 @@ class ResponderTest : public ::testing::Test {
   // What the responder sends for one received row.
   std::string Answer(const std::string& row) {
     sent_.clear();
-    core::AnswerPasswordRequest(app_, row);
+    refusal_.clear();
+    core::AnswerPasswordRequest(app_, row, &refusal_);
     return sent_;
+  }
+  // The link goes down and up again: the next connection.
+  void Reconnect() {
+    app_.LinkState = core::kLinkDown;
+    Answer("*** DISCONNECTED");
+    app_.LinkState = core::kLinkUp;
   }
 
   testing_support::TempDir dir_;
   ui::Application ui_;
   core::VirtualClock clock_;
   std::string sent_;
+  std::string refusal_;
   core::App app_;
 };
 
@@ -116,14 +125,52 @@ TEST_F(ResponderTest, RepliesAreCountedAndTheLastCarriesTheExtraReturns) {
   WriteFile("TWO.PWD", "Code\r\nxyz\r\n2\r\n1\r\n");
   Load({"ONE", "TWO"});
   EXPECT_EQ(Answer("Pw: 3"), "z\r\r\r");
+  Reconnect();
   EXPECT_EQ(Answer("Pw: 3"), "");
-  app_.PwdReplyCount = 0;  // a line ending in ">"
+  EXPECT_EQ(refusal_, "");  // beyond the count: silently
+  app_.PwdReplyCount = 0;   // a line ending in ">"
   EXPECT_EQ(Answer("Pw: 1"), "x\r\r\r");
 
-  app_.PwdReplyCount = 0;
-  EXPECT_EQ(Answer("Code: 2"), "y\r");
+  Reconnect();
+  app_.PwdReplyCount = 1;  // the second request of the record
   EXPECT_EQ(Answer("Code: 1"), "x\r\r");
-  EXPECT_EQ(Answer("Code: 1"), "");
+}
+
+// The leak: a challenge for the whole password, a challenge with no
+// connection and a second challenge on one connection get nothing, and the
+// terminal is told why; each new connection answers one real challenge.
+TEST_F(ResponderTest, APositionsChallengeIsAnsweredOncePerConnectionForFivePositions) {
+  WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
+  Load({"N0BBS"});
+  app_.LinkState = core::kLinkDown;
+  EXPECT_EQ(Answer("N0BBS-1 password 3 1 4 1 5"), "");
+  EXPECT_EQ(refusal_, "*** Password challenge not answered: no connection is up");
+
+  app_.LinkState = core::kLinkUp;
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("N0BBS-1 password 1 2 3 4 5 6 7 8 9 10 11"), "");
+  EXPECT_EQ(refusal_, "*** Password challenge not answered: 11 positions asked for, at most 5");
+  app_.PwdReplyCount = 0;
+  // Repeated positions count once, positions beyond the password not at all.
+  EXPECT_EQ(Answer("N0BBS-1 password 1 1 2 2 3 4 5 0 12 99"), "LLIIGHT\r");
+  EXPECT_EQ(refusal_, "");
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("N0BBS-1 password 6 7 8 9 10"), "");
+  EXPECT_EQ(refusal_,
+            "*** Password challenge not answered: one was answered on this connection already");
+
+  Reconnect();
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("N0BBS-1 password 6 7 8 9 10"), "HOUSE\r");
+  // A digest gives nothing of the password away: it is answered as before.
+  EXPECT_EQ(Answer("N0BBS-1 password [0123456789]"),
+            core::Md2HexDigest("0123456789LIGHTHOUSE7") + "\r");
+
+  app_.UiLanguage = core::kItalian;
+  Reconnect();
+  app_.LinkState = core::kLinkDown;
+  EXPECT_EQ(Answer("N0BBS-1 password 1"), "");
+  EXPECT_EQ(refusal_, "*** Richiesta password senza risposta: nessuna connessione attiva");
 }
 
 // FBB 7's sysop challenge: positions, then a bracketed number.
@@ -151,6 +198,8 @@ TEST(BuildPasswordReplyTest, PositionsTable) {
       {"Pass: 2abc 1", "BA"},  // leading digits count
       {"pass: 1", nullptr},    // case matters
       {"> Pass: 1", nullptr},  // the request text must begin the line
+      {"Pass: 1 2 3 4 5 1", "ABCDEA"},
+      {"Pass: 1 2 3 4 5 6", "ABCDE"},  // 6 is beyond the password: five positions
   };
   for (const auto& c : cases) {
     const auto reply = core::BuildPasswordReply(r, c.line, 1);
@@ -165,6 +214,8 @@ TEST(BuildPasswordReplyTest, PositionsTable) {
   r.positions_only = true;
   EXPECT_EQ(core::BuildPasswordReply(r, "Pass> 1 2 [3 4]", 1)->text, "AB");
   EXPECT_FALSE(core::BuildPasswordReply(r, "Pass: 1", 2));  // beyond the count
+  r.password = "ABCDEF";
+  EXPECT_FALSE(core::BuildPasswordReply(r, "Pass: 1 2 3 4 5 6", 1));  // six positions
   EXPECT_FALSE(core::BuildPasswordReply({"", "ABC", 1, 0, false}, "Pass: 1", 1));
 }
 
@@ -236,6 +287,7 @@ TEST_F(ResponderTest, BadFilesGiveDefinedRecords) {
   EXPECT_EQ(app_.PwdRecord[5][1].size(), core::kMaxPasswordLine);
   EXPECT_EQ(app_.PwdRecord[5][2], "1");
   app_.PwdReplyCount = 0;
+  Reconnect();
   EXPECT_EQ(Answer("Huge: 4096 4097"), "x\r");
 }
 
