@@ -157,12 +157,13 @@ void LoadPasswordFiles(App& app) {
     app.PwdFileName[n] = list.substr(from, star - from);
     from = star + 1;
   }
+  // Each slot holds what its file holds now: an empty slot, NOPWD or a file
+  // that is gone answers nothing, and does not stop the slots after it.
   for (int n = 1; n <= App::kPwdSlots; ++n) {
+    app.PwdRecord[n].clear();
     const std::string base = TrimRight(app.PwdFileName[n]);
     if (base.empty() || base == "NOPWD") continue;
-    auto lines = ReadPasswordFile(base + ".PWD");
-    if (!lines) break;
-    app.PwdRecord[n] = std::move(*lines);
+    if (auto lines = ReadPasswordFile(base + ".PWD")) app.PwdRecord[n] = std::move(*lines);
   }
   app.PasswordFilesLoaded = 1;
 }

@@ -93,8 +93,8 @@ bool SendPasswordReply(TncLink& tnc, const PasswordReply& reply);
 // Rebuilds PwdFileName and PwdRecord from settings line 19: slot 0 is
 // "PWD File", slots 1 to 10 take the fields between the "*"s (missing fields
 // are empty slots). Each field but "NOPWD" names <field>.PWD, found without
-// regard to case; the first that cannot be opened ends the loading, and the
-// slots from there on keep the records they had. Sets PasswordFilesLoaded.
+// regard to case; a slot whose file cannot be opened, and a NOPWD slot, is
+// left empty. Sets PasswordFilesLoaded.
 void LoadPasswordFiles(App& app);
 
 // Offers a completed received row (without its line end) to the responder:

@@ -142,7 +142,10 @@ void ReceivePath::EndOfLine() {
 
 void ReceivePath::LinkUp() {
   // A new connection may answer its own challenge.
-  if (app_.LinkState != core::kLinkUp) app_.PwdPositionsAnswered = false;
+  if (app_.LinkState != core::kLinkUp) {
+    app_.PwdPositionsAnswered = false;
+    app_.PwdReplyCount = 0;
+  }
   app_.LinkState = core::kLinkUp;
 }
 

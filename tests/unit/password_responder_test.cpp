@@ -67,11 +67,13 @@ class ResponderTest : public ::testing::Test {
     core::AnswerPasswordRequest(app_, row, &refusal_);
     return sent_;
   }
-  // The link goes down and up again: the next connection.
+  // The link goes down and up again: the next connection, whose BBS begins
+  // with its prompt.
   void Reconnect() {
     app_.LinkState = core::kLinkDown;
     Answer("*** DISCONNECTED");
     app_.LinkState = core::kLinkUp;
+    app_.PwdReplyCount = 0;
   }
 
   testing_support::TempDir dir_;
@@ -126,6 +128,7 @@ TEST_F(ResponderTest, RepliesAreCountedAndTheLastCarriesTheExtraReturns) {
   Load({"ONE", "TWO"});
   EXPECT_EQ(Answer("Pw: 3"), "z\r\r\r");
   Reconnect();
+  app_.PwdReplyCount = 1;
   EXPECT_EQ(Answer("Pw: 3"), "");
   EXPECT_EQ(refusal_, "");  // beyond the count: silently
   app_.PwdReplyCount = 0;   // a line ending in ">"
@@ -239,23 +242,29 @@ TEST(SendPasswordReplyTest, WritesInOrderAndStopsAtAFailedWrite) {
   EXPECT_EQ(writes.size(), 2u);
 }
 
-// Loading stops at the first file that cannot be opened; slots from there on,
-// and slots skipped, keep what an earlier load gave them.
-TEST_F(ResponderTest, LoadingStopsAtAMissingFileAndKeepsEarlierRecords) {
+// Reloading gives each slot what its file holds now: a slot set to NOPWD
+// or whose file is gone answers nothing, and the slots after it still load.
+TEST_F(ResponderTest, ReloadingEmptiesNopwdSlotsAndSlotsWhoseFileIsGone) {
   WriteFile("A.PWD", "RA\r\npa\r\n1\r\n0\r\n");
   WriteFile("B.PWD", "RB\r\npb\r\n1\r\n0\r\n");
   WriteFile("C.PWD", "RC\r\npc\r\n1\r\n0\r\n");
   Load({"A", "B", "NOPWD", "C"});
   EXPECT_EQ(app_.PwdRecord[4][0], "RC");
+  EXPECT_EQ(Answer("RC: 1"), "p\r");
 
   std::remove("A.PWD");
   WriteFile("B.PWD", "RB2\r\npb\r\n1\r\n0\r\n");
   Load({"A", "B", "NOPWD", "NOPWD"});
   EXPECT_EQ(app_.PwdFileName[1], "A       ");
-  EXPECT_EQ(app_.PwdRecord[1][0], "RA");  // kept: its file is gone
-  EXPECT_EQ(app_.PwdRecord[2][0], "RB");  // not read: after the missing file
-  EXPECT_EQ(app_.PwdRecord[4][0], "RC");  // skipped, kept
-  EXPECT_EQ(Answer("RC: 1"), "p\r");
+  EXPECT_TRUE(app_.PwdRecord[1].empty());
+  EXPECT_EQ(app_.PwdRecord[2][0], "RB2");
+  EXPECT_TRUE(app_.PwdRecord[4].empty());
+  for (const char* row : {"RA: 1", "RC: 1"}) {
+    Reconnect();
+    EXPECT_EQ(Answer(row), "") << row;
+  }
+  Reconnect();
+  EXPECT_EQ(Answer("RB2: 2"), "b\r");
 }
 
 TEST_F(ResponderTest, ShortLine19LeavesTheMissingSlotsEmpty) {
