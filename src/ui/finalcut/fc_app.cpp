@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "ui/finalcut/backend.h"
 #include "ui/finalcut/fc_keys.h"
@@ -85,10 +88,12 @@ FcApp::~FcApp() {
   dialogs_.clear();
 }
 
-int FcApp::Run() {
+int FcApp::Run(const std::function<void()>& started) {
   setMainWidget(&desktop_);
   model_.SetBackend(this);
+  // The first show sets the terminal up.
   desktop_.show();
+  started();
   SyncForms();
   // After FINAL CUT's own set-up, whose handlers would abort the process.
   struct sigaction stop {};
@@ -301,9 +306,57 @@ int FcApp::RunExternal(const std::function<int()>& program) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// FINAL CUT's start-up asks the terminal three questions and waits 150 ms for
+// each answer: the answerback (ENQ), the font and the title. tmux, ssh
+// sessions and many terminals never answer, so a start would take half a
+// second of waiting. The font and the title are only ever used to restore
+// them at the end, and the library's option leaves those two questions out.
+// The answerback wait cannot be switched off in this version, so inside tmux,
+// which never answers ENQ, the wait is ended at once: a device attributes
+// request sent just before, which tmux answers, gives the wait its answer.
+// Other terminals may answer ENQ themselves (PuTTY does), and there the two
+// answers would mix, so they keep the wait.
+class QuickStart {
+ public:
+  QuickStart() {
+    ::finalcut::FStartOptions::getInstance().terminal_data_request = false;
+    const char* tmux = std::getenv("TMUX");
+    if (tmux == nullptr || *tmux == '\0') return;
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return;
+    termios original{};
+    if (::tcgetattr(STDIN_FILENO, &original) != 0) return;
+    // The answer must neither echo nor wait for a line end.
+    termios quiet = original;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return;
+    original_ = original;
+    WriteTerminal("\033[c");
+  }
+
+  // FINAL CUT took the quiet settings for the terminal's own: the settings
+  // it gives back at the end are the ones it had before.
+  void Started() {
+    if (!original_) return;
+    const termios now = ::finalcut::FTermios::getTTY();
+    ::finalcut::FTermios::setTTY(*original_);
+    ::finalcut::FTermios::storeTTYsettings();
+    ::finalcut::FTermios::setTTY(now);
+  }
+
+ private:
+  std::optional<termios> original_;
+};
+
+}  // namespace
+
 int RunFinalCut(Application& app, std::function<double()> now_ms, int argc, char* argv[]) {
+  QuickStart quick;
   FcApp fc(argc, argv, app, std::move(now_ms));
-  return fc.Run();
+  return fc.Run([&quick] { quick.Started(); });
 }
 
 }  // namespace ui::finalcut

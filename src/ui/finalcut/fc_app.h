@@ -36,7 +36,8 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   FcApp(const int& argc, char* argv[], Application& model, std::function<double()> now_ms);
   ~FcApp() override;
 
-  int Run();
+  // `started` runs once the terminal is set up, before the first turn.
+  int Run(const std::function<void()>& started);
 
   Application& model() const { return model_; }
   // Input from a widget, run as one model event at the end of this turn.
