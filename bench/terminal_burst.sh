@@ -2,9 +2,10 @@
 # The real program on a pseudo-terminal served by skydrift-sim at 38400 baud
 # (a radio faster than the line): a BBS sends a 100 KB text in one burst.
 # Reports whether the screen shows its end exactly, how long after the last
-# byte left the station the screen was current (the floor: 1 s), the CPU the
-# program took during the burst, and its CPU with the link up and nothing
-# arriving (the ceiling: 0.5 %).
+# byte left the station the screen was current (the ceiling: 1 s), the CPU the
+# program took per received byte (the ceiling: 2 us), and its CPU with the
+# link up and nothing arriving (the ceiling: 0.5 %). Fails when one of them
+# misses.
 # Usage: bench/terminal_burst.sh [SKYDRIFT SKYDRIFT_SIM]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,6 +98,7 @@ else
   complete=NO
 fi
 burst_cpu=$(awk -v c="$((c1 - c0))" -v hz="$hz" 'BEGIN { printf "%.2f", c / hz }')
+per_byte=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v n="$burst_bytes" 'BEGIN { printf "%.2f", 1e6 * c / hz / n }')
 burst_wall=$(awk -v a="$shown" -v b="$t0" 'BEGIN { printf "%.1f", a - b }')
 
 sleep 2
@@ -107,6 +109,13 @@ idle=$(awk -v c="$((i1 - i0))" -v hz="$hz" -v t0="$it0" -v t1="$it1" \
   'BEGIN { printf "%.2f", 100 * c / hz / (t1 - t0) }')
 
 echo "burst:        $burst_bytes bytes at 38400 baud in ${burst_wall} s, end of text shown exactly: $complete"
-echo "screen lag:   ${lag} s after the last byte left the station (floor 1 s)"
-echo "burst CPU:    ${burst_cpu} s of CPU for the burst"
+echo "screen lag:   ${lag} s after the last byte left the station (ceiling 1 s)"
+echo "burst CPU:    ${burst_cpu} s of CPU for the burst, ${per_byte} us a byte (ceiling 2 us)"
 echo "idle CPU:     ${idle} % over ${idle_seconds} s with the link up (ceiling 0.5 %)"
+failed=0
+miss() { echo "FAIL: $1"; failed=1; }
+[ "$complete" = yes ] || miss "the screen does not end with the burst's last lines"
+awk -v l="$lag" 'BEGIN { exit !(l <= 1) }' || miss "the screen was current only ${lag} s after the last byte"
+awk -v p="$per_byte" 'BEGIN { exit !(p <= 2) }' || miss "${per_byte} us of CPU a received byte"
+awk -v i="$idle" 'BEGIN { exit !(i < 0.5) }' || miss "${idle} % of CPU idle with the link up"
+exit "$failed"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -39,6 +40,11 @@ namespace {
 // whose descriptor the wait does not watch, can be).
 constexpr std::uint64_t kFastTickUs = 5000;
 constexpr std::uint64_t kLongestWaitUs = 250000;
+// Text streaming in changes the forms at every tick, and bringing the screen
+// up to date costs far more than taking the bytes in. What only changes the
+// contents of the windows shown goes out at most once a frame; a key or a
+// click, a window opened, closed or raised, and a resize go out at once.
+constexpr double kFrameMs = 100.0;
 
 void WriteTerminal(const char* s) {
   std::size_t n = 0;
@@ -94,7 +100,7 @@ int FcApp::Run(const std::function<void()>& started) {
   // The first show sets the terminal up.
   desktop_.show();
   started();
-  SyncForms();
+  SyncForms(true);
   // After FINAL CUT's own set-up, whose handlers would abort the process.
   struct sigaction stop {};
   stop.sa_handler = RequestStop;
@@ -125,9 +131,9 @@ void FcApp::QueueKey(::finalcut::FKey key) {
 
 void FcApp::processExternalUserEvent() {
   if (stop_requested) model_.Quit();
-  RunInput();
+  const bool input = RunInput();
   model_.Tick(now_ms_());
-  SyncForms();
+  SyncForms(input);
   if (model_.quit_requested() && !quitting_) {
     quitting_ = true;
     FApplication::exit(0);
@@ -136,21 +142,30 @@ void FcApp::processExternalUserEvent() {
   WaitForInput();
 }
 
-void FcApp::RunInput() {
+bool FcApp::RunInput() {
   // One model event each, in the order the keys and clicks came; what their
   // handlers post runs within the same Post.
   std::deque<std::function<void()>> batch;
   batch.swap(input_);
   for (auto& event : batch) model_.Post(std::move(event));
+  return !batch.empty();
 }
 
-void FcApp::SyncForms() {
-  ++syncing_;
+void FcApp::SyncForms(bool now) {
   const std::size_t w = getDesktopWidth();
   const std::size_t h = getDesktopHeight();
   // FINAL CUT moves the windows on a resize (FormDialog::adjustSize); the
   // forms only need to be looked at again.
   const bool resized = w != screen_width_ || h != screen_height_;
+  const double t = now_ms_();
+  if (!now && !resized && model_.revision() == revision_ && t < last_frame_ms_ + kFrameMs) {
+    // Only the contents changed, if anything: they wait for the next frame.
+    frame_pending_ = true;
+    return;
+  }
+  frame_pending_ = false;
+  last_frame_ms_ = t;
+  ++syncing_;
   screen_width_ = w;
   screen_height_ = h;
   std::vector<FormDialog*> fresh;
@@ -248,10 +263,15 @@ void FcApp::Draw() {
 
 void FcApp::WaitForInput() {
   std::uint64_t us = kLongestWaitUs;
+  const double t = now_ms_();
   if (model_.HasFastTimer()) {
     us = kFastTickUs;
-  } else if (const double due = model_.NextTimerDue(now_ms_()); due >= 0) {
+  } else if (const double due = model_.NextTimerDue(t); due >= 0) {
     us = std::min(kLongestWaitUs, static_cast<std::uint64_t>(std::ceil(due * 1000.0)));
+  }
+  if (frame_pending_) {
+    const double due = std::max(0.0, last_frame_ms_ + kFrameMs - t);
+    us = std::min(us, static_cast<std::uint64_t>(std::ceil(due * 1000.0)));
   }
   // Bytes of a key FINAL CUT has not finished reading (a lone Escape waits
   // for its time-out) need the loop back soon.
@@ -272,15 +292,17 @@ void FcApp::WaitForInput() {
 
 void FcApp::Beep() {
   ::finalcut::FTerm::beep();
+  std::fflush(stdout);  // the screen's output is fully buffered
 }
 
 void FcApp::Flush() {
   if (syncing()) return;
-  SyncForms();
+  SyncForms(true);
 }
 
 int FcApp::RunExternal(const std::function<int()>& program) {
   Flush();
+  std::fflush(stdout);
   auto& mouse = ::finalcut::FMouseControl::getInstance();
   mouse.disable();
   const termios raw = ::finalcut::FTermios::getTTY();
@@ -355,6 +377,10 @@ class QuickStart {
 
 int RunFinalCut(Application& app, std::function<double()> now_ms, int argc, char* argv[]) {
   QuickStart quick;
+  // FINAL CUT writes a screen update character by character and flushes it
+  // at the end: one write for the update, not one per line buffer's worth.
+  static char screen_buffer[1 << 16];
+  std::setvbuf(stdout, screen_buffer, _IOFBF, sizeof screen_buffer);
   FcApp fc(argc, argv, app, std::move(now_ms));
   return fc.Run([&quick] { quick.Started(); });
 }

@@ -59,8 +59,10 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   void processExternalUserEvent() override;
 
  private:
-  void RunInput();
-  void SyncForms();
+  // True when there was input to run.
+  bool RunInput();
+  // `now`: out at once, not at the next frame.
+  void SyncForms(bool now);
   bool Restack();
   void WaitForInput();
   void Draw();
@@ -75,6 +77,8 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   std::size_t screen_width_ = 0;
   std::size_t screen_height_ = 0;
   int syncing_ = 0;
+  double last_frame_ms_ = -1e9;
+  bool frame_pending_ = false;
   bool quitting_ = false;
 };
 
