@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/control_chars.h"
-#include "core/file_names.h"
+#include "core/file_write.h"
 #include "core/text.h"
 #include "yapp/file_to_send.h"
 
@@ -20,6 +20,10 @@ constexpr std::size_t kMaxTextLine = 4096;
 
 const char* const kTimeOut = " TimeOut: no answer from the BBS / TimeOut: nessuna risposta dal BBS";
 const char* const kEchoTimeOut = " TimeOut on the echo of the TNC / TimeOut sull'eco del TNC";
+const char* const kWriteError =
+    " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti";
+// How the BBS answers a download it cannot give (a name it lacks, a bad one).
+constexpr std::string_view kBbsError = "*** Error";
 
 std::string Count(double value) {
   return RightAligned(core::NumberText(std::floor(value)), kCountColumns);
@@ -31,7 +35,8 @@ bool TextTransfer::Start(const Request& request) {
   request_ = request;
   upload_ = request.word == "U" || request.word == "PUT";
   source_.close();
-  target_.close();
+  received_.clear();
+  first_line_ = !upload_;
   if (upload_) {
     if (!OpenFileToSend(request.local, source_, tx_file_length_)) return false;
     tx_position_ = 0;
@@ -55,6 +60,7 @@ void TextTransfer::EnterState(int next) {
 }
 
 void TextTransfer::Stop() {
+  received_.clear();
   running_ = false;
   text_state_ = kTextAwaitEcho;
 }
@@ -122,7 +128,6 @@ void TextTransfer::Tick() {
         break;
       }
       EnterState(kTextTransferring);
-      target_.open(core::PathForWrite(request_.local), std::ios::binary | std::ios::trunc);
       text_line_.clear();
       view_.DisableStartButtons();
       text_start_ = clock_.Now();
@@ -159,7 +164,12 @@ void TextTransfer::Tick() {
           continue;
         }
         skip_echo_lf_ = false;
-        target_.write(c.data(), 1);
+        if (first_line_ && c == "\r") {
+          first_line_ = false;
+          // What follows the refusal (the prompt) is left for the terminal.
+          if (received_.starts_with(kBbsError)) return DownloadRefused();
+        }
+        received_ += c;
         ++text_count_;
       }
       ShowCounts(0);
@@ -239,7 +249,15 @@ void TextTransfer::Finished() {
   view_.D2TimeShow(4, core::TimeText(clock_.Now()));
   const double seconds = clock_.Now() - text_start_;
   if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
-  target_.close();
+  if (!upload_) {
+    const auto error = core::ReplaceFile(request_.local, received_);
+    received_.clear();
+    if (error) {
+      view_.Beep();
+      view_.D2MsgLAB(std::string(kWriteError) + " (" + *error + ")");
+      return End(true, true);
+    }
+  }
   End(text_count_ > 0);
 }
 
@@ -248,14 +266,21 @@ void TextTransfer::Refused() {
   End(text_count_ > 0);
 }
 
-void TextTransfer::End(bool may_stay) {
+void TextTransfer::DownloadRefused() {
+  view_.Beep();
+  view_.D2MsgLAB(BbsLine(received_));
+  received_.clear();
+  End(true, true);  // the window stays, so that the BBS's words are read
+}
+
+void TextTransfer::End(bool may_stay, bool keep_window) {
   source_.close();
-  target_.close();
+  received_.clear();
   running_ = false;
   text_state_ = kTextAwaitEcho;
   view_.SetTimer(TransferTimer::kD2Timer, false);
   view_.SetTimer(TransferTimer::kTermTimer, true);
-  if (request_.StayOnEnd == 1 && may_stay) return;
+  if ((request_.StayOnEnd == 1 && may_stay) || keep_window) return;
   view_.SetTimer(TransferTimer::kD2Orologio, false);
   view_.HideWindow();
 }

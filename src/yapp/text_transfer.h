@@ -39,7 +39,7 @@ class TextTransfer {
   bool Start(const Request& request);
   // One tick of D2Timer.
   void Tick();
-  // Quit: stops at once; the local file keeps what it holds.
+  // Quit: stops at once; a download leaves the local file as it was.
   void Stop();
 
  private:
@@ -54,7 +54,9 @@ class TextTransfer {
   void ShowCounts(double rate_slack);
   void Finished();
   void Refused();
-  void End(bool may_stay);
+  // The BBS's "*** Error" line in place of the text.
+  void DownloadRefused();
+  void End(bool may_stay, bool keep_window = false);
 
   Link& link_;
   core::Clock& clock_;
@@ -74,7 +76,10 @@ class TextTransfer {
   std::int64_t tx_file_length_ = 0;
   std::int64_t tx_position_ = 0;
   std::ifstream source_;
-  std::ofstream target_;
+  // A download's text, put in place of the local file only once it has
+  // come whole, so a refusal, a time-out or Quit costs the old file nothing.
+  std::string received_;
+  bool first_line_ = false;  // a download's first line is still coming
 };
 
 }  // namespace yapp

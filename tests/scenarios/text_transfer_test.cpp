@@ -39,6 +39,85 @@ TEST_F(TextTransferTest, DownloadWritesWhatFollowsTheEchoUpToCtrlZ) {
   }
 }
 
+// Files beside `local` other than itself: what a download may have left.
+std::vector<std::string> Beside(const std::string& local) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (const std::string name = entry.path().filename().string();
+        name != local && name.find(local) != std::string::npos)
+      names.push_back(name);
+  return names;
+}
+
+// The BBS answers a name it lacks with its error line and the prompt, no
+// Ctrl-Z. The line ends the download at once and stays in view; the local
+// file is kept as it was (or not made at all); the prompt is the terminal's.
+TEST_F(TextTransferTest, ADownloadTheBbsRefusesKeepsTheLocalFile) {
+  testing_support::WriteFile("keep.txt", "mine\r\n");
+  Connect();
+  for (const std::string local : {"keep.txt", "new.txt"}) {
+    SCOPED_TRACE(local);
+    Open(false, kDRow);
+    Names("NOSUCH.TXT", local);
+    const int beeps = ui_.beeps();
+    const double start = clock_.Now();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+    ASSERT_TRUE(RunToEnd(30));
+    EXPECT_LT(clock_.Now() - start, 5);
+    EXPECT_EQ(Status(), "*** Error : Filename NOSUCH.TXT does not exist.");
+    EXPECT_EQ(ui_.beeps(), beeps + 1);
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // Exit, yet the words stay
+    EXPECT_TRUE(TermTimerOn());
+    driver_.Wait(2);
+    EXPECT_NE(Screen().find(kBbsPrompt), std::string::npos) << Screen();
+    EXPECT_EQ(std::filesystem::exists(local), local == "keep.txt");
+    EXPECT_EQ(Beside(local), std::vector<std::string>{});
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  }
+  EXPECT_EQ(testing_support::ReadFile("keep.txt"), "mine\r\n");
+}
+
+// Until the Ctrl-Z has come the local file is the old one; then the new text
+// takes its place whole.
+TEST_F(TextTransferTest, TheOldFileStaysUntilTheTextHasComeWhole) {
+  const std::string text = Text(12000);  // three seconds of the radio
+  testing_support::WriteFile("bbs/files/LONG.TXT", text);
+  testing_support::WriteFile("keep.txt", "mine\r\n");
+  Connect();
+  Open(false, kDRow);
+  Names("LONG.TXT", "keep.txt");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  driver_.Wait(2.5);
+  ASSERT_TRUE(TransferRunning());
+  EXPECT_EQ(testing_support::ReadFile("keep.txt"), "mine\r\n");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  EXPECT_EQ(testing_support::ReadFile("keep.txt"), "mine\r\n");
+  EXPECT_EQ(Beside("keep.txt"), std::vector<std::string>{});
+
+  driver_.Wait(10);  // the rest of the text and the prompt, on the terminal
+  Open(false, kDRow);
+  Names("LONG.TXT", "keep.txt");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(testing_support::ReadFile("keep.txt"), text);
+  EXPECT_EQ(Beside("keep.txt"), std::vector<std::string>{});
+}
+
+TEST_F(TextTransferTest, ATextThatCannotBePutInPlaceSaysWhyAndStays) {
+  testing_support::WriteFile("bbs/files/NOTES.TXT", "one\r\n");
+  std::filesystem::create_directory("adir");
+  Connect();
+  Open(false, kDRow);
+  Names("NOTES.TXT", "adir");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Status(),
+            " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti (not a "
+            "plain file)");
+  EXPECT_TRUE(driver_.Visible(core::kTransferWindow));
+  EXPECT_TRUE(std::filesystem::is_directory("adir"));
+}
+
 TEST_F(TextTransferTest, UploadGoesInChunksPacedByTheEcho) {
   const std::string text = Text(500);
   testing_support::WriteFile("note.txt", text);
