@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "sim/kiss/kiss_world.h"
 #include "sim/tool/serve_port.h"
 #include "sim/tool/transcript.h"
 #include "sim/world/sim_channel.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT)
+constexpr const char* kUsage = R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT | --kiss-tcp PORT)
 Serves the simulated station (a TNC2-style TNC, nodes and an FBB-style BBS) in
 real time.
 
@@ -30,6 +31,10 @@ real time.
                       symlink at PATH is replaced and removed again at the end
   --tcp PORT          listen on 127.0.0.1:PORT instead (one client at a time;
                       the TNC keeps its state between clients)
+  --kiss-tcp PORT     serve the same stations as AX.25 frames over KISS on
+                      127.0.0.1:PORT instead, as a KISS TNC on a radio channel
+                      does (the world's [kiss] section sets the channel)
+  --loss CHANCE       with --kiss-tcp: the chance (0 to 1) that a frame is lost
   --world FILE        the world file (default: skydrift.sim in the current
                       directory, found in any case, else the built-in world)
   --transcript FILE   log both directions with the time of day, one line per
@@ -39,7 +44,8 @@ real time.
                       SIGTERM)
   --fast-radio        make the radio far faster than the line, so that every
                       rate measured through the station is the line's
-  --baud BAUD         the serial line's rate instead of the world's
+  --baud BAUD         the serial line's rate instead of the world's (with
+                      --kiss-tcp: the bit rate of the radio channel)
   --print-world       print the built-in world file (with --fast-radio: its
                       fast-radio variant) and exit
   --help              print this help and exit
@@ -54,6 +60,8 @@ void OnSignal(int) {
 struct Options {
   std::string pty;
   int tcp = 0;
+  int kiss_tcp = 0;
+  double loss = -1;
   std::string world;
   std::string transcript;
   double duration = -1;
@@ -97,6 +105,15 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
       o.tcp = std::atoi(v.c_str());
       if (o.tcp > 0 && o.tcp <= 65535) continue;
     }
+    if (arg == "--kiss-tcp" && value(v)) {
+      o.kiss_tcp = std::atoi(v.c_str());
+      if (o.kiss_tcp > 0 && o.kiss_tcp <= 65535) continue;
+    }
+    if (arg == "--loss" && value(v)) {
+      char* end = nullptr;
+      o.loss = std::strtod(v.c_str(), &end);
+      if (*end == '\0' && o.loss >= 0 && o.loss <= 1) continue;
+    }
     if (arg == "--duration" && value(v)) {
       char* end = nullptr;
       o.duration = std::strtod(v.c_str(), &end);
@@ -112,8 +129,8 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
     exit_code = 0;
     return false;
   }
-  if (o.pty.empty() == (o.tcp == 0)) {
-    std::fprintf(stderr, "skydrift-sim: give one of --pty and --tcp\n%s", kUsage);
+  if ((o.pty.empty() ? 0 : 1) + (o.tcp ? 1 : 0) + (o.kiss_tcp ? 1 : 0) != 1) {
+    std::fprintf(stderr, "skydrift-sim: give one of --pty, --tcp and --kiss-tcp\n%s", kUsage);
     return false;
   }
   return true;
@@ -130,7 +147,9 @@ int MinWait(int a, int b) {
   return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
 }
 
-int Serve(sim::World& world, sim::ServePort& port, core::Clock& clock, sim::Transcript& log,
+// `world` is the TNC2 world or the KISS world; both are driven alike.
+template <class ServedWorld>
+int Serve(ServedWorld& world, sim::ServePort& port, core::Clock& clock, sim::Transcript& log,
           double stop_at) {
   std::string out;  // taken from the line, not yet written
   char buf[4096];
@@ -205,9 +224,17 @@ int main(int argc, char** argv) {
   }
   if (options.fast_radio) sim::MakeRadioFast(config);
   if (options.baud > 0) config.baud = options.baud;
+  if (options.kiss_tcp && options.baud > 0) config.kiss.bit_rate = options.baud;
+  if (options.loss >= 0) config.kiss.loss = options.loss;
   core::SystemClock clock;
-  auto world = sim::World::Create(config, clock.Now(), error);
-  if (!world) {
+  std::unique_ptr<sim::World> world;
+  std::unique_ptr<sim::KissWorld> kiss_world;
+  if (options.kiss_tcp) {
+    kiss_world = sim::KissWorld::Create(config, clock.Now(), error);
+  } else {
+    world = sim::World::Create(config, clock.Now(), error);
+  }
+  if (!world && !kiss_world) {
     std::fprintf(stderr, "skydrift-sim: %s\n", error.c_str());
     return 1;
   }
@@ -230,8 +257,9 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  auto port = options.pty.empty() ? sim::OpenTcpPort(options.tcp, error)
-                                  : sim::OpenPtyPort(options.pty, error);
+  auto port = !options.pty.empty() ? sim::OpenPtyPort(options.pty, error)
+                                   : sim::OpenTcpPort(options.kiss_tcp ? options.kiss_tcp : options.tcp,
+                                                      error);
   if (!port) {
     std::fprintf(stderr, "skydrift-sim: %s\n", error.c_str());
     return 1;
@@ -241,7 +269,8 @@ int main(int argc, char** argv) {
   {
     sim::Transcript log(log_file);
     const double stop_at = options.duration > 0 ? clock.Now() + options.duration : -1;
-    rc = Serve(*world, *port, clock, log, stop_at);
+    rc = kiss_world ? Serve(*kiss_world, *port, clock, log, stop_at)
+                    : Serve(*world, *port, clock, log, stop_at);
   }
   port.reset();
   if (log_file && log_file != stdout) std::fclose(log_file);

@@ -52,6 +52,12 @@ class World final : private Dialer {
   double NextForTerminal() const { return line_.NextForTerminal(); }
 
   Scheduler& scheduler() { return scheduler_; }
+  // Every station of the world with what makes a fresh one for a connection,
+  // for serving them over another air (the KISS world).
+  void ForEachStation(
+      const std::function<void(const StationConfig&, const StationFactory&)>& visit) const {
+    for (const auto& [call, entry] : stations_) visit(entry.config, entry.factory);
+  }
   Tnc2& tnc() { return *tnc_; }
   double byte_time() const { return line_.byte_time(); }
 

@@ -115,6 +115,28 @@ bool TncKey(WorldConfig& w, const std::string& key, const std::string& value, st
   return false;
 }
 
+bool KissKey(WorldConfig& w, const std::string& key, const std::string& value, std::string& e) {
+  KissAirSettings& k = w.kiss;
+  if (key == "bit_rate") return SetNumber(k.bit_rate, value, 1, e);
+  if (key == "txdelay") return SetNumber(k.txdelay, value, 0, e, 10);
+  if (key == "delay") return SetNumber(k.delay, value, 0, e);
+  if (key == "loss") return SetNumber(k.loss, value, 0, e, 1);
+  if (key == "corrupt") return SetNumber(k.corrupt, value, 0, e, 1);
+  if (key == "seed") {
+    double v = 0;
+    SetNumber(v, value, 0, e, 4294967295.0);
+    if (e.empty()) k.seed = static_cast<unsigned>(v);
+    return true;
+  }
+  if (key == "full_duplex") return SetFlag(k.full_duplex, value, e);
+  if (key == "maxframe") return SetInt(k.maxframe, value, 1, 7, e);
+  if (key == "paclen") return SetInt(k.paclen, value, 1, 256, e);
+  if (key == "frack") return SetNumber(k.frack, value, 0.1, e, 60);
+  if (key == "retry") return SetInt(k.retry, value, 0, 100, e);
+  if (key == "resptime") return SetNumber(k.resptime, value, 0, e, 60);
+  return false;
+}
+
 bool StationKey(StationConfig& s, const std::string& key, const std::string& value,
                 std::string& e) {
   if (key == "answer") {
@@ -205,7 +227,7 @@ bool Unescape(std::string_view text, std::string& bytes) {
 }
 
 bool ParseWorld(std::string_view text, WorldConfig& world, std::string& error) {
-  enum class Section { kNone, kLine, kRadio, kTnc, kStation } section = Section::kNone;
+  enum class Section { kNone, kLine, kRadio, kTnc, kKiss, kStation } section = Section::kNone;
   std::istringstream in{std::string(text)};
   std::string raw;
   int number = 0;
@@ -224,11 +246,12 @@ bool ParseWorld(std::string_view text, WorldConfig& world, std::string& error) {
       head >> name >> call >> rest;
       name = core::ToUpper(name);
       if (!rest.empty()) return fail("too many words in \"" + line + "\"");
-      if (name == "LINE" || name == "RADIO" || name == "TNC") {
+      if (name == "LINE" || name == "RADIO" || name == "TNC" || name == "KISS") {
         if (!call.empty()) return fail("[" + name + "] takes no callsign");
         section = name == "LINE"    ? Section::kLine
                   : name == "RADIO" ? Section::kRadio
-                                    : Section::kTnc;
+                  : name == "TNC"   ? Section::kTnc
+                                    : Section::kKiss;
         continue;
       }
       const auto normal = NormalCall(call);
@@ -259,6 +282,9 @@ bool ParseWorld(std::string_view text, WorldConfig& world, std::string& error) {
         break;
       case Section::kTnc:
         known = TncKey(world, key, value, why);
+        break;
+      case Section::kKiss:
+        known = KissKey(world, key, value, why);
         break;
       case Section::kStation:
         known = StationKey(world.stations.back(), key, value, why);

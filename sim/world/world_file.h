@@ -11,6 +11,7 @@
 
 #include "sim/air/air_pipe.h"
 #include "sim/air/radio_link.h"
+#include "sim/kiss/kiss_air.h"
 #include "sim/tnc/tnc2.h"
 
 namespace sim {
@@ -33,6 +34,7 @@ struct WorldConfig {
   double baud = 9600;  // of the serial line, 10 bits a byte
   RadioSettings radio;
   TncSettings tnc;
+  KissAirSettings kiss;  // the air when the station is served over KISS
   std::vector<StationConfig> stations;
 };
 

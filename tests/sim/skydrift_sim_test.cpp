@@ -1,9 +1,12 @@
 // skydrift-sim in real time: the TNC served on a pseudo-terminal behind a
-// symlink, with a transcript of both directions.
+// symlink, with a transcript of both directions; the stations over KISS TCP.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ax25/frame.h"
+#include "ax25/kiss.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -98,6 +103,70 @@ TEST(SkydriftSim, ServesTheTncOnAPseudoTerminal) {
   EXPECT_NE(log.find(" > mycall\\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" < MYCALL N0SKY\\r\\n\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" < *** CONNECTED to N0ECHO\\r\\n\n"), std::string::npos) << log;
+}
+
+// A port nobody listens on just now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST(SkydriftSim, ServesTheStationsOverKissTcp) {
+  testing_support::TempDir dir;
+  const fs::path binary = SimBinary();
+  ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: build the skydrift-sim target";
+  const std::string port = std::to_string(FreePort());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(binary.c_str(), "skydrift-sim", "--kiss-tcp", port.c_str(), "--baud", "9600",
+          "--duration", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Child child(pid);
+  int fd = -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  while (fd < 0 && Clock::now() < end) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      close(fd);
+      fd = -1;
+      usleep(20000);
+    }
+  }
+  ASSERT_GE(fd, 0);
+
+  ax25::Frame sabm;
+  sabm.dest = *ax25::ParseAddress("N0ECHO");
+  sabm.src = *ax25::ParseAddress("N0SKY");
+  sabm.type = ax25::FrameType::kSABM;
+  sabm.poll = true;
+  const std::string out = ax25::KissData(ax25::EncodeFrame(sabm));
+  ASSERT_EQ(write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+  // The UA and then the greeting in an I frame.
+  const std::string got = ReadUntil(fd, "Each line", 5);
+  ax25::KissDecoder decoder;
+  std::vector<ax25::KissReceived> frames;
+  decoder.Feed(got, frames);
+  ASSERT_GE(frames.size(), 2u) << got;
+  ax25::Frame ua;
+  ASSERT_EQ(ax25::ParseFrame(frames[0].payload, ua), ax25::ParseResult::kOk);
+  EXPECT_EQ(ua.type, ax25::FrameType::kUA);
+  EXPECT_TRUE(ua.poll);
+  EXPECT_EQ(ax25::Describe(ua), "N0ECHO>N0SKY");
+  close(fd);
+  EXPECT_EQ(child.Stop(), 0);
 }
 
 }  // namespace

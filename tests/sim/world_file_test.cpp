@@ -42,7 +42,13 @@ TEST(WorldFile, ReadsEverySection) {
                       "corrupt_seed 9\n"
                       "extra_bytes a\\tb\n"
                       "extra_every 3\n"
-                      "prompt Hi there, {node}\n",
+                      "prompt Hi there, {node}\n"
+                      "[kiss]\n"
+                      "bit_rate 9600\n"
+                      "loss 0.05\n"
+                      "corrupt 0.01\n"
+                      "full_duplex on\n"
+                      "maxframe 4\n",
                       w, error))
       << error;
   EXPECT_EQ(w.baud, 1200);
@@ -69,6 +75,11 @@ TEST(WorldFile, ReadsEverySection) {
   EXPECT_EQ(s.faults.extra_every, 3);
   EXPECT_EQ(s.options.at("prompt"), "Hi there, {node}");
   EXPECT_EQ(s.line, 15);
+  EXPECT_EQ(w.kiss.bit_rate, 9600);
+  EXPECT_EQ(w.kiss.loss, 0.05);
+  EXPECT_EQ(w.kiss.corrupt, 0.01);
+  EXPECT_TRUE(w.kiss.full_duplex);
+  EXPECT_EQ(w.kiss.maxframe, 4);
 }
 
 struct BadCase {
@@ -102,6 +113,8 @@ const BadCase kBad[] = {
      "line 2: frame_delay: bad number \"1e300\" (0 to 1000000)"},
     {"HugeDrop", "[echo A1]\ndrop_after 1e20\n",
      "line 2: drop_after: bad number \"1e20\" (0 to 1e+15)"},
+    {"KissLossOverOne", "[kiss]\nloss 2\n", "line 2: loss: bad number \"2\" (0 to 1)"},
+    {"KissNoCallsign", "[kiss N0SKY]\n", "line 1: [KISS] takes no callsign"},
     {"BadMycall", "[tnc]\nmycall N0_SKY\n", "line 2: mycall: bad callsign \"N0_SKY\""},
     {"UnclosedHeader", "[tnc\n", "line 1: a section header ends with \"]\""},
     {"CallOnTnc", "[tnc N0SKY]\n", "line 1: [TNC] takes no callsign"},
