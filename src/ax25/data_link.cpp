@@ -400,16 +400,22 @@ void DataLink::OnIFrame(const Frame& f) {
   reject_exception_ = false;
   if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
   ++received_unacked_;
-  if (f.poll || received_unacked_ >= kLargestWindow) {
+  const double gap = s_.resptime + Airtime(FrameBytes(path_.size(), true, f.info.size()),
+                                           s_.bit_rate) *
+                                       static_cast<double>(1 + path_.size());
+  if (now_ - last_i_at_ > gap) burst_ = 0;
+  ++burst_;
+  last_i_at_ = now_;
+  last_info_ = f.info.size();
+  longest_info_ = std::max(longest_info_, last_info_);
+  if (f.poll || received_unacked_ >= peer_window_) {
     EnquiryResponse(f.poll);
     return;
   }
   // Wait a little for more of the peer's window before acknowledging; data
   // of our own going out carries the acknowledgement anyway.
   ack_pending_ = true;
-  const double next = Airtime(FrameBytes(path_.size(), true, f.info.size()), s_.bit_rate) *
-                      static_cast<double>(1 + path_.size());
-  t2_at_ = now_ + s_.resptime + next;
+  t2_at_ = now_ + gap;
 }
 
 void DataLink::Tick(double now) {
@@ -468,7 +474,12 @@ void DataLink::OnT1() {
   }
 }
 
+// The peer has gone quiet. A burst that ended on a full frame ended because
+// the peer's window was full, not its data used up: its length is the peer's
+// MAXFRAME, and a burst that long is acknowledged at once from now on.
 void DataLink::OnT2() {
+  if (burst_ > 0 && last_info_ >= longest_info_) peer_window_ = std::clamp(burst_, 1, kLargestWindow);
+  burst_ = 0;
   if (ack_pending_ && up()) EnquiryResponse(false);
 }
 

@@ -158,6 +158,11 @@ class DataLink {
   std::string queue_;                // accepted, not yet in an I frame
   std::deque<std::string> window_;   // I frames V(A) onwards, all sent at least once
   int received_unacked_ = 0;         // in-sequence I frames since our last N(R)
+  int burst_ = 0;                    // in-sequence I frames since the peer last went quiet
+  int peer_window_ = 7;              // the peer's MAXFRAME, as far as we can tell
+  std::size_t last_info_ = 0;        // of the latest I frame
+  std::size_t longest_info_ = 0;     // of any I frame: the peer's PACLEN
+  double last_i_at_ = -kNever;
   double now_ = 0;
   double on_air_until_ = 0;   // our estimate of when the last frame we sent is out
   double last_sent_end_ = 0;  // the same for the newest frame awaiting acknowledgement

@@ -304,4 +304,36 @@ TEST(LinkFaults, T1GrowsWithTheAirtimeOutstanding) {
   EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
 }
 
+// A peer that sends four full frames and waits has a window of four: after
+// one such burst has been acknowledged by T2, the next is acknowledged as
+// soon as its fourth frame is in.
+TEST(LinkFaults, AcknowledgesAtOnceOnceThePeersWindowIsKnown) {
+  Bench b;
+  b.Connected();
+  const std::string full(256, 'x');
+  int ns = 0;
+  auto burst = [&](int frames, std::size_t last_size) {
+    for (int i = 0; i < frames; ++i) {
+      b.now += 0.25;
+      b.Feed(b.From(FrameType::kI, true, false, ns, 0, i + 1 == frames ? full.substr(0, last_size) : full));
+      ns = (ns + 1) & 7;
+    }
+    return b.Out();
+  };
+  EXPECT_TRUE(burst(4, 256).empty());
+  auto acks = b.Wait(2);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].type, FrameType::kRR);
+  EXPECT_EQ(acks[0].nr, 4);
+  acks = burst(4, 256);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].nr, 0);
+  EXPECT_TRUE(b.Wait(2).empty());
+  // The data ran out on a short frame: that burst teaches nothing.
+  b.Wait(5);
+  EXPECT_TRUE(burst(2, 10).empty());
+  ASSERT_EQ(b.Wait(2).size(), 1u);
+  EXPECT_EQ(burst(4, 256).size(), 1u);
+}
+
 }  // namespace

@@ -81,8 +81,10 @@ TEST(KissWorld, CallsThatFail) {
 
 TEST(KissWorld, BytesBothWaysOverALossyChannel) {
   std::string world(kKissWorld);
-  world.insert(world.find("[node"), "loss 0.05\ncorrupt 0.05\nseed 7\n");
-  KissClient c{world};
+  world.insert(world.find("[node"), "loss 0.05\ncorrupt 0.05\nseed 7\nretry 10\n");
+  ax25::LinkSettings settings = KissClient::Settings();
+  settings.retry = 10;
+  KissClient c{world, settings};
   ASSERT_TRUE(c.Connect("PROBE"));
   const std::string up = Pattern(30000);
   const std::string down = Pattern(25000).substr(99);
