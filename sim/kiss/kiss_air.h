@@ -62,7 +62,7 @@ class KissAir {
   KissAirSettings s_;
   std::mt19937 rng_;
   std::vector<Listener> listeners_;
-  double free_at_ = 0;              // the shared channel
+  double free_at_ = 0;               // the shared channel
   std::vector<double> sender_free_;  // each transmitter, for full duplex and key-up
   KissAirCounts counts_;
 };

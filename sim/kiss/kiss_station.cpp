@@ -20,9 +20,9 @@ class KissStation::Connection final : public Link {
   const ax25::Address& peer() const { return peer_; }
   std::unique_ptr<Station> station;
   bool open = true;
-  bool hung_up = false;    // by the station itself
-  bool dropping = false;   // drop_after reached: silent once what was sent is through
-  long delivered = 0;      // bytes the station sent
+  bool hung_up = false;   // by the station itself
+  bool dropping = false;  // drop_after reached: silent once what was sent is through
+  long delivered = 0;     // bytes the station sent
   int sends = 0;
 
  private:
@@ -117,7 +117,8 @@ void KissStation::Flush() {
     if (frames.empty() && events.empty()) break;
     for (const std::string& f : frames) {
       ax25::Frame parsed;
-      if (ax25::ParseFrame(f, parsed) == ax25::ParseResult::kOk && silent_.count(parsed.dest.Text()))
+      if (ax25::ParseFrame(f, parsed) == ax25::ParseResult::kOk &&
+          silent_.count(parsed.dest.Text()))
         continue;
       air_.Transmit(transmitter_, f);
     }

@@ -50,8 +50,8 @@ class KissStation {
   ax25::Station ax25_;
   std::mt19937 rng_;
   std::vector<std::unique_ptr<Connection>> connections_;  // all there ever were
-  std::map<std::string, Connection*> active_;              // by peer
-  std::map<std::string, bool> silent_;                     // peers no longer heard or answered
+  std::map<std::string, Connection*> active_;             // by peer
+  std::map<std::string, bool> silent_;                    // peers no longer heard or answered
   int timer_ = 0;
   bool flushing_ = false;
 };

@@ -63,9 +63,9 @@ void DataLink::Emit(FrameType type, bool command, bool poll, int ns, const std::
     t2_at_ = kNever;
   }
   const bool idle = on_air_until_ <= now_;
-  const double air = Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size()),
-                             s_.bit_rate) *
-                     static_cast<double>(1 + path_.size());
+  const double air =
+      Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size()), s_.bit_rate) *
+      static_cast<double>(1 + path_.size());
   on_air_until_ = std::max(on_air_until_, now_) + (idle ? s_.txdelay : 0) + air;
   frames_.push_back(std::move(f));
 }
@@ -400,9 +400,9 @@ void DataLink::OnIFrame(const Frame& f) {
   reject_exception_ = false;
   if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
   ++received_unacked_;
-  const double gap = s_.resptime + Airtime(FrameBytes(path_.size(), true, f.info.size()),
-                                           s_.bit_rate) *
-                                       static_cast<double>(1 + path_.size());
+  const double gap =
+      s_.resptime + Airtime(FrameBytes(path_.size(), true, f.info.size()), s_.bit_rate) *
+                        static_cast<double>(1 + path_.size());
   if (now_ - last_i_at_ > gap) burst_ = 0;
   ++burst_;
   last_i_at_ = now_;
@@ -478,7 +478,8 @@ void DataLink::OnT1() {
 // the peer's window was full, not its data used up: its length is the peer's
 // MAXFRAME, and a burst that long is acknowledged at once from now on.
 void DataLink::OnT2() {
-  if (burst_ > 0 && last_info_ >= longest_info_) peer_window_ = std::clamp(burst_, 1, kLargestWindow);
+  if (burst_ > 0 && last_info_ >= longest_info_)
+    peer_window_ = std::clamp(burst_, 1, kLargestWindow);
   burst_ = 0;
   if (ack_pending_ && up()) EnquiryResponse(false);
 }

@@ -1,16 +1,17 @@
 // One AX.25 2.0 connected-mode link between this station and a peer, after
-// the data-link state machine of the AX.25 2.2 protocol text (modulo 8, no
-// SREJ, no SABME of its own). It does no I/O and reads no clock: the caller
-// hands it frames from the peer and requests, each with the time now, takes
-// the frames it wants sent and the events it raised, and calls Tick() at
-// NextDeadline() at the latest.
+// the AX.25 2.2 data-link state machine (modulo 8, no SREJ, no SABME of its
+// own). It does no I/O and reads no clock: the caller hands it frames from the
+// peer and requests, each with the time now, takes the frames it wants sent
+// and the events it raised, and calls Tick() at NextDeadline() at the latest.
 //
 // Promises:
-// - Bytes given to Send() on a link that comes up reach the peer's data events
-//   exactly once and in order, or the link ends with an event saying why.
-// - Every event ends up in TakeEvents(): kConnected once the link is up,
-//   kData for each in-sequence I frame, kDisconnected exactly once per link
-//   that was connecting or up, with its reason.
+// - Bytes given to Send() reach the peer once and in order for as long as the
+//   link stays up. A reset (the peer's SABM or FRMR, or our SABM after an
+//   acknowledgement out of the window) raises kConnected again; what was
+//   outstanding then may be lost, as the protocol has it.
+// - kConnected once the link is up, kData for each in-sequence I frame,
+//   kDisconnected exactly once per link that was connecting or up, with its
+//   reason.
 // - Nothing a peer sends (any frame, any sequence number, any timing) makes
 //   it crash, hang or queue frames without bound.
 //
@@ -35,12 +36,12 @@ namespace ax25 {
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct LinkSettings {
-  int maxframe = 4;       // I frames outstanding, 1..7
-  int paclen = 128;       // data bytes an I frame, 1..256
-  double frack = 3;       // seconds of T1 before a round trip is measured, per hop: × (2n + 1)
-  int retry = 10;         // N2: tries of a frame or poll before the link is given up; 0 = forever
-  double resptime = 0.5;  // T2: how long an acknowledgement waits for more I frames
-  double check = 180;     // T3: seconds of silence before the link is checked with a poll
+  int maxframe = 4;        // I frames outstanding, 1..7
+  int paclen = 128;        // data bytes an I frame, 1..256
+  double frack = 3;        // seconds of T1 before a round trip is measured, per hop: × (2n + 1)
+  int retry = 10;          // N2: tries of a frame or poll before the link is given up; 0 = forever
+  double resptime = 0.5;   // T2: how long an acknowledgement waits for more I frames
+  double check = 180;      // T3: seconds of silence before the link is checked with a poll
   double bit_rate = 1200;  // of the radio, for the airtime of what we send
   double txdelay = 0.3;    // seconds of key-up before each transmission
 };
@@ -64,7 +65,7 @@ double Airtime(std::size_t bytes, double bit_rate);
 
 class DataLink {
  public:
-  // The state numbers of the protocol text's SDL.
+  // The state numbers of the AX.25 2.2 SDL.
   static constexpr int kDisconnected = 0;
   static constexpr int kAwaitingConnection = 1;
   static constexpr int kAwaitingRelease = 2;
@@ -114,7 +115,7 @@ class DataLink {
              std::string data = {});
   void Drop(DisconnectReason reason);
 
-  // The procedures of the protocol text's SDL.
+  // The procedures of the AX.25 2.2 SDL.
   void EstablishDataLink();
   void ClearExceptions();
   void TransmitEnquiry();
@@ -155,13 +156,13 @@ class DataLink {
   bool release_wanted_ = false;
   bool retransmitted_ = false;  // since the last measured round trip (Karn)
 
-  std::string queue_;                // accepted, not yet in an I frame
-  std::deque<std::string> window_;   // I frames V(A) onwards, all sent at least once
-  int received_unacked_ = 0;         // in-sequence I frames since our last N(R)
-  int burst_ = 0;                    // in-sequence I frames since the peer last went quiet
-  int peer_window_ = 7;              // the peer's MAXFRAME, as far as we can tell
-  std::size_t last_info_ = 0;        // of the latest I frame
-  std::size_t longest_info_ = 0;     // of any I frame: the peer's PACLEN
+  std::string queue_;               // accepted, not yet in an I frame
+  std::deque<std::string> window_;  // I frames V(A) onwards, all sent at least once
+  int received_unacked_ = 0;        // in-sequence I frames since our last N(R)
+  int burst_ = 0;                   // in-sequence I frames since the peer last went quiet
+  int peer_window_ = 7;             // the peer's MAXFRAME, as far as we can tell
+  std::size_t last_info_ = 0;       // of the latest I frame
+  std::size_t longest_info_ = 0;    // of any I frame: the peer's PACLEN
   double last_i_at_ = -kNever;
   double now_ = 0;
   double on_air_until_ = 0;   // our estimate of when the last frame we sent is out

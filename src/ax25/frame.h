@@ -47,9 +47,9 @@ struct Frame {
   std::vector<Address> digis;  // flag: has been repeated
   bool command = true;         // from the C bits of dest and src
   FrameType type = FrameType::kUI;
-  bool poll = false;  // P in a command, F in a response
-  int ns = 0;         // I frames
-  int nr = 0;         // I and S frames
+  bool poll = false;                // P in a command, F in a response
+  int ns = 0;                       // I frames
+  int nr = 0;                       // I and S frames
   std::uint8_t pid = kPidNoLayer3;  // I and UI frames
   std::string info;                 // I, UI, FRMR, XID and TEST frames
 

@@ -12,7 +12,7 @@ namespace ax25 {
 
 struct HeardStation {
   Address call;
-  double time = 0;  // when last heard
+  double time = 0;   // when last heard
   bool via = false;  // last heard through a digipeater, not directly
 };
 

@@ -83,8 +83,8 @@ TEST(DataLink, TransferWithLossBothWays) {
     const std::string down = Pattern(15000).substr(77);
     p.a.Send(Call("N0BBS-1"), up, p.air.now());
     p.b.Send(Call("N0SKY"), down, p.air.now());
-    ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= up.size() && p.la.data.size() >= down.size(); },
-                      3600));
+    ASSERT_TRUE(p.Run(
+        [&] { return p.lb.data.size() >= up.size() && p.la.data.size() >= down.size(); }, 3600));
     EXPECT_EQ(p.lb.data, up);
     EXPECT_EQ(p.la.data, down);
     EXPECT_EQ(p.la.Count(Kind::kDisconnected), 0);

@@ -144,7 +144,8 @@ TEST(Frame, WhatCannotBeSentEncodesToNothing) {
   Frame many = Make(FrameType::kUA, false, false);
   many.digis.assign(9, Call("RELAY"));
   Frame info_on_rr = Make(FrameType::kRR, false, false, 0, 0, "x");
-  for (const Frame& f : {long_info, bad_call, many, info_on_rr}) EXPECT_EQ(ax25::EncodeFrame(f), "");
+  for (const Frame& f : {long_info, bad_call, many, info_on_rr})
+    EXPECT_EQ(ax25::EncodeFrame(f), "");
 }
 
 TEST(Address, Text) {

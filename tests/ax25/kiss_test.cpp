@@ -22,8 +22,15 @@ std::vector<KissReceived> Decode(KissDecoder& d, const std::string& bytes, bool 
 }
 
 TEST(Kiss, EncodeEscapes) {
-  EXPECT_EQ(ax25::KissData(std::string("a\xC0" "b\xDB" "c", 5)),
-            std::string("\xC0\x00" "a\xDB\xDC" "b\xDB\xDD" "c\xC0", 10));
+  EXPECT_EQ(ax25::KissData(std::string("a\xC0"
+                                       "b\xDB"
+                                       "c",
+                                       5)),
+            std::string("\xC0\x00"
+                        "a\xDB\xDC"
+                        "b\xDB\xDD"
+                        "c\xC0",
+                        10));
   EXPECT_EQ(ax25::KissParameter(KissCommand::kTxDelay, 30), std::string("\xC0\x01\x1E\xC0", 4));
   EXPECT_EQ(ax25::KissParameter(KissCommand::kPersistence, 63, 1),
             std::string("\xC0\x12\x3F\xC0", 4));
@@ -54,8 +61,17 @@ TEST(Kiss, BadInputIsDroppedAndTheNextFrameSurvives) {
     std::string bytes;
     std::size_t dropped;
   } cases[] = {
-      {"escape at the end of a frame", std::string("\xC0\x00" "ab\xDB\xC0", 6), 1},
-      {"escape of a plain byte", std::string("\xC0\x00" "a\xDB" "xb\xC0", 7), 1},
+      {"escape at the end of a frame",
+       std::string("\xC0\x00"
+                   "ab\xDB\xC0",
+                   6),
+       1},
+      {"escape of a plain byte",
+       std::string("\xC0\x00"
+                   "a\xDB"
+                   "xb\xC0",
+                   7),
+       1},
       {"frame too long", "\xC0" + std::string(2000, 'x') + "\xC0", 1},
       {"empty frames", std::string("\xC0\xC0\xC0", 3), 0},
       {"garbage before the first FEND", "noise", 0},

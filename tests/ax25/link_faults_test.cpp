@@ -164,7 +164,7 @@ TEST(LinkFaults, DuplicateAndOutOfSequenceIFrames) {
   ASSERT_EQ(Bench::Count(out, FrameType::kREJ), 1);
   EXPECT_EQ(out.back().nr, 1);
   b.Feed(b.From(FrameType::kI, true, false, 2, 0, "three"));  // a gap: REJ already sent
-  b.Feed(b.From(FrameType::kI, true, true, 3, 0, "four"));     // a poll is answered
+  b.Feed(b.From(FrameType::kI, true, true, 3, 0, "four"));    // a poll is answered
   out = b.Out();
   EXPECT_EQ(Bench::Count(out, FrameType::kREJ), 0);
   ASSERT_EQ(Bench::Count(out, FrameType::kRR), 1);
@@ -315,7 +315,8 @@ TEST(LinkFaults, AcknowledgesAtOnceOnceThePeersWindowIsKnown) {
   auto burst = [&](int frames, std::size_t last_size) {
     for (int i = 0; i < frames; ++i) {
       b.now += 0.25;
-      b.Feed(b.From(FrameType::kI, true, false, ns, 0, i + 1 == frames ? full.substr(0, last_size) : full));
+      b.Feed(b.From(FrameType::kI, true, false, ns, 0,
+                    i + 1 == frames ? full.substr(0, last_size) : full));
       ns = (ns + 1) & 7;
     }
     return b.Out();

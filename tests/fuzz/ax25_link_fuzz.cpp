@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   station.SetAcceptIncoming(in.ConsumeBool());
 
   double now = 0;
-  std::size_t fed = 0;       // information bytes the peer sent
+  std::size_t fed = 0;  // information bytes the peer sent
   std::size_t delivered = 0;
   std::size_t accepted = 0;  // bytes we were asked to send
   int downs = 0;
@@ -55,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ax25::Frame f;
         f.dest = in.ConsumeBool() ? me : Call("N0ELSE");
         f.src = peer;
+        for (int d = in.ConsumeIntegralInRange(0, 2); d > 0; --d) {
+          f.digis.push_back(Call(d == 1 ? "RELAY" : "HILL-2"));
+          f.digis.back().flag = in.ConsumeBool();
+        }
         f.type = static_cast<ax25::FrameType>(
             in.ConsumeIntegralInRange(0, static_cast<int>(ax25::FrameType::kTEST)));
         f.command = in.ConsumeBool();

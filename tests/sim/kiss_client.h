@@ -77,8 +77,8 @@ class KissClient {
     Step();
   }
   int Count(ax25::StationEvent::Kind kind) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                          [&](const auto& e) { return e.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
   }
   const ax25::StationEvent* Last(ax25::StationEvent::Kind kind) const {
     for (auto it = events.rbegin(); it != events.rend(); ++it)

@@ -3,10 +3,12 @@
 // exactly over a channel that loses and corrupts frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ax25/frame.h"
 #include "kiss_client.h"
+#include "support/temp_dir.h"
 
 namespace sim_test {
 namespace {
@@ -132,6 +134,56 @@ TEST(KissWorld, ParametersAndGarbageFromTheTerminal) {
   c.Send("N0ECHO", "still here\r");
   ASSERT_TRUE(c.RunUntil([&] { return c.received.find("still here\r") != std::string::npos; }, 10));
   EXPECT_EQ(c.channel->world().dropped(), 1u);
+}
+
+// The BBS behind the KISS air: a YAPP download of a file larger than many
+// windows, over a channel that loses frames, arrives whole.
+TEST(KissWorld, YappDownloadFromTheBbs) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory("files");
+  const std::string data = Pattern(12000);
+  testing_support::WriteFile("files/DATA.BIN", data);
+  std::string world(kKissWorld);
+  world.insert(world.find("[node"), "loss 0.05\nretry 10\n");
+  world += "[bbs N0BBS-1]\nfiles_dir files\nupload_dir files\n";
+  KissClient c{world};
+  ASSERT_TRUE(c.Connect("N0BBS-1"));
+  auto wait_for = [&](const std::string& text) {
+    return c.RunUntil([&] { return c.received.find(text) != std::string::npos; }, 120);
+  };
+  ASSERT_TRUE(wait_for("BBS (H for help) >\r"));
+  c.received.clear();
+  c.Send("N0BBS-1", "YD DATA.BIN\r");
+  ASSERT_TRUE(wait_for(std::string("\x05\x01", 2)));
+  c.received.clear();
+  c.Send("N0BBS-1", std::string("\x06\x01", 2));  // RR: the header comes
+  ASSERT_TRUE(c.RunUntil(
+      [&] {
+        return c.received.size() >= 2 &&
+               c.received.size() >= 2u + static_cast<unsigned char>(c.received[1]);
+      },
+      60));
+  ASSERT_EQ(c.received[0], '\x01');
+  c.received.clear();
+  c.Send("N0BBS-1", std::string("\x06\x02", 2));  // RF: the data
+  // Data blocks (STX, length, bytes) up to EOF (ETX 1).
+  std::string got;
+  ASSERT_TRUE(c.RunUntil(
+      [&] {
+        got.clear();
+        std::size_t at = 0;
+        while (at + 2 <= c.received.size() && c.received[at] == '\x02') {
+          const std::size_t n = static_cast<unsigned char>(c.received[at + 1]);
+          const std::size_t len = n == 0 ? 256 : n;
+          if (at + 2 + len > c.received.size()) return false;
+          got += c.received.substr(at + 2, len);
+          at += 2 + len;
+        }
+        return c.received.compare(at, 2, "\x03\x01") == 0;
+      },
+      600));
+  EXPECT_EQ(got, data);
+  EXPECT_EQ(c.Count(Kind::kDisconnected), 0);
 }
 
 }  // namespace
