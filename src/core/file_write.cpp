@@ -133,4 +133,8 @@ std::optional<std::string> ReplaceFile(const std::string& name, std::string_view
   return error;
 }
 
+std::string NotSavedText(bool italian, const std::string& name, const std::string& reason) {
+  return (italian ? "Non salvato: " : "Not saved: ") + name + " (" + reason + ")";
+}
+
 }  // namespace core

@@ -30,4 +30,8 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
 std::optional<std::string> ReplaceFile(const std::string& name, std::string_view bytes,
                                        std::optional<mode_t> access = std::nullopt);
 
+// What a window says when a save failed, in the language of the window:
+// "Not saved: " and the file, then the reason in brackets.
+std::string NotSavedText(bool italian, const std::string& name, const std::string& reason);
+
 }  // namespace core

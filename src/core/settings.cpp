@@ -1,8 +1,10 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 
 #include "core/file_names.h"
 #include "core/file_write.h"
@@ -24,6 +26,42 @@ const std::array<std::string, kSettingFileLines + 1>& Defaults() {
     return d;
   }();
   return defaults;
+}
+
+bool Printable(const std::string& value) {
+  for (unsigned char c : value)
+    if (c < 32 || c == 127) return false;
+  return true;
+}
+
+bool OneOf(const std::string& value, std::initializer_list<const char*> choices) {
+  for (const char* c : choices)
+    if (value == c) return true;
+  return false;
+}
+
+// A number after optional leading blanks whose whole part is from `low` to
+// `high`; what follows the number is not read, as everywhere it is used.
+bool NumberIn(const std::string& value, double low, double high) {
+  const auto first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  std::size_t digit = first;
+  if (value[digit] == '-' || value[digit] == '+') ++digit;
+  if (digit < value.size() && value[digit] == '.') ++digit;
+  if (digit >= value.size() || value[digit] < '0' || value[digit] > '9') return false;
+  const double n = std::floor(NumericValue(value));
+  return n >= low && n <= high;
+}
+
+// A command-file suffix: up to three characters of a file name.
+bool Suffix(const std::string& value) {
+  return value.size() <= 3 && value.find_first_of(R"(/\,")") == std::string::npos;
+}
+
+// The password file names, each followed by "*": ten at most.
+bool PasswordNames(const std::string& value) {
+  const auto stars = std::count(value.begin(), value.end(), '*');
+  return stars < 10 || (stars == 10 && value.back() == '*');
 }
 
 std::string FileText(const std::array<std::string, kSettingSlots>& lines) {
@@ -51,25 +89,100 @@ std::string DefaultSettingsFileText() {
   return FileText(lines);
 }
 
+bool ValidSettingLine(int n, const std::string& value) {
+  if (!Printable(value)) return false;
+  switch (n) {
+    case 1:  // a device path or host:port
+      return !value.empty() && value.size() <= 255;
+    case 2:
+      return NumberIn(value, 50, 4000000);
+    case 3:
+      return OneOf(value, {"N", "E", "O", "S", "M", "PE"});
+    case 4:
+      return OneOf(value, {"5", "6", "7", "8"});
+    case 5:
+      return OneOf(value, {"1", "2"});
+    case 7:
+    case 8:
+      return NumberIn(value, 0, 32767);
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      return NumberIn(value, 0, 65534);
+    case 15:
+      return NumberIn(value, 1, 99999);
+    case 16:
+      return OneOf(value, {"", "   ", "NOT", "ENG", "ITA"});
+    case 17:
+    case 18:
+      return Suffix(value);
+    case 19:
+      return PasswordNames(value);
+    default:  // lines 6, 13, 14 and the reserved 20 to 30 take any text
+      return value.size() <= 255;
+  }
+}
+
+std::string LineList(const std::vector<int>& lines, bool italian) {
+  std::string text = lines.size() == 1 ? (italian ? "linea " : "line ")
+                                       : (italian ? "linee " : "lines ");
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t j = i;
+    while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+    if (i > 0) text += ", ";
+    text += std::to_string(lines[i]);
+    if (j > i) text += "-" + std::to_string(lines[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
 bool LoadSettings(Settings& s) {
-  const bool read = ReadItems(kSettingsFileName, [&s](const std::string& item) {
+  std::array<bool, kSettingFileLines + 1> present{};
+  SettingTable read_in = s.SettingLine;
+  const bool read = ReadItems(kSettingsFileName, [&](const std::string& item) {
     const auto stop = item.find('.');
     if (stop == std::string::npos) return;
     const double slot = std::floor(NumericValue(std::string_view(item).substr(0, stop)));
     if (slot < 0 || slot >= kSettingSlots) return;  // no such slot: ignored
-    s[static_cast<int>(slot)] = item.substr(stop + 1);
+    const auto n = static_cast<std::size_t>(slot);
+    read_in[n] = item.substr(stop + 1);
+    if (n >= 1 && n <= kSettingFileLines) present[n] = true;
   });
+  if (!read) {
+    s.YappTimeout = NumericValue(s[15]);
+    return false;
+  }
+  s.SettingLine = read_in;
+  s.replaced.clear();
+  for (int n = 1; n <= kSettingFileLines; ++n) {
+    if (present[static_cast<std::size_t>(n)] && ValidSettingLine(n, s[n])) continue;
+    s[n] = DefaultSettingLine(n);
+    s.replaced.push_back(n);
+  }
   s.YappTimeout = NumericValue(s[15]);
-  return read;
+  return true;
 }
 
-bool SaveSettings(Settings& s) {
-  // When the file cannot be replaced the table keeps the new values, so the
-  // change holds for this run.
-  if (ReplaceFile(kSettingsFileName, FileText(s.SettingLine)).has_value())
+bool SaveSettings(Settings& s, std::string* error) {
+  for (int n = 1; n <= kSettingFileLines; ++n)
+    if (!ValidSettingLine(n, s[n])) s[n] = DefaultSettingLine(n);
+  // When the file cannot be replaced the table keeps the new values.
+  if (const auto failed = ReplaceFile(kSettingsFileName, FileText(s.SettingLine))) {
+    if (error) *error = *failed;
     return false;
+  }
   LoadSettings(s);
   return true;
+}
+
+std::optional<std::string> SaveSettingsOrUndo(Settings& s, const SettingTable& before) {
+  std::string error;
+  if (SaveSettings(s, &error)) return std::nullopt;
+  s.SettingLine = before;
+  s.YappTimeout = NumericValue(s[15]);
+  return error;
 }
 
 void EnsureSettingsFile(Settings& s) {

@@ -40,8 +40,7 @@ void SaveBuffer(core::App& app) {
   app.ui.Beep();
   if (!app.ui.IsLoaded(core::kBufferDialog)) return;
   auto& message = app.ui.form(core::kBufferDialog).control("BufMsgLAB");
-  message.SetCaption(app.Tr("Not saved: ", "Non salvato: ") + app.BufferFileName + " (" + error +
-                     ")");
+  message.SetCaption(core::NotSavedText(app.italian(), app.BufferFileName, error));
   message.SetVisible(true);
 }
 

@@ -182,7 +182,17 @@ void ProgramSettings::SavePassword() {
 }
 
 void ProgramSettings::Store() {
-  core::SaveSettings(app_.settings);
+  // A save that fails takes nothing: the dialog stays open with what was
+  // typed, and the time-out in force stays the one of the file.
+  core::SettingTable before = app_.settings.SettingLine;
+  before[15] = app_.SettingBackup[15];
+  app_.settings[15] = get<ui::TextBox>("p15").text();
+  if (const auto failed = core::SaveSettingsOrUndo(app_.settings, before)) {
+    control("PrgStatusLab")
+        .SetCaption(core::NotSavedText(app_.italian(), core::kSettingsFileName, *failed));
+    app_.ui.Beep();
+    return;
+  }
   core::LoadPasswordFiles(app_);
   app_.ui.Unload(core::kProgramSettings);
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/file_write.h"
 #include "core/serial_channel.h"
 #include "core/text.h"
 #include "core/window_links.h"
@@ -233,10 +234,9 @@ void SerialDialog::Abort() {
 }
 
 void SerialDialog::Default() {
+  const core::SettingTable before = app_.settings.SettingLine;
   for (int n = 1; n < static_cast<int>(kDefaults.size()); ++n) app_.settings[n] = kDefaults[n];
-  core::SaveSettings(app_.settings);
-  Hide();
-  Reopen();
+  Store(before);
 }
 
 void SerialDialog::Save() {
@@ -260,6 +260,7 @@ void SerialDialog::Save() {
                           " deve essere da 0 a " + range + "."));
     return;
   }
+  const core::SettingTable before = app_.settings.SettingLine;
   // An empty port field leaves line 1 as it is, as a list without a selection does.
   if (!port.empty()) app_.settings[1] = port;
   for (const ChoiceList& l : kLists) {
@@ -267,7 +268,18 @@ void SerialDialog::Save() {
     if (at >= 0) app_.settings[l.line] = l.choices[static_cast<std::size_t>(at)].value;
   }
   for (const NumberField& f : kFields) app_.settings[f.line] = get<ui::TextBox>(f.name).text();
-  core::SaveSettings(app_.settings);
+  Store(before);
+}
+
+// Settings that cannot be saved are not taken: the port stays as it is and
+// the dialog stays open, saying why.
+void SerialDialog::Store(const core::SettingTable& before) {
+  if (const auto failed = core::SaveSettingsOrUndo(app_.settings, before)) {
+    control("ComStatusLabel")
+        .SetCaption(core::NotSavedText(app_.italian(), core::kSettingsFileName, *failed));
+    app_.ui.Beep();
+    return;
+  }
   Hide();
   Reopen();
 }

@@ -28,6 +28,7 @@ class SerialDialog final : public ui::Form {
   void Abort();
   void Default();
   void Save();
+  void Store(const core::SettingTable& before);
   std::string Tr(std::string english, std::string italian) const;
   void Refuse(const char* field, const std::string& message);
   void Reopen();

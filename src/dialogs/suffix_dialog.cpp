@@ -1,5 +1,7 @@
 #include "dialogs/suffix_dialog.h"
 
+#include "core/file_write.h"
+
 #include <string>
 
 #include "core/text.h"
@@ -38,6 +40,7 @@ SuffixDialog::SuffixDialog(ui::Application& ui, core::App& app)
   Add<ui::TextBox>("SufText2", {44, 7, 6, 1});
   Add<ui::CheckBox>("SufCHK1", {1, 9, 64, 1});
   Add<ui::CheckBox>("SufCHK2", {1, 10, 64, 1});
+  AddLabel("SufStatusLab", {1, 11, 64, 1}, "").SetForeColor(ui::kRed);
   AddButton("SufOKCMD", {14, 13, 9, 1}, "O K", 'O').on_click = [this] { Store(); };
   AddButton("SufQuitCMD", {42, 13, 9, 1}, "Quit", 'Q').on_click = [this] {
     app_.ui.Unload(core::kSuffixDialog);
@@ -72,6 +75,7 @@ void SuffixDialog::Load() {
 }
 
 void SuffixDialog::Store() {
+  const core::SettingTable before = app_.settings.SettingLine;
   auto suffix = [this](const char* box) {
     return core::ToUpper(get<ui::TextBox>(box).text().substr(0, kSuffixLength));
   };
@@ -79,7 +83,12 @@ void SuffixDialog::Store() {
   app_.settings[18] = suffix("SufText2");
   app_.settings[13] = get<ui::CheckBox>("SufCHK1").value() ? "INI" : "NOT";
   app_.settings[14] = get<ui::CheckBox>("SufCHK2").value() ? "END" : "NOT";
-  core::SaveSettings(app_.settings);
+  if (const auto failed = core::SaveSettingsOrUndo(app_.settings, before)) {
+    control("SufStatusLab")
+        .SetCaption(core::NotSavedText(app_.italian(), core::kSettingsFileName, *failed));
+    app_.ui.Beep();
+    return;
+  }
   app_.ui.Unload(core::kSuffixDialog);
 }
 

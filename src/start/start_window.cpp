@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/file_write.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/window_links.h"
@@ -122,6 +123,9 @@ StartWindow::StartWindow(ui::Application& ui, App& app)
     app_.ui.Show(kSuffixDialog);
   };
   AddButton("Quit", {57, 18, 13, 1}, "Quit", 'Q').on_click = [this] { EndProgram(app_); };
+  auto& note = AddLabel("SetNoteLabel", {2, 20, 76, 2}, "");
+  note.SetBackColor(ui::kBlue);
+  note.SetForeColor(ui::kYellow);
 }
 
 void StartWindow::Load() {
@@ -142,6 +146,20 @@ void StartWindow::Load() {
   control("start").SetCaption(t.start);
   control("start").SetAccessKey(t.start_key);
   DrawCredits();
+  ShowSettingsNote();
+}
+
+// Lines of the settings file that were replaced by their defaults are named
+// once, at the first start window after the load that found them.
+void StartWindow::ShowSettingsNote() {
+  Settings& s = app_.settings;
+  if (s.replaced.empty() || s.replaced == s.replaced_told) return;
+  s.replaced_told = s.replaced;
+  control("SetNoteLabel")
+      .SetCaption(std::string(kSettingsFileName) + ": " +
+                  app_.Tr("defaults used for ", "valori iniziali per ") +
+                  LineList(s.replaced, app_.italian()) +
+                  app_.Tr(" (missing or not valid)", " (mancanti o non validi)"));
 }
 
 void StartWindow::ChooseLanguage() {
@@ -193,12 +211,18 @@ void StartWindow::DrawCredits() {
 }
 
 void StartWindow::SwitchLanguage() {
+  const SettingTable before = app_.settings.SettingLine;
   std::string& line = app_.settings[16];
   if (line == "ITA")
     line = "ENG";
   else if (line == "ENG")
     line = "ITA";
-  SaveSettings(app_.settings);
+  // A switch that cannot be saved is not made.
+  if (const auto failed = SaveSettingsOrUndo(app_.settings, before)) {
+    control("SetNoteLabel").SetCaption(NotSavedText(app_.italian(), kSettingsFileName, *failed));
+    app_.ui.Beep();
+    return;
+  }
   // Load chooses the captions again from the new value; the focus stays on
   // this button, so pressing Enter again switches back.
   app_.ui.Reload(kStartWindow);

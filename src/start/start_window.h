@@ -21,6 +21,7 @@ class StartWindow final : public ui::Form {
   void DrawLogo();
   void DrawCredits();
   void SwitchLanguage();
+  void ShowSettingsNote();
   void OpenSerialDialog();
 
   App& app_;

@@ -50,10 +50,10 @@ TEST_F(SettingsTest, ItemsOfTheFile) {
       {"017.AB,C\r\n", 17, "AB"},            // a comma ends the item; "C" has no full stop
       {"5.2\r\n", 5, "2"},                   // number without leading zeros
       {"   007.2048\r\n", 7, "2048"},        // leading blanks of an item are skipped
-      {"\"016.ITA, x\"\r\n", 16, "ITA, x"},  // a quoted item runs to the next quote
+      {"\"020.ITA, x\"\r\n", 20, "ITA, x"},  // a quoted item runs to the next quote
       {"020.\r\n", 20, ""},                  // an empty value
       {"099.kept in memory\n", 99, "kept in memory"},
-      {"001.LF only\n002.CR only\r003.last", 3, "last"},
+      {"020.LF only\n021.CR only\r022.last", 22, "last"},
   };
   for (const auto& c : cases) {
     core::Settings s;
@@ -64,14 +64,42 @@ TEST_F(SettingsTest, ItemsOfTheFile) {
   }
 }
 
-TEST_F(SettingsTest, EntriesNotInTheFileKeepTheirValues) {
-  core::EnsureSettingsFile(s_);
-  WriteFile("SKYDRIFT.SET", "002.1200\r\nno full stop here\r\n101.out of range\r\n-1.neg\r\n");
+TEST_F(SettingsTest, LinesMissingOrNotValidTakeTheirDefaults) {
+  WriteFile("SKYDRIFT.SET", "002.1200\r\n003.X\r\n004.\r\n007.abc\r\n015.0\r\n016.ita\r\n"
+                            "017.A/B\r\n019.N0BBS   *\r\n001." +
+                                std::string(300, 'A') +
+                                "\r\nno full stop here\r\n101.out of range\r\n-1.neg\r\n099.mem\r\n");
+  s_[0] = "zero";
   core::LoadSettings(s_);
-  EXPECT_EQ(s_[2], "1200");
-  EXPECT_EQ(s_[1], "COM1:");
-  EXPECT_EQ(s_[0], "");
+  const std::pair<int, const char*> lines[] = {
+      {1, "COM1:"}, {2, "1200"}, {3, "N"},   {4, "8"},   {5, "1"},           {7, "8192"},
+      {15, "180"},  {16, "NOT"}, {17, "INI"}, {20, "NOT"}, {19, "N0BBS   *"}, {30, "NOT"}};
+  for (const auto& [n, value] : lines) EXPECT_EQ(s_[n], value) << "line " << n;
+  EXPECT_EQ(s_.YappTimeout, 180);
+  // Slots outside the file's 30 lines keep what they held.
+  EXPECT_EQ(s_[0], "zero");
+  EXPECT_EQ(s_[99], "mem");
   EXPECT_EQ(s_[100], "");
+  EXPECT_EQ(core::LineList(s_.replaced, false), "lines 1, 3-18, 20-30");
+}
+
+TEST_F(SettingsTest, AShortFileIsSavedBackWithTheDefaultsAndOnlyValidValues) {
+  const std::string ten_lines(kDefaultFile, std::string(kDefaultFile).find("011."));
+  WriteFile("SKYDRIFT.SET", ten_lines);
+  core::LoadSettings(s_);
+  EXPECT_EQ(core::LineList(s_.replaced, false), "lines 11-30");
+  s_[8] = "lots";  // no number: not written
+  ASSERT_TRUE(core::SaveSettings(s_));
+  EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
+  EXPECT_EQ(s_[8], "4096");
+  EXPECT_TRUE(s_.replaced.empty());
+}
+
+TEST_F(SettingsTest, LineListsJoinRuns) {
+  EXPECT_EQ(core::LineList({4}, false), "line 4");
+  EXPECT_EQ(core::LineList({2, 7, 8, 9}, false), "lines 2, 7-9");
+  EXPECT_EQ(core::LineList({2, 3}, true), "linee 2-3");
+  EXPECT_EQ(core::LineList({30}, true), "linea 30");
 }
 
 TEST_F(SettingsTest, SaveAlwaysWritesThirtyLinesInTheThreeDigitForm) {
@@ -97,7 +125,7 @@ TEST_F(SettingsTest, SaveFindsTheFileWhateverTheCaseOfItsName) {
   // The one file, under its old name; no second one beside it.
   const auto entries = std::distance(std::filesystem::directory_iterator("."), {});
   EXPECT_EQ(entries, 1);
-  EXPECT_EQ(ReadFile("skydrift.set").substr(0, 11), "001.\r\n002.4");
+  EXPECT_EQ(ReadFile("skydrift.set").substr(0, 16), "001.COM1:\r\n002.4");
 }
 
 TEST_F(SettingsTest, AFailingWriteKeepsTheOldFile) {
@@ -111,6 +139,18 @@ TEST_F(SettingsTest, AFailingWriteKeepsTheOldFile) {
   EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // no leftovers
   EXPECT_EQ(s_[2], "1200");  // the change still holds for this run
+
+  // A dialog's save puts the table back as it was and says why.
+  const core::SettingTable before = s_.SettingLine;
+  s_[15] = "60";
+  s_.YappTimeout = 60;
+  {
+    testing_support::FileSizeLimit full_disk(100);
+    EXPECT_EQ(core::SaveSettingsOrUndo(s_, before), "File too large");
+  }
+  EXPECT_EQ(s_[15], "180");
+  EXPECT_EQ(s_.YappTimeout, 180);
+  EXPECT_EQ(ReadFile("SKYDRIFT.SET"), kDefaultFile);
 }
 
 TEST_F(SettingsTest, DefaultsHoldWhenTheFileCannotBeCreated) {
@@ -126,12 +166,12 @@ TEST_F(SettingsTest, GarbageAndHugeFilesGiveDefinedResults) {
   std::string garbage;
   for (int i = 0; i < 256; ++i) garbage += static_cast<char>(i);
   garbage += "\r\n003.E\r\n";
-  garbage += "004." + std::string(200000, 'x') + "\r\n";  // one very long line
+  garbage += "050." + std::string(200000, 'x') + "\r\n";  // one very long line
   garbage += std::string(1000, ',') + "002.2400";
   WriteFile("SKYDRIFT.SET", garbage);
   core::EnsureSettingsFile(s_);
   EXPECT_EQ(s_[3], "E");
-  EXPECT_EQ(s_[4].size(), 64u * 1024 - 4);  // an item is cut at 64 KiB
+  EXPECT_EQ(s_[50].size(), 64u * 1024 - 4);  // an item is cut at 64 KiB
   EXPECT_EQ(s_[2], "2400");
 }
 

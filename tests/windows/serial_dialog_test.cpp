@@ -256,14 +256,16 @@ TEST_F(SerialDialogTest, SaveWritesEveryListSelectionAndField) {
 }
 
 TEST_F(SerialDialogTest, AValueMatchingNoEntryLeavesTheListUnselectedAndTheLineAsItIs) {
+  // "300" is a speed the list shows only as " 300"; "X" is no parity at all
+  // and was given the default when the file was read.
   WriteSettings({{2, "300"}, {3, "X"}});
   Start();
   Open();
   EXPECT_EQ(Selected("SpeedList"), "(none)");
-  EXPECT_EQ(Selected("ParityList"), "(none)");
+  EXPECT_EQ(Selected("ParityList"), "Parity N");
   ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
   EXPECT_EQ(FileLine(2), "300");
-  EXPECT_EQ(FileLine(3), "X");
+  EXPECT_EQ(FileLine(3), "N");
 }
 
 TEST_F(SerialDialogTest, LineOneSelectsItsPortAndSaveWritesItBack) {

@@ -41,7 +41,7 @@ TEST_F(StartWindowTest, LineSixteenChoosesTheLanguage) {
       {"NOT", core::kEnglish, "Cambia in: Italiano", "ENG"},
       {"ENG", core::kEnglish, "Cambia in: Italiano", "ENG"},
       {"ITA", core::kItalian, "Change to English", "ITA"},
-      {"ita", core::kEnglish, "Language", "ita"},  // unknown: first caption, value kept
+      {"ita", core::kEnglish, "Cambia in: Italiano", "ENG"},  // not valid: the default
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line 16 \"" + c.line16 + "\"");
