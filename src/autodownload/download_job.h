@@ -12,6 +12,7 @@
 #include "autodownload/job_view.h"
 #include "core/app.h"
 #include "yapp/link.h"
+#include "yapp/link_loss.h"
 #include "yapp/reception.h"
 #include "yapp/rx_buffer.h"
 
@@ -178,6 +179,7 @@ class JobEngine {
   double ef_seen_at_ = -1;  // when EF came with a cancel perhaps behind it
   // Why the try failed, shown once it has; one try's alone.
   std::string try_failure_;
+  yapp::LinkLossWatch link_watch_;
 };
 
 }  // namespace autodownload

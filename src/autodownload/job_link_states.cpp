@@ -63,6 +63,13 @@ void JobEngine::JobTick() {
     return;
   }
   const int before = job_.JobState;
+  // From the login on, the TNC's report of a lost link ends the try at once.
+  const bool linked = before == state::kLogIn ||
+                      (link_.TransparentOn() == 1 && before != state::kFailTry);
+  if (linked && link_watch_.Lost(rx_.view(), app_.clock.Now())) {
+    Fail(yapp::kMsgLinkLost, true);
+    return;
+  }
   const bool full = rx_.size() >= kRxBufferLimit;
   Step();
   if (!full || job_.JobState != before || rx_.size() < kRxBufferLimit) return;
@@ -156,6 +163,7 @@ void JobEngine::WaitTryTime() {
 
 void JobEngine::ResetTnc() {
   view_.ShowTryFailure(job_.TryNumber, "");
+  link_watch_ = {};
   view_.ShowJobMessage(" Setting TNC in CONVERS mode / Settaggio TNC in modo CONVERS");
   ResetTncLink();
   core::QuarterPause(app_.clock);

@@ -150,6 +150,8 @@ void TerminalWindow::Load() {
 void TerminalWindow::ReceiveTick() {
   ShowClock();
   if (app_.LinkState == core::kLinkDown) control("PortSetLabel").SetCaption(app_.PwdFileName[0]);
+  // A transfer or the job may have seen the link end.
+  if (app_.LinkState != shown_link_state_) ShowLinkState();
   auto& text_timer = get<ui::Timer>("TxTextTimer");
   if (app_.SendTextState > 0) {
     text_timer.interval = 10;
@@ -229,6 +231,7 @@ void TerminalWindow::ShowRows(const std::array<std::string, 19>& rows) {
 }
 
 void TerminalWindow::ShowLinkState() {
+  shown_link_state_ = app_.LinkState;
   const bool up = app_.LinkState == core::kLinkUp;
   control("ConLabel").SetBackColor(up ? ui::kBlue : ui::kRed);
   control("MHLabel").SetBackColor(up ? ui::kGrey : ui::kRed);

@@ -90,6 +90,7 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   core::App& app_;
   ReceivePath rx_;
   std::array<std::string, 19> shown_rows_{};
+  int shown_link_state_ = -1;  // what the command labels show
 
   std::array<std::string, 9> TxHistory{};
   int KeyAccepted = 0;

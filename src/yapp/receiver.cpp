@@ -49,6 +49,7 @@ bool Receiver::Start(const ReceiveRequest& request) {
   x_.Resuming = 0;
   x_.ResumeAllowed = request.YappVariant == kPlainYapp ? "N" : "Y";
   record_.Close();
+  link_watch_ = {};
   running_ = true;
   EnterState(kRxStart);
   view_.SetTimer(TransferTimer::kTermTimer, false);
@@ -74,6 +75,13 @@ bool Receiver::Fail(std::string_view message, bool beep) {
 void Receiver::ReceiverTick() {
   if (!running_) return;
   view_.SetTimer(TransferTimer::kD2YappTxTimer, false);
+  // A link that ends leaves nothing to wait for; what has come is kept.
+  if (state_ != kRxStart && state_ != kRxSendCommand && state_ != kRxEnd &&
+      link_watch_.Lost(rx_.view(), clock_.Now())) {
+    view_.LinkLost();
+    Fail(kMsgLinkLost, true);
+    return;
+  }
   if (Step()) rx_.Drain(link_);
 }
 

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/yapp_shared.h"
 #include "yapp/link.h"
+#include "yapp/link_loss.h"
 #include "yapp/reception.h"
 #include "yapp/rx_buffer.h"
 #include "yapp/transfer_view.h"
@@ -109,6 +110,7 @@ class Receiver {
   RecordFile record_;
   ReceiveRequest request_;
   double state_ = kRxEnd;
+  LinkLossWatch link_watch_;
   bool running_ = false;
   long state_time_ = 0;  // StateTime
   double ef_seen_at_ = -1;

@@ -60,6 +60,8 @@ class TransferView {
   // Hides Skdown2, which puts the terminal in front.
   virtual void HideWindow() = 0;
   virtual void Beep() = 0;
+  // The TNC has reported the link ended: no connection is shown any more.
+  virtual void LinkLost() {}
 };
 
 }  // namespace yapp

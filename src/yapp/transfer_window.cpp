@@ -331,4 +331,8 @@ void TransferWindow::Beep() {
   app_.ui.Beep();
 }
 
+void TransferWindow::LinkLost() {
+  app_.LinkState = core::kLinkDown;
+}
+
 }  // namespace yapp

@@ -42,6 +42,7 @@ class TransferWindow final : public ui::Form, private TransferView {
   void SetTimer(TransferTimer timer, bool enabled) override;
   void HideWindow() override;
   void Beep() override;
+  void LinkLost() override;
 
   core::App& app_;
   TncLinkPort link_;

@@ -44,6 +44,7 @@ Sender::Opened Sender::Start(const Request& request) {
   rate_shown_at_ = -1;
   yapp_variant_ = request.word == "YAPP" ? 1 : 2;
   rx_buffer_.Clear();
+  link_watch_ = {};
   held_ = false;
   keep_window_ = false;
   EnterState(kTxStart);
@@ -114,6 +115,10 @@ void Sender::Drain() {
 void Sender::Tick() {
   if (!running()) return;
   const double state = tx_state_;
+  if (state != kTxStart && state != kTxEnd && link_watch_.Lost(rx_buffer_.view(), clock_.Now())) {
+    view_.LinkLost();
+    return Fail(kMsgLinkLost);
+  }
   if (state == kTxStart) {
     view_.DisableStartButtons();
     view_.D2MsgLAB("Setting TNC Transparent Mode / TNC in modo trasparente");

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/yapp_shared.h"
 #include "yapp/link.h"
+#include "yapp/link_loss.h"
 #include "yapp/rx_buffer.h"
 #include "yapp/transfer_view.h"
 
@@ -99,6 +100,7 @@ class Sender {
   double tx_state_ = kTxIdle;
   int yapp_variant_ = 1;
   RxBuffer rx_buffer_;
+  LinkLossWatch link_watch_;
   std::ifstream file_;
   std::int64_t tx_file_length_ = 0;
   std::int64_t tx_position_ = 0;

@@ -2,6 +2,7 @@
 // TNC whose lines end in CR alone.
 #include "autodownload/job_fixture.h"
 #include "core/text.h"
+#include "yapp/link_loss.h"
 
 namespace job_test {
 namespace {
@@ -142,6 +143,22 @@ INSTANTIATE_TEST_SUITE_P(Moments, QuitLinkTest,
                          ::testing::Values(QuitCase{"CallingTheBbs", false},
                                            QuitCase{"InTheDataPhase", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS whose link fails in the middle of a file: the TNC's report ends the
+// try as soon as it has come, the reason shown, and the next try resumes.
+TEST_F(JobTest, ALostLinkEndsTheTryOnTheTncsReport) {
+  world_ = World("drop_after 2200\n", "frack 1\nretry 2\n");
+  const std::string data = FileData(3000, 8);
+  PutBbsFile("BIG.BIN", data);
+  OpenForm(180);
+  Go("N0BBS-1", "BIG.BIN", "", "3", "", "1");
+  ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 60)) << Message();
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1),
+            core::FitWidth(yapp::kMsgLinkLost, 46));
+  EXPECT_EQ(app_.LinkState, core::kLinkDown);
+  RunJob(900);
+  EXPECT_TRUE(Holds("BIG.BIN", data));
+}
 
 }  // namespace
 }  // namespace job_test

@@ -6,6 +6,7 @@
 #include "scripted_link.h"
 #include "support/temp_dir.h"
 #include "yapp/frames.h"
+#include "yapp/link_loss.h"
 #include "yapp/yapp_sender.h"
 
 namespace yapp_test {
@@ -95,6 +96,18 @@ TEST_F(SenderTest, NoXonEndsTheTransferAfterTheTimeOut) {
   EXPECT_TRUE(view_.timers[yapp::TransferTimer::kTermTimer]);
   EXPECT_FALSE(sender_.running());
   EXPECT_EQ(link_.written.substr(from + 3), "<converse>");
+}
+
+// The TNC's report that the link has ended, as the last thing come, ends
+// the upload within a second or two instead of at the time-out.
+TEST_F(SenderTest, TheDisconnectReportEndsTheUpload) {
+  StartPlain(std::string(300, 'd'));
+  TickUntil(yapp::kTxAwaitAF);
+  link_.incoming += "*** DISCONNECTED\r";
+  const double start = clock_.Now();
+  TickUntil(yapp::kTxIdle, 100);
+  EXPECT_LT(clock_.Now() - start, 2);
+  EXPECT_EQ(view_.status(), yapp::kMsgLinkLost);
 }
 
 // A write that times out while the port stays open is tried again a second
