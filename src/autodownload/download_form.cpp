@@ -121,7 +121,17 @@ DownloadForm::DownloadForm(ui::Application& ui, core::App& app, DownloadJob& job
 
   SetCancelControl("YappQuitCMD");
   AddTimer("YappOrolTim", 0, true).on_timer = [this] { ShowClock(); };
-  AddTimer("ComTimer", 1, true).on_timer = [this] { engine_.JobTick(); };
+  AddTimer("ComTimer", 1, true).on_timer = [this] {
+    engine_.JobTick();
+    PaceJobTimer();
+  };
+}
+
+// A job at work steps at every tick; with none, or one waiting for its start
+// time, a PC clock tick is often enough and the window costs next to nothing.
+void DownloadForm::PaceJobTimer() {
+  const int s = job_.JobState;
+  get<ui::Timer>("ComTimer").interval = s == state::kIdle || s == state::kWaitTryTime ? 55 : 1;
 }
 
 void DownloadForm::Load() {
@@ -270,6 +280,7 @@ void DownloadForm::Go() {
   job_.TryNumber = 1;
   job_.FileIndex = 1;
   engine_.EnterState(state::kPrepare);
+  PaceJobTimer();
   ShowPanels();
   ClearJobMessage();
   if (app_.italian()) {

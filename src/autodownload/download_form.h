@@ -21,6 +21,7 @@ class DownloadForm final : public ui::Form, private JobView {
 
  private:
   void Go();
+  void PaceJobTimer();
   void Quit();
   void ShowClock();
   void Lock();

@@ -85,7 +85,8 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   BuildCommandBar();
 
   AddTimer("TermTimer", 1, true).on_timer = [this] { ReceiveTick(); };
-  AddTimer("NoComTimer", 1, false).on_timer = [this] { ShowClock(); };
+  // The port-error panel only keeps the clock going.
+  AddTimer("NoComTimer", kIdleInterval, false).on_timer = [this] { ShowClock(); };
   AddTimer("TxTextTimer", 0, false);
   AddTimer("CallTimer", 0, true);
   AttachSendText(app_, get<ui::Button>("AbortSendText"), get<ui::Timer>("TxTextTimer"));
