@@ -6,6 +6,7 @@
 #include "core/file_write.h"
 #include "core/password_responder.h"
 #include "core/text.h"
+#include "core/text_charset.h"
 #include "core/window_links.h"
 #include "dialogs/file_chooser.h"
 
@@ -45,6 +46,18 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
     app_.settings[15] = p15.text();
     app_.settings.YappTimeout = core::NumericValue(p15.text());
   };
+  AddLabel("CharsetLab", {42, 1, 36, 1}, " Character set of the received text");
+  constexpr ui::Charset kCharsets[] = {ui::Charset::kCp437, ui::Charset::kLatin1,
+                                       ui::Charset::kUtf8};
+  const ui::Rect kCharsetPlaces[] = {{43, 2, 9, 1}, {53, 2, 14, 1}, {68, 2, 9, 1}};
+  const char* const kCharsetNames[] = {"CP437", "ISO-8859-1", "UTF-8"};
+  for (int i = 0; i < 3; ++i) {
+    auto& option = Add<ui::OptionButton>("CharsetOPT", kCharsetPlaces[i], i);
+    option.SetCaption(kCharsetNames[i]);
+    option.on_click = [this, charset = kCharsets[i]] {
+      app_.settings[core::kCharsetLine] = core::CharsetSettingValue(charset);
+    };
+  }
   AddLabel("FiNamesLab", {1, 3, 32, 1}, " Password file names");
   for (int k = 0; k < kSlots; ++k) {
     const std::string digits = std::to_string(k + 1);
@@ -83,6 +96,7 @@ void ProgramSettings::Load() {
   if (it) {
     control("PRGlab").SetCaption("Impostazione parametri generali");
     control("FiNamesLab").SetCaption("Nomi dei Files per le Password");
+    control("CharsetLab").SetCaption(" Set di caratteri del testo ricevuto");
     for (int i = 0; i < kFileLines; ++i) control("HLPLab1", i).SetCaption(kHelpItalian[i]);
     SetButton(control("PWDAbort"), "Abbandona", 'B');
     SetButton(control("PWDSave"), "Salva PWD", 'W');
@@ -95,6 +109,9 @@ void ProgramSettings::Load() {
   p15.SetSelStart(static_cast<int>(p15.text().size()));
   app_.SettingBackup[15] = app_.settings[15];
   app_.SettingBackup[19] = app_.settings[19];
+  app_.SettingBackup[core::kCharsetLine] = app_.settings[core::kCharsetLine];
+  get<ui::OptionButton>("CharsetOPT", static_cast<int>(core::TextCharset(app_.settings)))
+      .SetValue(true);
   for (int k = 0; k < kSlots; ++k)
     get<ui::TextBox>("FiNames", k).SetText(app_.PwdFileName[static_cast<std::size_t>(k + 1)]);
   p15.SetFocus();
@@ -199,6 +216,7 @@ void ProgramSettings::Store() {
 
 void ProgramSettings::Quit() {
   app_.settings[15] = app_.SettingBackup[15];
+  app_.settings[core::kCharsetLine] = app_.SettingBackup[core::kCharsetLine];
   app_.settings.YappTimeout = core::NumericValue(app_.settings[15]);
   app_.ui.Unload(core::kProgramSettings);
 }

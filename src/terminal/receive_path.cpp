@@ -4,6 +4,7 @@
 #include "core/connect_path.h"
 #include "core/password_responder.h"
 #include "core/text.h"
+#include "core/text_charset.h"
 
 namespace terminal {
 namespace {
@@ -36,11 +37,17 @@ void ReceivePath::Reset() {
   rx_lines_.fill({});
   rx_column_ = 0;
   rx_row_ = kRxRowCount;
+  cells_.Reset();
   dirty_ = true;
 }
 
 void ReceivePath::Receive(std::string_view bytes) {
   bell_rung_ = false;
+  // The settings dialog may have changed it since the last batch.
+  if (const auto charset = core::TextCharset(app_.settings); charset != charset_) {
+    charset_ = charset;
+    cells_ = ui::CellSplitter(charset);
+  }
   for (char c : bytes) Process(c);
   Present();
 }
@@ -65,10 +72,14 @@ void ReceivePath::Process(char c) {
   bool shown = true;
   if (c == kBackspace) {
     std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
-    if (!row.empty()) row.pop_back();
+    if (!row.empty()) row.erase(ui::LastCellStart(row, charset_));
     if (rx_column_ > 0) --rx_column_;
+    cells_.Reset();
     shown = false;
+  } else if (c != kCr && !cells_.StartsCell(static_cast<unsigned char>(c))) {
+    // The rest of a character of several bytes: it has its column already.
   } else {
+    if (c == kCr) cells_.Reset();
     if (rx_column_ >= kColumns) NewRow();
     ++rx_column_;
     if (c == kCr) {

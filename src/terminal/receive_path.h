@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/app.h"
+#include "ui/charset.h"
 
 namespace terminal {
 
@@ -43,6 +44,8 @@ class ReceivePath {
   // Draws the rows if they changed since the last draw.
   void Present();
 
+  // A row holds the bytes as received; in UTF-8 a character of several bytes
+  // takes one column, so a row may hold more bytes than columns.
   const std::array<std::string, 19>& RxLines() const { return rx_lines_; }
   int RxRow() const { return rx_row_; }
   int RxColumn() const { return rx_column_; }
@@ -64,6 +67,8 @@ class ReceivePath {
   int rx_column_ = 0;
   bool dirty_ = false;
   bool bell_rung_ = false;
+  ui::Charset charset_ = ui::Charset::kCp437;
+  ui::CellSplitter cells_;
 };
 
 }  // namespace terminal

@@ -47,7 +47,7 @@ void TerminalWindow::ReviewDisplay() {
     area.SetForeColor(slot == app_.LineBufferPos ? ui::kWhite : ui::kYellow);
     area.current_x = 0;
     area.current_y = i;
-    area.Print(app_.LineBuffer[static_cast<std::size_t>(slot)]);
+    ShowReceived(area, app_.LineBuffer[static_cast<std::size_t>(slot)], false, false);
   }
   ReviewMove.clear();
 }

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "core/text_charset.h"
 #include "core/window_links.h"
 #include "terminal/send_text.h"
 
@@ -226,9 +227,21 @@ void TerminalWindow::ShowRows(const std::array<std::string, 19>& rows) {
     if (rows[n] == shown_rows_[n]) continue;
     area.current_x = 0;
     area.current_y = i;
-    area.Print(core::FitWidth(rows[n], kRxColumns));
+    ShowReceived(area, rows[n], i == rx_.RxRow(), true);
     shown_rows_[n] = rows[n];
   }
+}
+
+void TerminalWindow::ShowReceived(ui::Picture& area, const std::string& row, bool open_end,
+                                  bool whole_row) {
+  const ui::Charset charset = core::TextCharset(app_.settings);
+  if (charset == ui::Charset::kCp437) {
+    area.Print(whole_row ? core::FitWidth(row, kRxColumns) : row);
+    return;
+  }
+  std::u32string cells = ui::DecodeCells(row, charset, open_end);
+  if (whole_row) cells.resize(kRxColumns, U' ');
+  area.PrintCells(cells);
 }
 
 void TerminalWindow::ShowLinkState() {

@@ -50,6 +50,9 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void SetCom();
   void End();
   void ShowRows(const std::array<std::string, 19>& rows) override;
+  // A row of received bytes in the received text's character set; a whole
+  // row is padded to the width, the last one may still be arriving.
+  void ShowReceived(ui::Picture& area, const std::string& row, bool open_end, bool whole_row);
   void ShowLinkState() override;
   void ShowConnectLabel(bool up) override;
   void PlayCue(std::string_view kind) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/control_chars.h"
+#include "core/text_charset.h"
 #include "terminal/terminal_window.h"
 
 namespace terminal {
@@ -53,7 +54,8 @@ void TerminalWindow::SendTyped() {
     return;
   }
   const std::string line = typing.text();
-  app_.tnc.SendLine(line);
+  // Keys give code page 437; the BBS reads the text in its own set.
+  app_.tnc.SendLine(ui::EncodeTyped(line, core::TextCharset(app_.settings)));
   for (std::size_t i = 0; i + 1 < TxHistory.size(); ++i) TxHistory[i] = TxHistory[i + 1];
   TxHistory.back() = line;
   DrawHistory();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/cp437.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -150,6 +151,21 @@ void Picture::Print(std::string_view text, bool line_end) {
   if (line_end) {
     current_x = 0;
     ++current_y;
+  }
+  Touch();
+}
+
+void Picture::PrintCells(std::u32string_view cells) {
+  const Rect& r = rect();
+  for (char32_t c : cells) {
+    if (current_y >= 0 && current_y < r.height && current_x >= 0 && current_x < r.width) {
+      // The code page's byte where it has one, so a row reads the same.
+      const int b = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+      cells_[static_cast<std::size_t>(current_y * r.width + current_x)] =
+          Cell{static_cast<std::uint8_t>(b < 0 ? '?' : b), static_cast<std::uint8_t>(fore_color()),
+               static_cast<std::uint8_t>(back_color()), b < 0 ? c : 0};
+    }
+    ++current_x;
   }
   Touch();
 }

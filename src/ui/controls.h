@@ -207,9 +207,12 @@ class TextBox : public Control {
 
 // One character cell of a picture area: a code page 437 byte and its colours.
 struct Cell {
-  std::uint8_t ch = ' ';
+  std::uint8_t ch = ' ';  // a code page 437 character
   std::uint8_t fore = kBlack;
   std::uint8_t back = kWhite;
+  // A character code page 437 has no byte for shows this instead (0: `ch`).
+  char32_t wide = 0;
+  bool operator==(const Cell&) const = default;
 };
 
 class Picture : public Control {
@@ -221,6 +224,9 @@ class Picture : public Control {
   // Prints at the print position in the fore colour; text beyond the right
   // edge is cut. With a line end the position moves to column 0 of the next row.
   void Print(std::string_view text, bool line_end = false);
+  // The same for characters already decoded, a cell each (received text in
+  // another character set).
+  void PrintCells(std::u32string_view cells);
   void Clear();
   void SetRect(Rect r);
 

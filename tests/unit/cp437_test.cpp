@@ -1,4 +1,4 @@
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 namespace {
 
-using ui::finalcut::Cp437ToUnicode;
-using ui::finalcut::Cp437ToWide;
-using ui::finalcut::UnicodeToCp437;
-using ui::finalcut::Utf8ToWide;
+using ui::Cp437ToUnicode;
+using ui::Cp437ToWide;
+using ui::UnicodeToCp437;
+using ui::Utf8ToWide;
 
 TEST(Cp437Test, BytesShowThePcCharacters) {
   const struct {

@@ -215,5 +215,24 @@ TEST_F(ProgramSettingsTest, CaptionsInBothLanguages) {
             "\r\r\rClick\rsul NUMERO di un File\r(Nome < > NOPWD)\rper EDITARNE la Password");
 }
 
+TEST_F(ProgramSettingsTest, TheCharacterSetIsChosenHereAndLine20KeepsNotForCodePage437) {
+  Open();
+  EXPECT_TRUE(ui_.form(kForm).get<ui::OptionButton>("CharsetOPT", 0).value());  // "NOT"
+  EXPECT_EQ(driver_.Caption(kForm, "CharsetOPT", 2), "UTF-8");
+  ASSERT_TRUE(driver_.Click(kForm, "CharsetOPT", 2));
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_EQ(FileLine(20), "UTF-8");
+  // Quit puts back what the dialog found.
+  ui_.Reload(kForm);
+  EXPECT_TRUE(ui_.form(kForm).get<ui::OptionButton>("CharsetOPT", 2).value());
+  ASSERT_TRUE(driver_.Click(kForm, "CharsetOPT", 1));
+  ASSERT_TRUE(driver_.Click(kForm, "PrgQuitCMD"));
+  EXPECT_EQ(app_.settings[20], "UTF-8");
+  ui_.Reload(kForm);
+  ASSERT_TRUE(driver_.Click(kForm, "CharsetOPT", 0));
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_EQ(FileLine(20), "NOT");
+}
+
 }  // namespace
 }  // namespace window_tests

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 #include "ui/finalcut/fc_app.h"
 #include "ui/finalcut/fc_keys.h"
 #include "ui/finalcut/key_actions.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ui/controls.h"
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 
 namespace ui::finalcut {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
 
 namespace ui::finalcut {

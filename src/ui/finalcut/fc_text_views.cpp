@@ -3,7 +3,7 @@
 // file names), converted only here.
 #include <algorithm>
 
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
 #include "ui/finalcut/fc_widgets.h"
 
@@ -126,7 +126,7 @@ bool PictureView::Sync() {
     for (int x = 0; x < w; ++x) {
       const Cell& now = pic.At(x, y);
       Cell& mine = cells_[static_cast<std::size_t>(y * w + x)];
-      if (now.ch != mine.ch || now.fore != mine.fore || now.back != mine.back) {
+      if (now != mine) {
         mine = now;
         changed = true;
       }
@@ -143,16 +143,16 @@ void PictureView::draw() {
     int x = 0;
     while (x < width_) {
       const Cell& first = cells_[static_cast<std::size_t>(y * width_ + x)];
-      std::string run;
+      std::wstring run;
       int end = x;
       while (end < width_) {
         const Cell& c = cells_[static_cast<std::size_t>(y * width_ + end)];
         if (c.fore != first.fore || c.back != first.back) break;
-        run += static_cast<char>(c.ch);
+        run += static_cast<wchar_t>(c.wide ? c.wide : Cp437ToUnicode(c.ch));
         ++end;
       }
       setColor(PcColor(first.fore), PcColor(first.back));
-      print(FString(Cp437ToWide(run)));
+      print(FString(run));
       x = end;
     }
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
 #include "ui/finalcut/fc_text_area.h"
 #include "ui/finalcut/key_actions.h"

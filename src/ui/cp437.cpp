@@ -1,9 +1,9 @@
-#include "ui/finalcut/cp437.h"
+#include "ui/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace ui::finalcut {
+namespace ui {
 namespace {
 
 // Byte 0 shows as a blank, as the PC's screen shows it; 0x7F is the house.
@@ -112,4 +112,4 @@ std::wstring Cp437ToWide(std::string_view bytes) {
   return out;
 }
 
-}  // namespace ui::finalcut
+}  // namespace ui

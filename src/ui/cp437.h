@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui::finalcut {
+namespace ui {
 
 // The Unicode character that shows byte `b`. The control range 0-31 and 127
 // show the PC's graphic symbols (smileys, arrows, the house), as on the PC
@@ -24,4 +24,4 @@ int UnicodeToCp437(char32_t c);
 // sequence stands for its code page 437 character, so no text is unreadable.
 std::wstring Utf8ToWide(std::string_view text);
 
-}  // namespace ui::finalcut
+}  // namespace ui
