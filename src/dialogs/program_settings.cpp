@@ -51,9 +51,11 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
                                        ui::Charset::kUtf8};
   const ui::Rect kCharsetPlaces[] = {{43, 2, 9, 1}, {53, 2, 14, 1}, {68, 2, 9, 1}};
   const char* const kCharsetNames[] = {"CP437", "ISO-8859-1", "UTF-8"};
+  const char kCharsetKeys[] = {'C', 'I', 'U'};
   for (int i = 0; i < 3; ++i) {
     auto& option = Add<ui::OptionButton>("CharsetOPT", kCharsetPlaces[i], i);
     option.SetCaption(kCharsetNames[i]);
+    option.SetAccessKey(kCharsetKeys[i]);
     option.on_click = [this, charset = kCharsets[i]] {
       app_.settings[core::kCharsetLine] = core::CharsetSettingValue(charset);
     };
