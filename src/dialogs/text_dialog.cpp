@@ -15,6 +15,7 @@ TextDialog::TextDialog(ui::Application& ui, core::App& app)
   AddButton("TextQuitCMD", {34, 9, 14, 1}, "Quit", 'Q').on_click = [this] { Hide(); };
   AddButton("TextDiskCMD", {1, 11, 48, 1}, "Select FILE to send from DISK", 'F').on_click = [this] {
     app_.SendTextPath.clear();
+    ShowFileToSend();
     app_.ui.Reload(core::kDirectoryView);
   };
   AddLabel("TextStatusLab", {1, 13, 48, 1}, "").SetForeColor(ui::kRed);
@@ -27,6 +28,7 @@ void TextDialog::Load() {
     SetButton(control("TextDiskCMD"), "Selezione FILE da INVIARE", 'F');
     SetButton(control("TextQuitCMD"), "Esce", 'E');
   }
+  ShowFileToSend();
   auto& list = get<ui::ListBox>("TextList");
   if (!core::ReadItems(kTextListFileName, [&list](const std::string& item) { list.AddItem(item); }))
     return;
@@ -34,9 +36,26 @@ void TextDialog::Load() {
   if (list.list_count() > 0) list.SetListIndex(0);
 }
 
+// A file chosen in the directory view, also the one opened from the
+// terminal's command bar, is what the next "Send now" sends: the button says so.
+void TextDialog::ShowFileToSend() {
+  const std::string& path = app_.SendTextPath;
+  control("TextDiskCMD")
+      .SetCaption(!path.empty() && !path.ends_with('/')
+                      ? path
+                      : app_.Tr("Select FILE to send from DISK", "Selezione FILE da INVIARE"));
+}
+
 void TextDialog::SendNow() {
+  // One file at a time: the one going out stops only by its own button.
+  if (app_.SendTextState != core::kSendTextIdle) {
+    control("TextStatusLab")
+        .SetCaption(app_.Tr("A file is being sent: ABORT it first",
+                            "File in invio: prima STOP invio File"));
+    app_.ui.Beep();
+    return;
+  }
   if (app_.tnc.ComOpenFailed == 0) {
-    app_.SendTextState = core::kSendTextIdle;
     if (app_.SendTextPath.empty()) {
       const auto& list = get<ui::ListBox>("TextList");
       // Nothing to send: the dialog stays up and says so.

@@ -17,6 +17,7 @@ class TextDialog final : public ui::Form {
 
  private:
   void SendNow();
+  void ShowFileToSend();
 
   core::App& app_;
 };

@@ -45,6 +45,7 @@ void Tick(core::App& app, Sending& s, ui::Button& abort) {
     const std::string path = app.SendTextPath;
     const auto found = core::FindFile(path);
     std::string why = std::strerror(ENOENT);
+    s.file.close();  // nothing of an earlier send reaches this one
     if (found) {
       s.file.open(*found, std::ios::binary);
       why = std::strerror(errno);

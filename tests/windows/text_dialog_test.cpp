@@ -124,10 +124,49 @@ TEST_F(TextDialogTest, AFilePickedInTheTerminalsDirectoryViewIsSentByTheNextSend
   ASSERT_TRUE(driver_.Select("Skdir", "DirViewFile", 0));
   ASSERT_TRUE(driver_.Click("Skdir", "DirViewCMD"));
   ASSERT_TRUE(driver_.Click("Skterm", "SendLabel"));
+  // The choice shows where "Send now" is pressed.
+  EXPECT_EQ(driver_.Caption(kForm, "TextDiskCMD"),
+            std::filesystem::current_path().string() + "/beacon.txt");
   sent_before_ = ports_->sent.size();
   ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
   RunFor(2);
   EXPECT_EQ(Sent(), "from dir\r");
+  // Sent, it is no longer chosen.
+  ui_.Reload(kForm);
+  EXPECT_EQ(driver_.Caption(kForm, "TextDiskCMD"), "Select FILE to send from DISK");
+}
+
+// "Send now" while a file goes out is refused with the reason: the file goes
+// on to its end, and the next file is sent whole.
+TEST_F(TextDialogTest, SendNowDuringASendIsRefusedAndTheNextSendWorks) {
+  testing_support::WriteFile("skydrift.txt", "CQ\r\n");
+  testing_support::WriteFile("one.txt", "a\r\nb\r\nc\r\n");
+  testing_support::WriteFile("two.txt", "x\r\ny\r\n");
+  Open();
+  Choose("one.txt");
+  ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
+  while (Sent().empty()) driver_.Wait(0.01);
+  for (const bool list_line : {false, true}) {
+    ui_.Reload(kForm);
+    if (list_line) {
+      ASSERT_TRUE(driver_.Click(kForm, "TextDiskCMD"));
+      ASSERT_TRUE(driver_.Click("Skdir", "DirViewCMD"));  // no file: a list line
+    }
+    const int beeps = ui_.beeps();
+    ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
+    EXPECT_TRUE(driver_.Visible(kForm));
+    EXPECT_EQ(driver_.Caption(kForm, "TextStatusLab"), "A file is being sent: ABORT it first");
+    EXPECT_EQ(ui_.beeps(), beeps + 1);
+    ASSERT_TRUE(driver_.Click(kForm, "TextQuitCMD"));
+  }
+  RunFor(4);
+  EXPECT_EQ(Sent(), "a\rb\rc\r");
+  EXPECT_EQ(app_.SendTextState, 0);
+  ui_.Reload(kForm);
+  Choose("two.txt");
+  ASSERT_TRUE(driver_.Click(kForm, "TextCallCMD"));
+  RunFor(3);
+  EXPECT_EQ(Sent(), "a\rb\rc\rx\ry\r");
 }
 
 TEST_F(TextDialogTest, AbortAfterTheFirstLineSendsNoMore) {
