@@ -63,6 +63,7 @@ TransferDialog::TransferDialog(ui::Application& ui, core::App& app)
   };
   AddButton("DownOKCMD", {8, 12, 8, 1}, "OK ", 'O').on_click = [this] { Ok(); };
   AddButton("DownQuitCMD", {28, 12, 10, 1}, " Quit ", 'Q').on_click = [this] { Close(); };
+  AddLabel("DownMsgLab", {1, 13, 48, 1}, "").SetForeColor(ui::kRed);
   SetCancelControl("DownQuitCMD");
 }
 
@@ -111,12 +112,22 @@ void TransferDialog::Ok() {
   app_.AutoChoice = autos.list_index() >= 0 ? autos.List(autos.list_index()) : "";
   app_.TransferKind = modes.list_index() >= 0 ? modes.List(modes.list_index()) : "";
   ui::Application& ui = app_.ui;
+  // The job makes its own link: while one is up the dialog stays, back on
+  // its manual lists, and says why.
+  if (app_.AutoChoice == kJob && app_.LinkState == core::kLinkUp) {
+    const std::string why = app_.Tr("Disconnect first: the job makes its own link",
+                                    "Disconnettere prima: il job si collega da solo");
+    ui.Beep();
+    ui.Reload(core::kTransferDialog);
+    ui.form(core::kTransferDialog).control("DownMsgLab").SetCaption(why);
+    return;
+  }
   ui.Unload(core::kTransferWindow);
   Hide();
   if (app_.AutoChoice == kJob) {
     // The job's lists are not kept: FILES opens on the manual ones again.
     ui.Unload(core::kTransferDialog);
-    if (app_.LinkState == core::kLinkUp || !ui.IsRegistered(core::kDownloadJobWindow)) {
+    if (!ui.IsRegistered(core::kDownloadJobWindow)) {
       ui.Beep();
       return;
     }

@@ -124,6 +124,14 @@ TEST_F(TransferWindowsTest, TheJobWindowOnlyWithoutAConnection) {
   ASSERT_TRUE(driver_.Click("SkDOWN", "DownOKCMD"));
   EXPECT_EQ(ui_.beeps(), beeps + 1);
   EXPECT_FALSE(shown);
+  // The dialog stays, on its manual lists, and says why; what is typed next
+  // does not reach the typing line.
+  EXPECT_TRUE(driver_.Visible("SkDOWN"));
+  EXPECT_EQ(ui_.active_form(), &ui_.form("SkDOWN"));
+  EXPECT_EQ(driver_.Caption("SkDOWN", "DownMsgLab"),
+            "Disconnect first: the job makes its own link");
+  EXPECT_EQ(Modes(), kDownload);
+  ASSERT_TRUE(driver_.Click("SkDOWN", "DownQuitCMD"));
 
   app_.LinkState = core::kLinkDown;
   ui_.Reload("SkDOWN");
