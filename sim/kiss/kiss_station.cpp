@@ -1,7 +1,6 @@
 #include "sim/kiss/kiss_station.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace sim {
 
