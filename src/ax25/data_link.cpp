@@ -1,7 +1,6 @@
 #include "ax25/data_link.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace ax25 {
@@ -110,6 +109,7 @@ void DataLink::EstablishDataLink() {
 
 void DataLink::TransmitEnquiry() {
   Emit(FrameType::kRR, true, true);  // we are never busy: what comes is kept
+  last_sent_end_ = on_air_until_;
   StartT1();
 }
 
@@ -122,15 +122,19 @@ void DataLink::StartT1() {
   t1_at_ = std::max(now_, on_air_until_) + t1v_;
 }
 
-// Everything outstanding is acknowledged: a round trip measured on frames
-// that were never sent twice updates the estimate (Karn).
-void DataLink::MeasureRoundTrip() {
-  if (!retransmitted_) {
-    const double sample = now_ - last_sent_end_;
-    if (sample > 0) srt_ = srt_ * 7 / 8 + sample / 8;
-  }
-  retransmitted_ = false;
+// A round trip that belongs to one transmission: from the end of the last
+// frame we sent to its answer.
+void DataLink::Sample() {
+  const double sample = now_ - last_sent_end_;
+  if (sample > 0) srt_ = srt_ * 7 / 8 + sample / 8;
   t1v_ = std::clamp(2 * srt_, kMinT1, kMaxT1);
+}
+
+// Everything outstanding is acknowledged. Only frames never sent twice give
+// a round trip (Karn); after a retry T1 keeps its longer value until one does.
+void DataLink::MeasureRoundTrip() {
+  if (!retransmitted_) Sample();
+  retransmitted_ = false;
 }
 
 bool DataLink::NrValid(int nr) const {
@@ -145,6 +149,9 @@ void DataLink::Acknowledge(int nr) {
   for (int i = 0; i < acked && !window_.empty(); ++i) window_.pop_front();
   va_ = Mod8(nr);
   if (acked > sent) vs_ = va_;
+  // All we sent has arrived, so it is off the air whatever the estimate said
+  // (a bit rate set too low must not push T1 ever further out).
+  if (acked > 0 && window_.empty()) on_air_until_ = std::min(on_air_until_, now_);
 }
 
 void DataLink::CheckIFrameAcked(int nr) {
@@ -296,7 +303,7 @@ void DataLink::OnUFrame(const Frame& f) {
     case FrameType::kUA:
       if (state_ == kAwaitingConnection) {
         StopT1();
-        if (rc_ == 0) MeasureRoundTrip();
+        if (rc_ == 0) Sample();
         retransmitted_ = false;
         rc_ = 0;
         // A link we reset after an error keeps the bytes not yet sent.
@@ -361,9 +368,11 @@ void DataLink::OnSFrame(const Frame& f) {
     StartT1();  // still busy: poll again, and give up after RETRY polls
     return;
   }
+  // The answer to our only poll is a round trip of its own.
+  if (rc_ <= 1) Sample();
   rc_ = 0;
   if (window_.empty()) {
-    MeasureRoundTrip();
+    retransmitted_ = false;
     StartT3();
   } else {
     vs_ = va_;
@@ -442,7 +451,7 @@ void DataLink::Tick(double now) {
 
 void DataLink::OnT1() {
   retransmitted_ = true;
-  t1v_ = std::clamp(srt_ * std::pow(2.0, std::min(rc_ + 1, 8)), kMinT1, kMaxT1);
+  t1v_ = std::clamp(2 * t1v_, kMinT1, kMaxT1);
   switch (state_) {
     case kAwaitingConnection:
       if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);

@@ -122,6 +122,7 @@ class DataLink {
   void EnquiryResponse(bool final);
   void CheckIFrameAcked(int nr);
   void NrErrorRecovery();
+  void Sample();
   void MeasureRoundTrip();
   void StartT1();
   void StopT1() { t1_at_ = kNever; }

@@ -127,4 +127,33 @@ TEST(DataLink, FirstT1CountsTheHops) {
   EXPECT_DOUBLE_EQ(two_hops.t1(), 15);
 }
 
+// A round trip far longer than FRACK suggests: the estimate grows to it, and
+// after the first few the polls stop.
+TEST(DataLink, T1FollowsTheRoundTrip) {
+  ax25::LinkSettings s;
+  s.frack = 1;
+  s.maxframe = 4;
+  s.paclen = 128;
+  s.bit_rate = 9600;
+  Pair p(s, 9600);
+  p.air = Air(9600, 1.5);
+  p.air.Add(p.a);
+  p.air.Add(p.b);
+  // T1 runs out before the UA can come back: the SABM goes more than once,
+  // and each one after the first resets the far end's fresh link.
+  p.a.Connect(Call("N0BBS-1"), {}, p.air.now());
+  ASSERT_TRUE(p.Run([&] { return p.la.Count(Kind::kConnected) == 1; }));
+  const std::string data = Pattern(128 * 4 * 20);
+  p.a.Send(Call("N0BBS-1"), data, p.air.now());
+  ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= data.size(); }, 3600));
+  EXPECT_EQ(p.lb.data, data);
+  const ax25::DataLink* link = p.a.Find(Call("N0BBS-1"));
+  EXPECT_GT(link->srt(), 2.0);
+  EXPECT_GE(link->t1(), 2 * link->srt() - 1e-9);
+  int polls = 0;
+  for (const auto& f : p.air.sent)
+    polls += f.type == FrameType::kRR && f.command && f.poll && f.src.Text() == "N0SKY";
+  EXPECT_LE(polls, 6);
+}
+
 }  // namespace
