@@ -1,6 +1,7 @@
 // CUPS's default destination as the program's printer.
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -79,14 +80,23 @@ class CupsJob final : public PrintJob {
 }  // namespace
 
 PrinterFactory CupsPrinter() {
-  return [](const std::string& title) -> std::unique_ptr<PrintJob> {
+  return [](const std::string& title, std::string& error) -> std::unique_ptr<PrintJob> {
     DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-    if (!dest) return nullptr;
+    if (!dest) {
+      error = "no default printer";
+      return nullptr;
+    }
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting && std::strcmp(accepting, "false") == 0) return nullptr;
+    if (accepting && std::strcmp(accepting, "false") == 0) {
+      error = std::string(dest->name) + " does not accept jobs";
+      return nullptr;
+    }
     FilePtr spool(std::tmpfile());
-    if (!spool) return nullptr;
+    if (!spool) {
+      error = std::string("no spool file: ") + std::strerror(errno);
+      return nullptr;
+    }
     return std::make_unique<CupsJob>(std::move(dest), title, std::move(spool));
   };
 }

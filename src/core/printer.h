@@ -25,8 +25,10 @@ class PrintJob {
   virtual bool Finish() = 0;
 };
 
-// Opens a job named `title`; null when the printer fails.
-using PrinterFactory = std::function<std::unique_ptr<PrintJob>(const std::string& title)>;
+// Opens a job named `title`; null when the printer fails, with the reason in
+// `error`.
+using PrinterFactory =
+    std::function<std::unique_ptr<PrintJob>(const std::string& title, std::string& error)>;
 
 // The failing printer.
 PrinterFactory NoPrinter();
@@ -36,6 +38,9 @@ PrinterFactory NoPrinter();
 // destination exists and accepts jobs is asked when the job opens. NUL bytes
 // (the program's printer test) are not put into the document.
 PrinterFactory CupsPrinter();
+
+// Where the text of an echo that the printer refused is kept.
+inline constexpr const char* kEchoKeepFile = "SKYDRIFT.PRN";
 
 // The program's printer: the echo job and the jobs of "Print".
 class Printer {
@@ -50,7 +55,9 @@ class Printer {
   // Writes to the echo job, opening it first when none is open. False when
   // the printer fails (no job opens, or the write failed).
   bool Echo(std::string_view bytes);
-  // Finishes the echo job, if one is open. False when the printer refused it.
+  // Finishes the echo job, if one is open. False when the printer refused
+  // it: its text is then appended to kEchoKeepFile, so nothing is lost
+  // (error() says whether that worked).
   bool EndEcho();
   bool echo_open() const { return echo_ != nullptr; }
 
@@ -59,9 +66,14 @@ class Printer {
   // `text` as one job. False when the printer fails.
   bool PrintText(const std::string& title, std::string_view text);
 
+  // Why the last job that failed did: no printer, or what it refused.
+  const std::string& error() const { return error_; }
+
  private:
   PrinterFactory factory_;
   std::unique_ptr<PrintJob> echo_;
+  std::string echo_text_;  // what the echo job holds, kept until it is printed
+  std::string error_;
 };
 
 }  // namespace core

@@ -150,22 +150,31 @@ void TerminalWindow::OpenEditor(int mode, int label_colour) {
 }
 
 // The echo is one print job, open while the echo is on; a NUL byte tests it.
+// A printer that fails, at either end, says so; the title bar keeps why.
 void TerminalWindow::TogglePrinterEcho() {
   auto& label = control("PrtLabel");
+  auto failed = [this, &label] {
+    core::ShowPrinterMessage(app_.ui, app_.clock, "Printer ERROR");
+    label.SetBackColor(ui::kRed);
+    control("BARRASU").SetCaption("Printer ERROR: " + app_.printer.error());
+  };
   if (app_.PrinterFree == 1) {
     app_.PrinterFree = 0;
     label.SetBackColor(ui::kBlue);
     if (!app_.printer.Echo(std::string_view("\0", 1))) {
       app_.PrinterFree = 1;
       app_.printer.EndEcho();
-      core::ShowPrinterMessage(app_.ui, app_.clock, "Printer ERROR");
-      label.SetBackColor(ui::kRed);
+      failed();
     } else {
+      control("BARRASU").SetCaption(core::TitleLine(app_));
       core::ShowPrinterMessage(app_.ui, app_.clock, "Printer O N");
     }
   } else {
     app_.PrinterFree = 1;
-    app_.printer.EndEcho();
+    if (!app_.printer.EndEcho()) {
+      failed();
+      return;
+    }
     core::ShowPrinterMessage(app_.ui, app_.clock, "Printer O F F");
     label.SetBackColor(ui::kRed);
   }

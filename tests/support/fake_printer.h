@@ -62,8 +62,11 @@ class FakePrintJob final : public core::PrintJob {
 };
 
 inline core::PrinterFactory FakePrinter(std::shared_ptr<PrinterLog> log) {
-  return [log](const std::string& title) -> std::unique_ptr<core::PrintJob> {
-    if (!log->working) return nullptr;
+  return [log](const std::string& title, std::string& error) -> std::unique_ptr<core::PrintJob> {
+    if (!log->working) {
+      error = "the fake printer is off";
+      return nullptr;
+    }
     log->jobs.push_back({title, {}, false, false});
     return std::make_unique<FakePrintJob>(log, log->jobs.size() - 1);
   };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fake_printer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -53,20 +54,34 @@ TEST(PrinterTest, FailingPrinterTakesNothing) {
   EXPECT_FALSE(printer.PrintText("buffer", "x"));
   EXPECT_EQ(printer.OpenJob("buffer"), nullptr);
 
+  EXPECT_EQ(printer.error(), "the fake printer is off");
+
   core::Printer none;  // the default is the failing printer
   EXPECT_FALSE(none.Echo("x"));
   EXPECT_FALSE(none.PrintText("t", "x"));
+  EXPECT_EQ(none.error(), "no printer");
 }
 
-TEST(PrinterTest, RefusalAtTheEndIsReported) {
+TEST(PrinterTest, AnEchoRefusedAtTheEndIsKeptInAFile) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile("skydrift.prn", "earlier\r\n");
   auto log = std::make_shared<PrinterLog>();
   log->refuse_at_finish = true;
   core::Printer printer(FakePrinter(log));
-  ASSERT_TRUE(printer.Echo("x"));
+  ASSERT_TRUE(printer.Echo(std::string(1, '\0')));
+  ASSERT_TRUE(printer.Echo("line\r\n"));
   EXPECT_FALSE(printer.EndEcho());
   EXPECT_FALSE(printer.echo_open());
+  EXPECT_EQ(printer.error(), "the printer refused the echo; its text is kept in SKYDRIFT.PRN");
+  EXPECT_EQ(testing_support::ReadFile("skydrift.prn"), "earlier\r\nline\r\n");
   EXPECT_FALSE(printer.PrintText("t", "x"));
   EXPECT_TRUE(log->printed().empty());
+  // Only what the refused echo held is kept: a new echo starts empty.
+  log->refuse_at_finish = false;
+  ASSERT_TRUE(printer.Echo("next"));
+  EXPECT_TRUE(printer.EndEcho());
+  EXPECT_EQ(log->printed(), std::vector<std::string>{"next"});
+  EXPECT_EQ(testing_support::ReadFile("skydrift.prn"), "earlier\r\nline\r\n");
 }
 
 TEST(PrinterTest, EchoStillOpenAtTheEndIsPrinted) {
@@ -84,7 +99,8 @@ TEST(PrinterTest, CupsWithoutAServerIsTheFailingPrinter) {
   setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
   unsetenv("PRINTER");
   unsetenv("LPDEST");
-  EXPECT_EQ(core::CupsPrinter()("test"), nullptr);
+  std::string error;
+  EXPECT_EQ(core::CupsPrinter()("test", error), nullptr);
   unsetenv("CUPS_SERVER");
 }
 

@@ -162,6 +162,29 @@ TEST_F(CommandsTest, PrinterEchoOnAFailingPrinterEndsRed) {
   EXPECT_EQ(shown, std::vector<std::string>{"Printer ERROR"});
   EXPECT_NEAR(clock_.Now() - before, 1.0, 0.02);  // shown for a second
   EXPECT_FALSE(driver_.Visible("Skprt"));
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"), "Printer ERROR: no printer");
+}
+
+TEST_F(CommandsTest, AnEchoThePrinterRefusesAtItsEndSaysSoAndKeepsTheText) {
+  auto log = std::make_shared<testing_support::PrinterLog>();
+  log->refuse_at_finish = true;
+  app_.printer.SetFactory(testing_support::FakePrinter(log));
+  std::vector<std::string> shown;
+  RecordPrinterStatus(shown);
+  Open();
+  Click("PrtLabel");
+  Receive("hello\r\n");
+  Click("PrtLabel");
+  EXPECT_EQ(app_.PrinterFree, 1);
+  EXPECT_EQ(Colour("PrtLabel"), ui::kRed);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Printer O N", "Printer ERROR"}));
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"),
+            "Printer ERROR: the printer refused the echo; its text is kept in SKYDRIFT.PRN");
+  EXPECT_EQ(testing_support::ReadFile("SKYDRIFT.PRN"), "hello\r\n");
+  // A good echo puts the title back.
+  log->refuse_at_finish = false;
+  Click("PrtLabel");
+  EXPECT_EQ(driver_.Caption("Skterm", "BARRASU"), core::TitleLine(app_));
 }
 
 TEST_F(CommandsTest, PrinterEchoIsOneJobWhileItIsOn) {
