@@ -160,6 +160,9 @@ class JobEngine {
   void CloseRecordFile();
   // False when a resumed file could not be joined (it stays as it was).
   bool RebuildJobFile();
+  // The name of the file in hand in `names`; empty when FileIndex is past
+  // the job's files.
+  const std::string& FileName(const std::array<std::string, kMaxJobFiles + 1>& names) const;
   bool TimedOut() const;
   void Fail(const char* message, bool beep = false);
   void SendByte(int code);
@@ -176,6 +179,8 @@ class JobEngine {
   yapp::RecordFile record_;
   // Bytes of the last block while no EF has confirmed the data.
   int unconfirmed_ = 0;
+  // This job's own resume of the file in hand waits to be joined.
+  bool own_resume_ = false;
   double ef_seen_at_ = -1;  // when EF came with a cancel perhaps behind it
   // Why the try failed, shown once it has; one try's alone.
   std::string try_failure_;

@@ -171,7 +171,12 @@ void JobEngine::RequestFile() {
       core::NumberText(job_.FileIndex) + " /" + core::NumberText(job_.FileCount);
   view_.ShowJobStatus(5, app_.Tr("File # ", "File n.") + RightAligned(count, 16));
   view_.ShowJobMessage(" Sending File Name to Download / Invio Nome del File da Ricevere");
-  link_.SendLine("YD " + job_.RemoteNames.at(static_cast<std::size_t>(job_.FileIndex)));
+  // Each file starts from clean figures: nothing of an earlier transfer,
+  // manual or of the job, is joined into it.
+  fig_ = core::TransferFigures{};
+  own_resume_ = false;
+  unconfirmed_ = 0;
+  link_.SendLine("YD " + FileName(job_.RemoteNames));
   core::PauseSeconds(app_.clock, 1);
   job_.StateTime = static_cast<double>(app_.clock.WholeSeconds());
   EnterState(state::kAwaitSendInit);
@@ -200,11 +205,12 @@ void JobEngine::ReadSize() {
 
 void JobEngine::AnswerHeader() {
   view_.ShowJobMessage(" Sending Ready to Receive File [RF] / Invio Pronto a Ricevere");
-  const std::string& local = job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex));
+  const std::string& local = FileName(job_.LocalNames);
   current_local_name_ = local;
   fig_.ResumeAllowed.assign(1, 'Y');  // the job always allows a resume
   fig_.ResumeOffset = 0;
   const yapp::HeaderAnswer answer = yapp::AnswerHeader(link_, frames_, fig_, local);
+  own_resume_ = answer == yapp::HeaderAnswer::kResume;
   if (answer == yapp::HeaderAnswer::kAlreadyReceived)
     view_.ShowJobMessage(" File already received / File gi\x85 ricevuto");
   if (answer == yapp::HeaderAnswer::kLargerOnDisk)
@@ -282,31 +288,31 @@ void JobEngine::CloseRecordFile() {
 
 void JobEngine::AbandonFile() {
   CloseRecordFile();
-  if (unconfirmed_ > 0) {
-    if (const auto path = core::FindFile(fig_.RecordFile)) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(*path, ec);
-      if (!ec && size >= static_cast<std::uintmax_t>(unconfirmed_))
-        std::filesystem::resize_file(*path, size - static_cast<std::uintmax_t>(unconfirmed_), ec);
-    }
-    unconfirmed_ = 0;
-  }
+  yapp::DropUnconfirmedTail(fig_.RecordFile, unconfirmed_);
+  unconfirmed_ = 0;
   RebuildJobFile();
 }
 
 bool JobEngine::RebuildJobFile() {
-  if (!yapp::NeedsRebuild(fig_)) return true;
-  const std::string& local = job_.LocalNames.at(static_cast<std::size_t>(job_.FileIndex));
-  // A join shorter than the file on disk (a try that failed before much had
-  // come) would lose what a later try can resume from: the file stays.
-  const std::int64_t length = yapp::LocalFileLength(local);
-  if (yapp::ResumeOffsetFor(length) + yapp::LocalFileLength(yapp::kResumeFile) < length) {
+  // Only a resume this job asked for is joined, and only into its own file.
+  const bool ours = own_resume_;
+  own_resume_ = false;
+  const std::string& local = FileName(job_.LocalNames);
+  if (!ours || local.empty() || !yapp::NeedsRebuild(fig_)) {
     fig_.Resuming = 0;
-    return false;
+    return true;
   }
   const bool joined = yapp::JoinResumedFile(fig_, local);
   fig_.Resuming = 0;
   return joined;
+}
+
+const std::string& JobEngine::FileName(const std::array<std::string, kMaxJobFiles + 1>& names) const {
+  static const std::string none;
+  // Past the last file (a job that has ended) there is no file.
+  if (job_.FileIndex < 1 || job_.FileIndex > job_.FileCount || job_.FileIndex > kMaxJobFiles)
+    return none;
+  return names[static_cast<std::size_t>(job_.FileIndex)];
 }
 
 }  // namespace autodownload

@@ -46,8 +46,9 @@ bool Receiver::Start(const ReceiveRequest& request) {
   const double timeout = settings_.YappTimeout;
   timeout_ = timeout >= 0 ? static_cast<long>(std::floor(std::min(timeout, 3.2e7))) : 0;
   // What a transfer left behind must not be joined into this one.
-  x_.Resuming = 0;
+  x_ = core::TransferFigures{};
   x_.ResumeAllowed = request.YappVariant == kPlainYapp ? "N" : "Y";
+  own_resume_ = false;
   record_.Close();
   link_watch_ = {};
   running_ = true;
@@ -87,6 +88,10 @@ void Receiver::ReceiverTick() {
 
 void Receiver::Quit() {
   record_.Close();
+  if (running_) {
+    x_ = core::TransferFigures{};
+    own_resume_ = false;
+  }
   running_ = false;
 }
 
@@ -338,6 +343,7 @@ bool Receiver::AnswerTheHeader() {
       EnterState(kRxEnd);
       return false;
     case HeaderAnswer::kResume:
+      own_resume_ = true;
       core::NextSecondPause(clock_);
       view_.D2BytesShow(kRowResume, Digits(x_.ResumeOffset) + "/" + Digits(x_.ResumeOffset / 256));
       break;
@@ -373,12 +379,16 @@ void Receiver::ShowEndTime() {
 
 void Receiver::RebuildFile() {
   record_.Close();
-  if (!NeedsRebuild(x_)) return;
-  Status(" File rebuilding");
-  if (JoinResumedFile(x_, request_.LocalName))
-    Status(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
-  else
-    Status(kMsgRebuildFailed);
+  const bool ours = own_resume_;
+  own_resume_ = false;
+  if (ours && NeedsRebuild(x_)) {
+    Status(" File rebuilding");
+    if (JoinResumedFile(x_, request_.LocalName))
+      Status(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
+    else
+      Status(kMsgRebuildFailed);
+  }
+  x_.Resuming = 0;
 }
 
 void Receiver::EndTransfer() {

@@ -115,6 +115,8 @@ class Receiver {
   long state_time_ = 0;  // StateTime
   double ef_seen_at_ = -1;
   long timeout_ = 180;  // YappTimeout
+  // This run asked for a resume, so "resume.tmp" is its own to join.
+  bool own_resume_ = false;
 };
 
 }  // namespace yapp

@@ -189,6 +189,7 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
   const std::int64_t kept = ResumeOffsetFor(local_length);
   const auto received = core::FindFile(kResumeFile);
   if (!received) return false;
+  if (kept + LocalFileLength(kResumeFile) < local_length) return false;
 
   // The join is built beside the local file, so putting it in place is one
   // rename on one file system.
@@ -217,8 +218,19 @@ bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
     fs::remove(join_name, ec);
     return false;
   }
+  fs::remove(*received, ec);
   x.Resuming = 0;
   return true;
+}
+
+void DropUnconfirmedTail(const std::string& name, std::int64_t bytes) {
+  if (bytes <= 0) return;
+  const auto path = core::FindFile(name);
+  if (!path) return;
+  std::error_code ec;
+  const auto size = fs::file_size(*path, ec);
+  if (!ec && size >= static_cast<std::uintmax_t>(bytes))
+    fs::resize_file(*path, size - static_cast<std::uintmax_t>(bytes), ec);
 }
 
 }  // namespace yapp

@@ -112,11 +112,17 @@ inline bool NeedsRebuild(const core::TransferFigures& x) {
 // of "resume.tmp". The join is written to a new file beside the local one,
 // flushed and synced; the old local file is kept as the old copy (the base
 // name, up to the first full stop of the file name, with ".old"); then the
-// join takes the local name in one rename. When anything fails (no local
-// file, no "resume.tmp", a full disk), the local file is left as it was and
-// false is returned. x.Resuming becomes 0 when the
-// join is in place. "resume.tmp" stays on disk.
+// join takes the local name in one rename, and "resume.tmp", now part of it,
+// goes. When anything fails (no local file, no "resume.tmp", a full disk), or
+// the join would be shorter than the local file (a try that failed before
+// much had come: a later one can resume from further on), the local file and
+// "resume.tmp" are left as they were and false is returned. x.Resuming
+// becomes 0 when the join is in place.
 bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name);
+// Takes the last `bytes` bytes off the file `name` (found in any case): the
+// last block of a transfer that no EF confirmed may hold what the TNC said
+// about a lost link rather than the file's end.
+void DropUnconfirmedTail(const std::string& name, std::int64_t bytes);
 // The old copy's name for a local name.
 std::string OldCopyName(const std::string& local_name);
 

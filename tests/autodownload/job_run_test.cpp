@@ -34,7 +34,7 @@ TEST_F(JobTest, FourFilesThroughTwoNodes) {
   EXPECT_TRUE(Holds("done.txt", complete));
   EXPECT_TRUE(Holds("part.bin", partial));
   EXPECT_TRUE(Holds("part.old", partial.substr(0, 1000)));
-  EXPECT_TRUE(Holds("resume.tmp", partial.substr(512)));
+  EXPECT_FALSE(std::filesystem::exists("resume.tmp"));  // joined, so gone
   EXPECT_FALSE(std::filesystem::exists("gone.zip"));
 
   // The way there, hop by hop, then the BBS.

@@ -1,6 +1,7 @@
 // A YAPP download as the user starts it: the transfer window hosts the
 // receiver, its timer reads the port while the terminal's is off, and WAIT
 // keeps the window with the figures at the end.
+#include "autodownload/download_form.h"
 #include "transfer_fixture.h"
 
 namespace transfer_test {
@@ -8,7 +9,48 @@ namespace {
 
 constexpr int kYdRow = 3;  // "YD (+ RESUME) (FBB)"
 
-using DownloadTest = TransferTest;
+class DownloadTest : public TransferTest {
+ protected:
+  // A manual "YD" of Y.BIN resumed from the 1000 bytes on disk, quit once
+  // at least 3000 bytes are in resume.tmp.
+  void QuitAResumeHalfWay() {
+    const std::string y = BinaryData(20000);
+    testing_support::WriteFile("bbs/files/Y.BIN", y);
+    testing_support::WriteFile("y.bin", y.substr(0, 1000));
+    Connect();
+    Open(false, kYdRow);
+    Names("Y.BIN", "y.bin");
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+    const double end = clock_.Now() + 300;
+    while (app_.transfer.BytesDone < 3000 && clock_.Now() < end) driver_.Wait(0.1);
+    ASSERT_GE(app_.transfer.BytesDone, 3000);
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    driver_.Tick();
+    ASSERT_GE(std::filesystem::file_size("resume.tmp"), 3000u);
+  }
+  // The job window, its entries and GO.
+  void Go(const std::string& path, const std::string& remote, const std::string& local) {
+    ui_.Unload(core::kDownloadJobWindow);
+    ui_.Show(core::kDownloadJobWindow);
+    const char* form = core::kDownloadJobWindow;
+    driver_.Replace(form, "YappBBS", path);
+    driver_.Replace(form, "YappRem", remote);
+    driver_.Replace(form, "YappLoc", local);
+    driver_.Replace(form, "YappTent", "1");
+    ASSERT_TRUE(driver_.Click(form, "YappGoCMD"));
+    driver_.Tick();
+  }
+  int JobState() {
+    return ui_.form_as<autodownload::DownloadForm>(core::kDownloadJobWindow)
+        .engine()
+        .job()
+        .JobState;
+  }
+  void RunJob(double seconds) {
+    const double end = clock_.Now() + seconds;
+    while (clock_.Now() < end && JobState() != autodownload::state::kIdle) driver_.Wait(0.05, 50);
+  }
+};
 
 TEST_F(DownloadTest, YdThroughTheWindowWritesTheFileAndShowsItsFigures) {
   const std::string data = BinaryData(3000);
@@ -29,6 +71,43 @@ TEST_F(DownloadTest, YdThroughTheWindowWritesTheFileAndShowsItsFigures) {
   EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+}
+
+// A resume the user left with Quit is that transfer's alone: Quit leaves clean
+// figures, and neither a job that is quit at once nor one whose try fails
+// joins the manual "resume.tmp" into its own file.
+TEST_F(DownloadTest, AResumeLeftByQuitIsNeverJoinedIntoAJobFile) {
+  QuitAResumeHalfWay();
+  EXPECT_EQ(app_.transfer.Resuming, 0);
+  EXPECT_NE(app_.transfer.ResumeAllowed, "Y");
+
+  const std::string x(1000, 'X');
+  testing_support::WriteFile("x.bin", x);
+  testing_support::WriteFile("bbs/files/X.BIN", std::string(4000, 'X'));
+  Go("N0BBS-1", "X.BIN", "x.bin");
+  ASSERT_TRUE(driver_.Escape(core::kDownloadJobWindow));
+  driver_.Tick();
+  EXPECT_TRUE(testing_support::ReadFile("x.bin") == x);
+
+  Go("N0GONE", "X.BIN", "x.bin");  // nobody answers: the one try fails
+  RunJob(1200);
+  EXPECT_EQ(JobState(), autodownload::state::kIdle);
+  EXPECT_TRUE(testing_support::ReadFile("x.bin") == x);
+  EXPECT_FALSE(std::filesystem::exists("x.old"));
+}
+
+// Quit after a job whose ten files were all missing: the index is past the
+// last file, which is no file, and nothing escapes the click.
+TEST_F(DownloadTest, QuitAfterACompletedTenFileJobIsNoFile) {
+  QuitAResumeHalfWay();
+  std::string names;
+  for (int i = 0; i < 10; ++i) names += "NONE" + std::to_string(i) + ".BIN\r\n";
+  Go("N0BBS-1", names, "");
+  RunJob(1200);
+  ASSERT_EQ(JobState(), autodownload::state::kIdle);
+  EXPECT_NO_THROW(driver_.Click(core::kDownloadJobWindow, "YappQuitCMD"));
+  EXPECT_FALSE(ui_.IsLoaded(core::kDownloadJobWindow));
+  EXPECT_EQ(std::filesystem::file_size("y.bin"), 1000u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(FbbDownloadTest, ResumeKeepsTheFirst512BytesAndJoinsTheRest) {
             std::string::npos);
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512)));
   EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
-  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), remote.substr(512)));
+  EXPECT_FALSE(std::filesystem::exists("resume.tmp"));
   EXPECT_EQ(view_.status(), " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
   EXPECT_EQ(figures_.Resuming, 0);
 }

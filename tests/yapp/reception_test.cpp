@@ -98,9 +98,9 @@ TEST_F(JoinTest, KeptPartThenReceivedBytesWithTheOldCopyBeside) {
   ASSERT_TRUE(yapp::JoinResumedFile(x_, "data.bin"));
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + received));
   EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
-  EXPECT_TRUE(SameBytes(ReadFile("resume.tmp"), received));
   EXPECT_EQ(x_.Resuming, 0);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "data.old", "resume.tmp"}));
+  // The received part is in the join now; only the old copy stays beside.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "data.old"}));
 }
 
 TEST_F(JoinTest, OldCopyNames) {
@@ -122,14 +122,14 @@ TEST_F(JoinTest, ANameWithADirectoryPartIsJoinedInItsDirectory) {
 }
 
 TEST_F(JoinTest, NamesAreFoundInAnyCase) {
-  const std::string local = Pattern(600, 1), received = Pattern(100, 2);
+  const std::string local = Pattern(600, 1), received = Pattern(400, 2);
   Resumed("DATA.BIN", local, received);
   fs::rename("resume.tmp", "RESUME.TMP");
   WriteFile("Data.Old", "an older copy");
   ASSERT_TRUE(yapp::JoinResumedFile(x_, "data.bin"));
   EXPECT_TRUE(SameBytes(ReadFile("DATA.BIN"), local.substr(0, 256) + received));
   EXPECT_TRUE(SameBytes(ReadFile("Data.Old"), local));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"DATA.BIN", "Data.Old", "RESUME.TMP"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DATA.BIN", "Data.Old"}));
 }
 
 TEST_F(JoinTest, AFullDiskLeavesTheLocalFileAsItWas) {
@@ -162,6 +162,28 @@ TEST_F(JoinTest, WithoutAReadableReceivedPartTheLocalFileStaysAsItWas) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "resume.tmp"}));
 }
 
+// A join that would be shorter than the file on disk (a transfer that failed
+// before much had come) is refused: a later resume can go on from further.
+TEST_F(JoinTest, AJoinShorterThanTheLocalFileIsRefused) {
+  struct Case {
+    std::size_t local, received;
+    bool joined;
+  };
+  for (const Case c : {Case{1000, 300, false}, Case{1000, 487, false}, Case{1000, 488, true},
+                       Case{200, 0, false}, Case{3000, 439, false}}) {
+    SCOPED_TRACE(testing::Message() << c.local << " + " << c.received);
+    const std::string local = Pattern(c.local, 1), received = Pattern(c.received, 2);
+    Resumed("data.bin", local, received);
+    fs::remove("data.old");
+    EXPECT_EQ(yapp::JoinResumedFile(x_, "data.bin"), c.joined);
+    const std::string kept = local.substr(0, static_cast<std::size_t>(yapp::ResumeOffsetFor(
+                                                 static_cast<std::int64_t>(c.local))));
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), c.joined ? kept + received : local));
+    EXPECT_EQ(fs::exists("resume.tmp"), !c.joined);
+    EXPECT_EQ(fs::exists("data.old"), c.joined);
+  }
+}
+
 TEST_F(JoinTest, AMissingLocalFileIsNotJoined) {
   WriteFile("resume.tmp", "abc");
   x_.ResumeAllowed = "Y";
@@ -174,7 +196,7 @@ TEST_F(JoinTest, AShellNameIsJustAName) {
   // Nothing is run: a name that means something to a command interpreter is
   // a file name like any other.
   const std::string name = "a b;touch pwned&.txt";
-  const std::string local = Pattern(700, 1), received = "tail";
+  const std::string local = Pattern(700, 1), received = Pattern(500, 2);
   Resumed(name, local, received);
   ASSERT_TRUE(yapp::JoinResumedFile(x_, name));
   EXPECT_TRUE(SameBytes(ReadFile(name), local.substr(0, 256) + received));
