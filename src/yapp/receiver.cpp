@@ -49,6 +49,8 @@ bool Receiver::Start(const ReceiveRequest& request) {
   x_ = core::TransferFigures{};
   x_.ResumeAllowed = request.YappVariant == kPlainYapp ? "N" : "Y";
   own_resume_ = false;
+  unconfirmed_ = 0;
+  failure_.clear();
   record_.Close();
   link_watch_ = {};
   running_ = true;
@@ -69,6 +71,7 @@ bool Receiver::TimedOut() const {
 bool Receiver::Fail(std::string_view message, bool beep) {
   if (beep) view_.Beep();
   Status(message);
+  failure_ = message;
   EnterState(kRxEnd);
   return false;
 }
@@ -236,6 +239,9 @@ bool Receiver::Step() {
       return StoreTheBlock();
 
     case Key(kRxCloseRecordFile):
+      // Until EF comes, the last block may hold what the TNC said about a
+      // lost link rather than the file's last bytes.
+      unconfirmed_ = x_.ExpectedBytes > 0 ? x_.BlockLength : 0;
       if (!record_.Close()) return Fail(kMsgWriteFailed, true);
       state_time_ = Now();
       ef_seen_at_ = -1;
@@ -261,6 +267,7 @@ bool Receiver::Step() {
       return true;
 
     case Key(kRxTakeEndOfFile):
+      unconfirmed_ = 0;
       x_.SenderCancelled = TakeEndOfFile(rx_, f_) ? 1 : 0;
       Status(" Received EOF [EF] / Ricevuto il codice di Fine File [EF]");
       EnterState(kRxSendEndOfFileAck);
@@ -379,14 +386,20 @@ void Receiver::ShowEndTime() {
 
 void Receiver::RebuildFile() {
   record_.Close();
+  if (!failure_.empty()) DropUnconfirmedTail(x_.RecordFile, unconfirmed_);
+  unconfirmed_ = 0;
   const bool ours = own_resume_;
   own_resume_ = false;
   if (ours && NeedsRebuild(x_)) {
     Status(" File rebuilding");
-    if (JoinResumedFile(x_, request_.LocalName))
-      Status(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
+    const bool joined = JoinResumedFile(x_, request_.LocalName);
+    // After a failure what arrived is joined (or the file kept), and the
+    // failure stays the last word.
+    if (!failure_.empty())
+      Status(failure_);
     else
-      Status(kMsgRebuildFailed);
+      Status(joined ? " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK"
+                    : kMsgRebuildFailed);
   }
   x_.Resuming = 0;
 }

@@ -9,6 +9,7 @@
 // come in through Link, core::Clock and TransferView.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/clock.h"
@@ -117,6 +118,10 @@ class Receiver {
   long timeout_ = 180;  // YappTimeout
   // This run asked for a resume, so "resume.tmp" is its own to join.
   bool own_resume_ = false;
+  // Bytes of the last block while no EF has confirmed the data.
+  std::int64_t unconfirmed_ = 0;
+  // The message of the failure that ended this run; empty while none did.
+  std::string failure_;
 };
 
 }  // namespace yapp

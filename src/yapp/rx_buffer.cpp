@@ -64,7 +64,22 @@ bool TakeSendInit(RxBuffer& rx, const core::YappFrames& f, bool plain) {
 }
 
 bool TakeHeaderStart(RxBuffer& rx, const core::YappFrames& f, bool plain) {
-  return rx.CutAfter(plain ? f.YappHD : f.YappHD + f.YappHD);
+  if (plain) return rx.CutAfter(f.YappHD);
+  const std::size_t si = rx.Find(f.YappSI);
+  if (si == 0) return false;
+  // The first SOH after the SI, past any stray bytes and any SI repeated
+  // meanwhile (whose second byte is a 1 too).
+  const std::string_view v = rx.view();
+  for (std::size_t from = si - 1 + f.YappSI.size();;) {
+    const auto at = v.find(f.YappHD, from);
+    if (at == std::string_view::npos) return false;
+    if (at > 0 && v.substr(at - 1, f.YappSI.size()) == f.YappSI) {
+      from = at + 1;
+      continue;
+    }
+    rx.CutFront(at + f.YappHD.size());
+    return true;
+  }
 }
 
 bool HeaderFieldsArrived(const RxBuffer& rx) {

@@ -46,8 +46,9 @@ class RxBuffer {
 // SI anywhere. Plain YAPP cuts the buffer after it; FBB mode leaves it there,
 // since its second byte leads the search for the header.
 bool TakeSendInit(RxBuffer& rx, const core::YappFrames& f, bool plain);
-// The header's start: plain YAPP the first byte 1, FBB mode the pair 1 1 (the
-// SI's second byte and SOH); the buffer is cut after it.
+// The header's start: plain YAPP the first byte 1, FBB mode the first SOH
+// after the SI, whatever stray bytes (a CR LF) lie between; the buffer is cut
+// after it.
 bool TakeHeaderStart(RxBuffer& rx, const core::YappFrames& f, bool plain);
 // After the length byte: the name and the size are both there (two bytes 0).
 bool HeaderFieldsArrived(const RxBuffer& rx);

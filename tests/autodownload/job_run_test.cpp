@@ -262,3 +262,27 @@ TEST_F(JobTest, ACancelAfterTheLastBlockStillCompletesTheFile) {
 
 }  // namespace
 }  // namespace job_test
+
+namespace job_test {
+namespace {
+
+// Stray bytes after each of the BBS's sends (a CR LF between SI and the
+// header among them): every file still comes, whole and resumed alike.
+TEST_F(JobTest, StrayBytesBetweenFramesStillFetchEveryFile) {
+  world_ = World("extra_bytes \\r\\n\n");
+  const std::string fresh = FileData(1300, 1);
+  const std::string partial = FileData(3000, 3);
+  PutBbsFile("FRESH.BIN", fresh);
+  PutBbsFile("PART.BIN", partial);
+  WriteFile("part.bin", partial.substr(0, 1000));
+  OpenForm();
+  Go("N0BBS-1", "FRESH.BIN\r\nPART.BIN");
+  RunJob(600);
+  ASSERT_EQ(State(), autodownload::state::kIdle) << Message();
+  EXPECT_TRUE(Holds("FRESH.BIN", fresh));
+  EXPECT_TRUE(Holds("part.bin", partial));
+  EXPECT_EQ(Job().TryNumber, 1);
+}
+
+}  // namespace
+}  // namespace job_test

@@ -215,7 +215,10 @@ TEST_F(FbbDownloadTest, EachWaitOfTheDataPhaseTimesOut) {
     EXPECT_EQ(view_.status(), c.message) << c.stop_after;
     EXPECT_EQ(view_.beeps, c.beeps) << c.stop_after;
     EXPECT_NEAR(clock_.Now() - since, 30 + 4.5, 1.5) << "time-out and the way back to converse";
-    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data.substr(0, c.stop_after / 250 * 250)))
+    // A last block that no EF confirmed is taken off again.
+    const std::size_t unconfirmed = c.state == yapp::kRxWaitEndOfFile ? 250 : 0;
+    EXPECT_TRUE(
+        SameBytes(ReadFile("data.bin"), data.substr(0, c.stop_after / 250 * 250 - unconfirmed)))
         << c.stop_after;
     std::filesystem::remove("data.bin");
   }
@@ -235,6 +238,56 @@ TEST_F(FbbDownloadTest, ATimeOutOfAResumedFileStillJoinsWhatArrived) {
   EXPECT_TRUE(view_.Showed(" TimeOut on receiving data blocks / TimeOut sulla ricezione dei dati"));
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512, 500)));
   EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
+}
+
+// Stray bytes the station puts after each of its sends (a CR LF between SI
+// and the header, between blocks, after EF) are passed over.
+TEST_F(FbbDownloadTest, StrayBytesBetweenFramesArePassedOver) {
+  config_.stations.back().faults.extra_bytes = "\r\n";
+  tnc_.OpenTncPort();
+  Connect();
+  const std::string data = Pattern(3000);
+  OfferFile("DATA.BIN", data);
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+  Run();
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori");
+}
+
+// A resume whose BBS falls silent: what came is joined unless the join would
+// shorten the file; a last block that no EF confirmed is taken off first; and
+// the failure is the last word, never a rebuild that "worked".
+TEST_F(FbbDownloadTest, AFailedResumeNeverShortensTheFileAndKeepsTheError) {
+  struct Case {
+    const char* stop_after;       // bytes the BBS sends after the offset of 512
+    std::size_t joined;           // of them, in the file afterwards (0: file as it was)
+    std::string_view status;
+  };
+  const std::string_view no_block = " ERROR receiving data blocks / ERRORE sui dati ricevuti";
+  const Case cases[] = {
+      {"0", 0, no_block},
+      {"500", 500, no_block},
+      // All data, but no EF: the last block of 238 bytes is not trusted.
+      {"2488", 2250, " TimeOut on receiving EOF [EF] / TimeOut su Rx del codice di Fine File [EF]"},
+  };
+  settings_.YappTimeout = 30;
+  const std::string remote = Pattern(3000);
+  const std::string local = Pattern(1000, 7);
+  OfferFile("DATA.BIN", remote);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop_after);
+    config_.stations.back().options["fault_stop_after"] = c.stop_after;
+    tnc_.OpenTncPort();
+    Connect();
+    WriteFile("data.bin", local);
+    view_.messages.clear();
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    Run();
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"),
+                          c.joined ? local.substr(0, 512) + remote.substr(512, c.joined) : local));
+    EXPECT_EQ(view_.status(), c.status);
+    EXPECT_FALSE(view_.Showed(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK"));
+  }
 }
 
 struct BlockCase {
