@@ -100,6 +100,10 @@ std::string TncLink::ReadChar() {
   return c;
 }
 
+void TncLink::PutBack(std::string_view bytes) {
+  rx_.insert(rx_.begin(), bytes.begin(), bytes.end());
+}
+
 void TncLink::SendCommandFile(const std::string& name) {
   if (!channel_) return;
   bool failed = false;

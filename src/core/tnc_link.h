@@ -39,6 +39,9 @@ class TncLink {
   bool RxPending();
   // The oldest received byte as a one-character string; empty when none waits.
   std::string ReadChar();
+  // Puts bytes already read back in front of those waiting, for the next
+  // reader: what a transfer read past its end belongs to the terminal.
+  void PutBack(std::string_view bytes);
 
   // SKYDRIFT.<line 17> when line 13 is "INI"; SKYDRIFT.END when line 14 is
   // "END". Each item goes out as a line, 0.2 s apart, then 1 s more. A

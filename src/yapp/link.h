@@ -19,6 +19,9 @@ class Link {
   virtual bool RxPending() = 0;
   // The oldest received byte, or empty when none waits.
   virtual std::string ReadChar() = 0;
+  // Bytes read past the end of a transfer, handed on to whoever reads the
+  // link next (the terminal), before anything still waiting.
+  virtual void PutBack(std::string_view bytes) = 0;
   // Back from transparent to converse mode; clears TransparentOn.
   virtual void ReturnToConverse() = 0;
   virtual int& TransparentOn() = 0;
@@ -35,6 +38,7 @@ class TncLinkPort final : public Link {
   bool SendText(std::string_view bytes) override { return tnc_.SendText(bytes); }
   bool RxPending() override { return tnc_.RxPending(); }
   std::string ReadChar() override { return tnc_.ReadChar(); }
+  void PutBack(std::string_view bytes) override { tnc_.PutBack(bytes); }
   void ReturnToConverse() override { tnc_.ReturnToConverse(); }
   int& TransparentOn() override { return tnc_.TransparentOn; }
   bool is_open() const override { return tnc_.is_open(); }

@@ -17,6 +17,8 @@ constexpr int Key(double state) {
 
 // How long EF alone waits for a cancel that may follow it.
 constexpr double kCancelGrace = 0.25;
+// After our CN, a sender silent this long will not answer it.
+constexpr double kCancelQuiet = 10;
 
 constexpr std::string_view kMsgBadSize =
     " Invalid file size in the header / Dimensione del file non valida nella testata";
@@ -51,6 +53,9 @@ bool Receiver::Start(const ReceiveRequest& request) {
   own_resume_ = false;
   unconfirmed_ = 0;
   failure_.clear();
+  hand_back_ = false;
+  bbs_line_shown_ = false;
+  cancel_skip_ = 0;
   record_.Close();
   link_watch_ = {};
   running_ = true;
@@ -131,11 +136,20 @@ bool Receiver::Step() {
       }
       if (TakeSendInit(rx_, f_, false)) {
         EnterState(kRxSendReady);
-      } else if (HasPrompt(rx_)) {
-        // The BBS answered with its prompt: it has no such file.
-        core::PauseSeconds(clock_, 15.0);
-        rx_.CutAfter(">");
+        return true;
+      }
+      // The BBS's refusal is shown as soon as its line is in.
+      if (!bbs_line_shown_) {
+        if (const auto line = BbsErrorLine(rx_)) {
+          Status(*line);
+          bbs_line_shown_ = true;
+        }
+      }
+      if (HasPrompt(rx_)) {
+        // The BBS answered with its prompt: it has no such file. Its words
+        // and its prompt go on to the terminal.
         Status(" File to donwload NOT found / File da ricevere NON trovato");
+        hand_back_ = true;
         EnterState(kRxEnd);
         EndTransfer();
         return false;
@@ -191,7 +205,8 @@ bool Receiver::Step() {
       const auto size = ParseSizeText(size_text);
       if (!size) {
         link_.SendLine(CancelFrame(f_, kCancelBadSize));
-        return Fail(kMsgBadSize, true);
+        Fail(kMsgBadSize, true);
+        return AwaitCancelAnswer();
       }
       x_.FileSize = *size;
       x_.BlockCount = BlocksOf(x_.FileSize, 256);
@@ -310,6 +325,7 @@ bool Receiver::Step() {
       if (plain) {
         Status(" Transfer: NORMAL END / Trasferimento: FINE  senza errori");
         ShowEndTime();
+        hand_back_ = true;
         EndTransfer();
         return false;
       }
@@ -320,9 +336,26 @@ bool Receiver::Step() {
       if (HasPrompt(rx_)) {
         Status(" Transfer: NORMAL END / Tasferimento: FINE senza errori");
         ShowEndTime();
+        hand_back_ = true;  // the prompt is the terminal's
         EnterState(kRxEnd);
       }
       return true;
+
+    case Key(kRxAwaitCancelAnswer): {
+      const double now = clock_.Now();
+      if (rx_.size() != cancel_left_) cancel_heard_at_ = now;
+      if (SkipToCancelAnswer(rx_, f_, cancel_skip_)) {
+        hand_back_ = true;  // what follows CA is text again
+        EnterState(kRxEnd);
+        return true;
+      }
+      cancel_left_ = rx_.size();
+      if (now - cancel_heard_at_ > kCancelQuiet || now - cancel_since_ > timeout_) {
+        rx_.Clear();
+        EnterState(kRxEnd);
+      }
+      return true;
+    }
 
     case Key(kRxEnd):
       RebuildFile();
@@ -342,13 +375,11 @@ bool Receiver::AnswerTheHeader() {
     case HeaderAnswer::kAlreadyReceived:
       Status(" File already received / File GIA' ricevuto");
       core::NextSecondPause(clock_);
-      EnterState(kRxEnd);
-      return false;
+      return AwaitCancelAnswer();
     case HeaderAnswer::kLargerOnDisk:
       Status(" A more large File still on disk / Esiste un File PIU' ampio");
       core::NextSecondPause(clock_);
-      EnterState(kRxEnd);
-      return false;
+      return AwaitCancelAnswer();
     case HeaderAnswer::kResume:
       own_resume_ = true;
       core::NextSecondPause(clock_);
@@ -380,6 +411,14 @@ bool Receiver::StoreTheBlock() {
   return true;
 }
 
+bool Receiver::AwaitCancelAnswer() {
+  cancel_since_ = clock_.Now();
+  cancel_heard_at_ = cancel_since_;
+  cancel_left_ = rx_.size();
+  EnterState(kRxAwaitCancelAnswer);
+  return false;
+}
+
 void Receiver::ShowEndTime() {
   view_.D2TimeShow(kRowEndAt, core::TimeText(clock_.Now()));
 }
@@ -405,6 +444,11 @@ void Receiver::RebuildFile() {
 }
 
 void Receiver::EndTransfer() {
+  // Received binary never reaches the terminal; the BBS's text after a
+  // clean end does.
+  if (hand_back_) link_.PutBack(rx_.view());
+  rx_.Clear();
+  hand_back_ = false;
   view_.SetTimer(TransferTimer::kD2Timer, false);
   view_.SetTimer(TransferTimer::kD2YappRxTimer, false);
   if (link_.TransparentOn() == 1) link_.ReturnToConverse();

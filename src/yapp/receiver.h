@@ -51,6 +51,9 @@ inline constexpr double kRxWaitEndOfTransmission = 23;
 inline constexpr double kRxTakeEndOfTransmission = 24;
 inline constexpr double kRxSendEndOfTransmissionAck = 25;
 inline constexpr double kRxFinish = 26;
+// Our CN is out (a refusal, a quit, a local file that failed): what the
+// sender still had on its way is dropped until its answer CA.
+inline constexpr double kRxAwaitCancelAnswer = 90;
 inline constexpr double kRxEnd = 99;
 
 // YappVariant values.
@@ -98,6 +101,8 @@ class Receiver {
   // A time-out or other failure: the message, state 99 on the next tick.
   bool Fail(std::string_view message, bool beep);
   bool AnswerTheHeader();
+  // Enters kRxAwaitCancelAnswer once our CN is out; ends the tick.
+  bool AwaitCancelAnswer();
   bool StoreTheBlock();
   void ShowEndTime();
 
@@ -122,6 +127,16 @@ class Receiver {
   std::int64_t unconfirmed_ = 0;
   // The message of the failure that ended this run; empty while none did.
   std::string failure_;
+  // What is left in RxBuffer at the end is the BBS's text (its prompt, its
+  // refusal) and goes on to the terminal; otherwise it is dropped.
+  bool hand_back_ = false;
+  bool bbs_line_shown_ = false;
+  // The wait for CA: data bytes of a block begun, when it began, when the
+  // sender was last heard and what was left in RxBuffer then.
+  std::int64_t cancel_skip_ = 0;
+  double cancel_since_ = 0;
+  double cancel_heard_at_ = 0;
+  std::size_t cancel_left_ = 0;
 };
 
 }  // namespace yapp

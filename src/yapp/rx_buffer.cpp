@@ -8,6 +8,7 @@ namespace {
 
 constexpr char kCan = 24;
 constexpr char kCancelAck = 6;
+constexpr char kCancelAnswer = 5;  // CA is 6 5
 constexpr std::size_t kCancelTail = 7;  // CAN, 6 and five bytes of text
 
 // Compacting only once the consumed part is large keeps cuts cheap.
@@ -142,6 +143,47 @@ void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f) {
 
 bool HasPrompt(const RxBuffer& rx) {
   return rx.Contains(">");
+}
+
+std::optional<std::string> BbsErrorLine(const RxBuffer& rx) {
+  const std::string_view v = rx.view();
+  for (std::size_t at = 0; at < v.size();) {
+    const auto end = v.find('\r', at);
+    if (end == std::string_view::npos) break;
+    std::string_view line = v.substr(at, end - at);
+    if (line.starts_with('\n')) line.remove_prefix(1);
+    if (line.starts_with("***")) return std::string(line);
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+bool SkipToCancelAnswer(RxBuffer& rx, const core::YappFrames& f, std::int64_t& skip) {
+  for (;;) {
+    if (skip > 0) {
+      const auto n = std::min<std::int64_t>(skip, static_cast<std::int64_t>(rx.size()));
+      rx.CutFront(static_cast<std::size_t>(n));
+      skip -= n;
+      if (skip > 0) return false;
+    }
+    const std::string_view v = rx.view();
+    if (v.empty()) return false;
+    if (v[0] == kCancelAck) {
+      if (v.size() < 2) return false;
+      const bool answer = v[1] == kCancelAnswer;
+      rx.CutFront(answer ? 2 : 1);
+      if (answer) return true;
+      continue;
+    }
+    if (v.substr(0, f.YappDT.size()) == f.YappDT) {
+      if (v.size() < f.YappDT.size() + 1) return false;
+      const int length = static_cast<unsigned char>(v[f.YappDT.size()]);
+      rx.CutFront(f.YappDT.size() + 1);
+      skip = length == 0 ? 256 : length;
+      continue;
+    }
+    rx.CutFront(1);
+  }
 }
 
 }  // namespace yapp

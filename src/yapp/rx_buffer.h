@@ -82,5 +82,12 @@ bool TakeEndOfFile(RxBuffer& rx, const core::YappFrames& f);
 void CutEndOfTransmission(RxBuffer& rx, const core::YappFrames& f);
 // The BBS prompt has come (a ">").
 bool HasPrompt(const RxBuffer& rx);
+// The first whole line (up to its CR) that starts with "***", the BBS's word
+// that it will not do what was asked; nothing while there is none.
+std::optional<std::string> BbsErrorLine(const RxBuffer& rx);
+// After our CN: consumes what the sender still had on its way (whole data
+// blocks by their length, with `skip` bytes of a block begun before, and any
+// other byte) up to and including its answer CA (6 5); true once CA is cut.
+bool SkipToCancelAnswer(RxBuffer& rx, const core::YappFrames& f, std::int64_t& skip);
 
 }  // namespace yapp

@@ -82,6 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!local.empty()) std::ofstream("out.bin", std::ios::binary) << local;
   Check(receiver.Start({plain ? yapp::kPlainYapp : yapp::kFbbYapp, "YD X", "out.bin", 0}));
 
+  // The record file of the run, as the figures showed it while it ran.
+  struct {
+    std::string record_file;
+    std::int64_t resume_offset = 0;
+    void Note(const core::TransferFigures& f) {
+      if (f.RecordFile.empty()) return;
+      record_file = f.RecordFile;
+      resume_offset = f.ResumeOffset;
+    }
+  } seen;
   std::size_t fed = 0;
   while (in.remaining_bytes() > 0 && receiver.running()) {
     std::string bytes;
@@ -126,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clock.Advance(in.ConsumeIntegralInRange(0, 30));
         break;
       case 7:
-        if (in.ConsumeIntegralInRange(0, 20) == 0) receiver.Quit();
+        if (in.ConsumeIntegralInRange(0, 20) == 0) {
+          seen.Note(x);  // Quit leaves clean figures
+          receiver.Quit();
+        }
         break;
       default:
         bytes = in.ConsumeRandomLengthString(300);
@@ -138,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       clock.Advance(1.0 / 190);
       Check(receiver.rx_buffer().size() <= fed);
       states_seen.insert(receiver.RxState());
+      seen.Note(x);
     }
   }
   // Once the sender is silent, every state ends by a time-out at the latest,
@@ -145,15 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < 100 + 10 * fed && receiver.running(); ++i) {
     receiver.ReceiverTick();
     clock.Advance(1);
+    seen.Note(x);
   }
   Check(!receiver.running());
 
   if (!local.empty()) {
     Check(fs::exists("out.bin"));
     const std::string now = ReadAll("out.bin");
-    if (x.RecordFile.empty()) Check(now == local);  // refused or never answered
-    if (x.RecordFile == yapp::kResumeFile)
-      Check(now.compare(0, x.ResumeOffset, local, 0, x.ResumeOffset) == 0);
+    if (seen.record_file.empty()) Check(now == local);  // refused or never answered
+    if (seen.record_file == yapp::kResumeFile)
+      Check(now.compare(0, seen.resume_offset, local, 0, seen.resume_offset) == 0);
   }
   for (const auto& e : fs::directory_iterator("."))
     Check(!e.path().filename().string().starts_with(".skydrift-join"));

@@ -34,6 +34,7 @@ class Peer final : public yapp::Link {
     incoming.erase(0, 1);
     return c;
   }
+  void PutBack(std::string_view bytes) override { incoming.insert(0, bytes); }
   void ReturnToConverse() override { transparent = 0; }
   int& TransparentOn() override { return transparent; }
 

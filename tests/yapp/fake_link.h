@@ -34,6 +34,9 @@ class FakeLink final : public yapp::Link {
     incoming.pop_front();
     return c;
   }
+  void PutBack(std::string_view bytes) override {
+    incoming.insert(incoming.begin(), bytes.begin(), bytes.end());
+  }
   void ReturnToConverse() override {
     ++returns_to_converse;
     transparent = 0;

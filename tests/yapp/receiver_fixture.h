@@ -68,6 +68,7 @@ class TappedLink final : public yapp::Link {
   }
   bool RxPending() override { return port_.RxPending(); }
   std::string ReadChar() override { return port_.ReadChar(); }
+  void PutBack(std::string_view bytes) override { port_.PutBack(bytes); }
   void ReturnToConverse() override {
     sent += "<converse>";
     port_.ReturnToConverse();

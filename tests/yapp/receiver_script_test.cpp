@@ -84,6 +84,9 @@ TEST_F(ScriptedReceiverTest, AnUnreadableSizeEndsTheTransferAndWritesNothing) {
     StartPlain();
     link_.Queue(Bytes({1, 9}) + "NAME" + z + size + z);
     Tick(30);
+    EXPECT_EQ(receiver_.RxState(), yapp::kRxAwaitCancelAnswer) << size;
+    link_.Queue(Bytes({6, 5}));  // the sender's CA
+    Tick(30);
     EXPECT_FALSE(receiver_.running()) << size;
     EXPECT_EQ(view_.status(),
               " Invalid file size in the header / Dimensione del file non valida nella testata")

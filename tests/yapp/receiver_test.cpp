@@ -54,6 +54,9 @@ TEST_F(FbbDownloadTest, WholeFileWithTheFbbHeaderAndItsDateField) {
   EXPECT_FALSE(view_.timers[yapp::TransferTimer::kD2YappRxTimer]);
   EXPECT_TRUE(view_.timers[yapp::TransferTimer::kTermTimer]);
   EXPECT_FALSE(view_.hidden);
+  // The prompt that ended the transfer is there for the terminal to show.
+  seen_.clear();
+  EXPECT_TRUE(ReadUntil("N0BBS-1 BBS (H for help) >", 0)) << seen_;
 }
 
 TEST_F(FbbDownloadTest, ResumeKeepsTheFirst512BytesAndJoinsTheRest) {
@@ -110,24 +113,34 @@ TEST_F(FbbDownloadTest, ACompleteOrLargerLocalFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(view_.status(), c.message);
     EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local));
     EXPECT_FALSE(std::filesystem::exists("resume.tmp"));
-    // The BBS took the refusal and is ready again.
+    // The BBS took the refusal and is ready again; its answer CA was
+    // protocol, not text for the terminal.
     seen_.clear();
     EXPECT_TRUE(ReadUntil("(H for help) >", 10)) << seen_;
+    EXPECT_EQ(seen_.find(Bytes({6, 5})), std::string::npos) << seen_;
     tnc_.OpenTncPort();
     Connect();
   }
 }
 
-TEST_F(FbbDownloadTest, AMissingFileEndsFifteenSecondsAfterThePrompt) {
+// The BBS's refusal shows as soon as its line is in; its prompt ends the
+// transfer at once, and both go on to the terminal.
+TEST_F(FbbDownloadTest, AMissingFileShowsTheBbsLineAndEndsAtThePrompt) {
   ASSERT_TRUE(Start(yapp::kFbbYapp, "NOSUCH.TXT", "nosuch.txt"));
   const double t0 = clock_.Now();
   Run();
+  const std::string line = "*** Error : Filename NOSUCH.TXT does not exist.";
+  ASSERT_GE(view_.messages.size(), 2u);
+  EXPECT_EQ(view_.messages[view_.messages.size() - 2], line);
   EXPECT_EQ(view_.status(), " File to donwload NOT found / File da ricevere NON trovato");
-  EXPECT_GE(clock_.Now() - t0, 15);
-  EXPECT_LT(clock_.Now() - t0, 30);
+  // Transparent mode 2 s, the command 1 s, the way back to converse 4.5 s.
+  EXPECT_LT(clock_.Now() - t0, 10);
   EXPECT_EQ(link_.sent, "\x03trans\rYD NOSUCH.TXT\r" + kConverse);  // no RR
   EXPECT_FALSE(std::filesystem::exists("nosuch.txt"));
   EXPECT_EQ(receiver_.RxState(), yapp::kRxEnd);
+  seen_.clear();
+  ASSERT_TRUE(ReadUntil("(H for help) >", 1)) << seen_;
+  EXPECT_NE(seen_.find(line + "\r"), std::string::npos) << seen_;
 }
 
 TEST_F(FbbDownloadTest, ACancelAfterEndOfFileSkipsBothAcknowledgements) {

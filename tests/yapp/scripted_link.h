@@ -40,6 +40,7 @@ class ScriptedLink final : public yapp::Link {
     incoming.erase(0, 1);
     return c;
   }
+  void PutBack(std::string_view bytes) override { incoming.insert(0, bytes); }
   void ReturnToConverse() override {
     written += "<converse>";
     transparent = 0;
