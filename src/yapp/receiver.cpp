@@ -27,6 +27,10 @@ constexpr std::string_view kMsgOpenFailed =
     " ERROR opening the file for the data / ERRORE in apertura del file per i dati";
 constexpr std::string_view kMsgWriteFailed =
     " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti";
+constexpr std::string_view kMsgCancelling =
+    " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]";
+constexpr std::string_view kCancelQuit = "Cancelled by the user";
+constexpr std::string_view kCancelLocalFile = "Local file error";
 constexpr std::string_view kMsgRebuildFailed =
     " File rebuild FAILED, local file kept / Ricostruzione FILE FALLITA, file locale conservato";
 
@@ -56,6 +60,7 @@ bool Receiver::Start(const ReceiveRequest& request) {
   hand_back_ = false;
   bbs_line_shown_ = false;
   cancel_skip_ = 0;
+  quitting_ = false;
   record_.Close();
   link_watch_ = {};
   running_ = true;
@@ -92,6 +97,23 @@ void Receiver::ReceiverTick() {
     return;
   }
   if (Step()) rx_.Drain(link_);
+}
+
+bool Receiver::Cancel() {
+  if (!running_ || state_ < kRxSendReady || state_ > kRxWaitEndOfTransmission) return false;
+  // The data of a block already begun comes before any other frame.
+  const bool in_block = state_ == kRxWaitBlockData || state_ == kRxBlockArrived ||
+                        state_ == kRxStoreBlock;
+  const std::int64_t skip = in_block ? x_.BlockLength : 0;
+  record_.Close();
+  x_ = core::TransferFigures{};
+  own_resume_ = false;
+  quitting_ = true;
+  request_.StayOnEnd = 0;
+  Status(kMsgCancelling);
+  SendCancel(kCancelQuit);
+  cancel_skip_ = skip;
+  return true;
 }
 
 void Receiver::Quit() {
@@ -204,9 +226,8 @@ bool Receiver::Step() {
       const std::string size_text = HeaderSizeText(rx_);
       const auto size = ParseSizeText(size_text);
       if (!size) {
-        link_.SendLine(CancelFrame(f_, kCancelBadSize));
         Fail(kMsgBadSize, true);
-        return AwaitCancelAnswer();
+        return SendCancel(kCancelBadSize);
       }
       x_.FileSize = *size;
       x_.BlockCount = BlocksOf(x_.FileSize, 256);
@@ -221,7 +242,7 @@ bool Receiver::Step() {
 
     case Key(kRxOpenRecordFile):
       Status("Opening Disk File for Recording Incoming Data Blocks");
-      if (!record_.Open(x_.RecordFile)) return Fail(kMsgOpenFailed, true);
+      if (!record_.Open(x_.RecordFile)) return FailLocalFile(kMsgOpenFailed);
       BeginDataPhase(x_, Now());
       state_time_ = Now();
       Status("Decoding Incoming Data Blocks / Decodifica blocchi di dati in arrivo");
@@ -257,7 +278,7 @@ bool Receiver::Step() {
       // Until EF comes, the last block may hold what the TNC said about a
       // lost link rather than the file's last bytes.
       unconfirmed_ = x_.ExpectedBytes > 0 ? x_.BlockLength : 0;
-      if (!record_.Close()) return Fail(kMsgWriteFailed, true);
+      if (!record_.Close()) return FailLocalFile(kMsgWriteFailed);
       state_time_ = Now();
       ef_seen_at_ = -1;
       EnterState(kRxWaitEndOfFile);
@@ -358,7 +379,7 @@ bool Receiver::Step() {
     }
 
     case Key(kRxEnd):
-      RebuildFile();
+      if (!quitting_) RebuildFile();
       EndTransfer();
       return false;
   }
@@ -399,7 +420,7 @@ bool Receiver::StoreTheBlock() {
     view_.D2BytesShow(kRowSize, Digits(x_.FileSize) + "/" + Digits(x_.BlockCount));
     view_.D2BytesShow(kRowBlockLength, Digits(x_.BlockLength));
   }
-  if (!block.written) return Fail(kMsgWriteFailed, true);
+  if (!block.written) return FailLocalFile(kMsgWriteFailed);
   view_.D2BytesShow(kRowDone, Digits(x_.BytesDone) + "/" + Digits(x_.BlocksDone));
   view_.D2BytesShow(kRowToCome, Digits(x_.BytesLeft) + "/" + Digits(x_.BlockCount - x_.BlocksDone));
   view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
@@ -417,6 +438,17 @@ bool Receiver::AwaitCancelAnswer() {
   cancel_left_ = rx_.size();
   EnterState(kRxAwaitCancelAnswer);
   return false;
+}
+
+bool Receiver::SendCancel(std::string_view reason) {
+  link_.SendLine(CancelFrame(f_, reason));
+  cancel_skip_ = 0;
+  return AwaitCancelAnswer();
+}
+
+bool Receiver::FailLocalFile(std::string_view message) {
+  Fail(message, true);
+  return SendCancel(kCancelLocalFile);
 }
 
 void Receiver::ShowEndTime() {

@@ -79,6 +79,11 @@ class Receiver {
   // One tick: the step of the current state, then every byte waiting at the
   // link into RxBuffer.
   void ReceiverTick();
+  // The window's Quit while the sender is sending: CN goes out and the
+  // receiver runs on until its answer, dropping what is still on its way,
+  // then ends as Quit does and closes the window. False (nothing done) when
+  // there is no transfer to cancel, or a cancel is already waiting.
+  bool Cancel();
   // Abandons the transfer (the window's Quit): what was written so far stays
   // on disk, a resumed file is not joined.
   void Quit();
@@ -103,6 +108,10 @@ class Receiver {
   bool AnswerTheHeader();
   // Enters kRxAwaitCancelAnswer once our CN is out; ends the tick.
   bool AwaitCancelAnswer();
+  // Sends CN with `reason`, then awaits its answer.
+  bool SendCancel(std::string_view reason);
+  // A local file that failed: the message, CN to the sender, its answer.
+  bool FailLocalFile(std::string_view message);
   bool StoreTheBlock();
   void ShowEndTime();
 
@@ -137,6 +146,8 @@ class Receiver {
   double cancel_since_ = 0;
   double cancel_heard_at_ = 0;
   std::size_t cancel_left_ = 0;
+  // The cancel is the user's Quit: no join, and the window goes at the end.
+  bool quitting_ = false;
 };
 
 }  // namespace yapp

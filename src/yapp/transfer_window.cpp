@@ -242,6 +242,9 @@ void TransferWindow::StartSend(const std::string& kind) {
 }
 
 void TransferWindow::Quit() {
+  // A download the BBS is sending is cancelled first; the window goes once
+  // the BBS has answered (a second Quit stops waiting).
+  if (receiver_.Cancel()) return;
   if (app_.tnc.TransparentOn == 1) {
     D2MsgLAB("QUIT: Setting TNC in CONVERS Mode");
     app_.tnc.ReturnToConverse();

@@ -25,7 +25,7 @@ class DownloadTest : public TransferTest {
     while (app_.transfer.BytesDone < 3000 && clock_.Now() < end) driver_.Wait(0.1);
     ASSERT_GE(app_.transfer.BytesDone, 3000);
     ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
-    driver_.Tick();
+    ASSERT_TRUE(RunToEnd());
     ASSERT_GE(std::filesystem::file_size("resume.tmp"), 3000u);
   }
   // The job window, its entries and GO.
@@ -71,6 +71,34 @@ TEST_F(DownloadTest, YdThroughTheWindowWritesTheFileAndShowsItsFigures) {
   EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+}
+
+// Quit while the BBS is sending tells it with CN and waits for its CA, while
+// the rest of the file still on its way is dropped; then the window goes, the
+// terminal shows no binary and the BBS takes commands again.
+TEST_F(DownloadTest, QuitDuringADownloadCancelsItWithTheBbs) {
+  testing_support::WriteFile("bbs/files/BIG.BIN", BinaryData(200000));
+  Connect();
+  Open(false, kYdRow);
+  Names("BIG.BIN", "big.bin");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  driver_.Wait(8);
+  ASSERT_GT(app_.transfer.BytesDone, 0);
+  const std::size_t before = tap_->written.size();
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  EXPECT_EQ(tap_->written.substr(before), Bytes({24, 21}) + "Cancelled by the user\r");
+  EXPECT_TRUE(driver_.Visible(core::kTransferWindow));
+  EXPECT_EQ(Status(),
+            " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]");
+  ASSERT_TRUE(RunToEnd(300));
+  EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+  EXPECT_TRUE(TermTimerOn());
+  EXPECT_EQ(app_.tnc.TransparentOn, 0);
+  driver_.Wait(5);  // the terminal reads what came after
+  for (const std::string& line : app_.LineBuffer)
+    for (const char c : line) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << line;
+  app_.tnc.SendLine("DIR");
+  EXPECT_FALSE(ReadUntil("BIG.BIN", 20).empty());
 }
 
 // A resume the user left with Quit is that transfer's alone: Quit leaves clean

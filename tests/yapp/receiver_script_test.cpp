@@ -164,13 +164,25 @@ TEST_F(ScriptedReceiverTest, AStaleResumeOfAnAbandonedTransferIsNotJoined) {
   EXPECT_EQ(ReadFile("out.bin"), "keep me");
 }
 
+// A local file that cannot be opened or written is an error, never a normal
+// end; the sender is told with CN, and what it still sends until its answer
+// CA is dropped.
 TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
+  const std::string cancel = Bytes({24, 16}) + "Local file error\r";
   StartPlain("no/such/dir/out.bin");
   link_.Queue(Bytes({1, 7}) + "N" + z + "3" + z);
+  Tick(30);
+  EXPECT_EQ(view_.status(),
+            " ERROR opening the file for the data / ERRORE in apertura del file per i dati");
+  EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 2}) + cancel));
+  EXPECT_EQ(receiver_.RxState(), yapp::kRxAwaitCancelAnswer);
+  link_.Queue(Bytes({2, 3}) + "abc" + Bytes({3, 1, 6, 5}) + "ready\r");
   Tick(30);
   EXPECT_FALSE(receiver_.running());
   EXPECT_EQ(view_.status(),
             " ERROR opening the file for the data / ERRORE in apertura del file per i dati");
+  // Only the text after CA is left for the terminal.
+  EXPECT_EQ(std::string(link_.incoming.begin(), link_.incoming.end()), "ready\r");
 
   // A disk that fills up: files may not grow past 1000 bytes.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -179,16 +191,22 @@ TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
   rlimit small = old;
   small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  link_.incoming.clear();
+  link_.sent.clear();
   StartPlain();
   link_.Queue(Bytes({1, 10}) + "N" + z + "2000" + z);
   for (int i = 0; i < 8; ++i) link_.Queue(Bytes({2, 250}) + std::string(250, 'd'));
   link_.Queue(Bytes({3, 1, 4, 1}));
   Tick(200);
   setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(link_.sent.ends_with(cancel));
+  EXPECT_EQ(link_.sent.find(Bytes({6, 3})), std::string::npos);  // no AF
+  Tick(190 * 12);  // no CA: ten seconds of silence end the wait
   EXPECT_FALSE(receiver_.running());
   EXPECT_EQ(view_.status(),
             " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti");
   EXPECT_FALSE(view_.Showed(" Transfer: NORMAL END / Trasferimento: FINE  senza errori"));
+  EXPECT_TRUE(link_.incoming.empty());
 }
 
 TEST_F(ScriptedReceiverTest, ATransferAcrossMidnightTimesAndEndsAsAnyOther) {
