@@ -1,7 +1,9 @@
 // Download jobs against the simulated station with seeded random faults, in
 // virtual time: links that drop, a BBS that falls silent, a cancel after EF,
-// stray bytes between frames, garbled text while the job logs in, and a disk
-// that fills on our side (a file size limit while the first try runs). No
+// stray bytes between frames, garbled text while the job logs in, a disk
+// that fills on our side (a file size limit while the first try runs), and a
+// manual download (a resume, mostly) that the user quit half-way before the
+// job, leaving its resume.tmp and the shared transfer figures behind. No
 // fault changes the bytes inside a data block (the radio link's checksum
 // keeps that out, and plain YAPP could not see it).
 //
@@ -36,6 +38,8 @@
 #include "sim/world/sim_channel.h"
 #include "ui/application.h"
 #include "yapp/frames.h"
+#include "yapp/receiver.h"
+#include "yapp/transfer_view.h"
 
 namespace {
 
@@ -47,7 +51,7 @@ constexpr double kJobLimit = 6 * 3600;  // a job still running then counts as hu
 
 struct Totals {
   long jobs = 0, files = 0, fetched = 0, resumes = 0, tries = 0, faults = 0, lost = 0, corrupt = 0,
-       hung = 0, complete_jobs = 0;
+       hung = 0, complete_jobs = 0, manual_quits = 0;
   std::map<std::string, long> by_fault;
 };
 
@@ -96,6 +100,61 @@ struct FileCase {
 };
 
 bool g_trace = false;  // --trace: every change of state, for one seed's story
+
+class NullTransferView final : public yapp::TransferView {
+  void D2MsgLAB(std::string_view) override {}
+  void D2BytesShow(int, std::string_view) override {}
+  void D2BytesDes(int, std::string_view) override {}
+  void D2TimeShow(int, std::string_view) override {}
+  void D2WorkLa3(int) override {}
+  void DisableStartButtons() override {}
+  void SetTimer(yapp::TransferTimer, bool) override {}
+  void HideWindow() override {}
+  void Beep() override {}
+};
+
+// What the user does at the terminal before the job: connect to the BBS,
+// answer its challenge, "YD" `name` into `name` and Quit once half the part
+// to come has arrived, as the transfer window's Quit does (a cancel, and
+// Quit again should the BBS not answer it). True when it got that far.
+bool ManualDownloadQuitHalfWay(core::App& app, core::VirtualClock& clock, const std::string& name) {
+  const core::PasswordRecord record =
+      core::ParsePasswordRecord(core::ReadPasswordFile("N0BBS.PWD").value_or(
+          std::vector<std::string>{}));
+  app.tnc.SendLine("c N0BBS-1");
+  std::string line, seen;
+  for (const double end = clock.Now() + 120; clock.Now() < end && seen.find(">") == std::string::npos;) {
+    clock.Advance(kTick);
+    while (app.tnc.RxPending()) {
+      const std::string c = app.tnc.ReadChar();
+      if (c != "\r") {
+        if (c != "\n") line += c;
+        continue;
+      }
+      if (const auto reply = core::BuildPasswordReply(record, line, 1))
+        core::SendPasswordReply(app.tnc, *reply);
+      seen += line;
+      line.clear();
+    }
+    seen += line;
+  }
+  yapp::TncLinkPort link(app.tnc);
+  NullTransferView view;
+  yapp::Receiver receiver(link, clock, view, app.settings, app.yapp_frames, app.transfer);
+  if (!receiver.Start({yapp::kFbbYapp, "YD " + name, name, 0})) return false;
+  bool quit = false;
+  for (const double end = clock.Now() + 900; receiver.running() && clock.Now() < end;) {
+    receiver.ReceiverTick();
+    clock.Advance(kTick);
+    if (!quit && app.transfer.ExpectedBytes > 0 &&
+        app.transfer.BytesDone * 2 >= app.transfer.ExpectedBytes) {
+      quit = true;
+      if (!receiver.Cancel()) receiver.Quit();
+    }
+  }
+  if (receiver.running()) receiver.Quit();
+  return quit;
+}
 
 void RunJob(unsigned seed, Totals& t) {
   std::mt19937 rng(seed);
@@ -161,6 +220,20 @@ void RunJob(unsigned seed, Totals& t) {
   if (garble > 0) fault("garbled text");
   const long disk_fills_at = chance(0.15) ? between(0, 8000) : -1;
   if (disk_fills_at >= 0) fault("disk fills");
+  // The manual download's file is none of the job's; mostly a resume.
+  FileCase manual;
+  if (chance(0.5)) {
+    manual.name = "MANUAL.BIN";
+    manual.data.resize(static_cast<std::size_t>(between(3000, 12000)));
+    for (char& c : manual.data) c = static_cast<char>(rng());
+    if (chance(0.8)) {
+      manual.had_local = true;
+      manual.before = manual.data.substr(0, static_cast<std::size_t>(between(600, 2000)));
+      WriteAll(dir / manual.name, manual.before);
+    }
+    WriteAll(dir / "bbs" / "files" / manual.name, manual.data);
+    fault("manual transfer quit half-way");
+  }
 
   std::string hops;
   const long hop_count = between(0, 2);
@@ -201,6 +274,9 @@ void RunJob(unsigned seed, Totals& t) {
                  app.tnc.open_error().c_str());
     std::exit(2);
   }
+
+  if (!manual.name.empty() && ManualDownloadQuitHalfWay(app, clock, manual.name))
+    ++t.manual_quits;
 
   yapp::TncLinkPort link(app.tnc);
   autodownload::NullJobView view;
@@ -272,6 +348,11 @@ void RunJob(unsigned seed, Totals& t) {
     }
     if (f.on_bbs && f.before.size() <= f.data.size() && now != f.data) complete = false;
   }
+  if (manual.had_local && (!fs::exists(manual.name) || ReadAll(manual.name).size() < manual.before.size())) {
+    ++t.lost;
+    std::fprintf(stderr, "seed %u: the manual download's %s lost or shortened\n", seed,
+                 manual.name.c_str());
+  }
   if (complete) ++t.complete_jobs;
   if (!complete && g_trace)
     std::fprintf(stderr,
@@ -313,6 +394,7 @@ int main(int argc, char** argv) {
               t.jobs, t.files, t.fetched, t.resumes, t.tries);
   std::printf("faults injected %ld:", t.faults);
   for (const auto& [name, n] : t.by_fault) std::printf(" %s %ld,", name.c_str(), n);
+  std::printf("\nmanual downloads quit half-way before the job %ld", t.manual_quits);
   std::printf("\njobs with every file in place %ld\njobs still running after %g h %ld\n",
               t.complete_jobs, kJobLimit / 3600, t.hung);
   std::printf("files lost %ld\nfetched files that differ %ld\n", t.lost, t.corrupt);
