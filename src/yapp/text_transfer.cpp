@@ -250,9 +250,7 @@ void TextTransfer::Finished() {
   const double seconds = clock_.Now() - text_start_;
   if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
   if (!upload_) {
-    const auto error = core::ReplaceFile(request_.local, received_);
-    received_.clear();
-    if (error) {
+    if (const auto error = core::ReplaceFile(request_.local, received_)) {
       view_.Beep();
       view_.D2MsgLAB(std::string(kWriteError) + " (" + *error + ")");
       return End(true, true);
@@ -269,7 +267,6 @@ void TextTransfer::Refused() {
 void TextTransfer::DownloadRefused() {
   view_.Beep();
   view_.D2MsgLAB(BbsLine(received_));
-  received_.clear();
   End(true, true);  // the window stays, so that the BBS's words are read
 }
 
