@@ -1,0 +1,277 @@
+#include "tnc/tnc.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/control_chars.h"
+
+namespace tnc {
+namespace {
+
+constexpr char kCancelLine = 24;  // Ctrl-X
+constexpr char kPass = 22;        // Ctrl-V: the next byte is data, whatever it is
+constexpr std::size_t kMaxCommandLine = 256;
+// Transparent data short of PACLEN goes out once the terminal has been quiet
+// this long (a TNC2's PACTIME AFTER 2).
+constexpr double kPacTime = 0.2;
+constexpr double kGuardTime = 1.0;
+
+bool IsErase(char c) {
+  return c == 8 || c == 127;
+}
+
+ax25::Address CallOrNocall(const std::string& call) {
+  if (auto a = ax25::ParseAddress(call)) return *a;
+  return {"NOCALL", 0};
+}
+
+}  // namespace
+
+Tnc::Tnc(Parameters p)
+    : p_(std::move(p)), station_(CallOrNocall(p_.mycall), LinkSettings()), guard_(kGuardTime) {
+  station_.SetAcceptIncoming(p_.conok);
+  Prompt();
+}
+
+ax25::LinkSettings Tnc::LinkSettings() const {
+  ax25::LinkSettings s;
+  s.maxframe = p_.maxframe;
+  s.paclen = static_cast<int>(Paclen());
+  s.frack = p_.frack;
+  s.retry = p_.retry;
+  s.resptime = p_.resptime / 10.0;
+  s.check = p_.check * 10.0;
+  s.bit_rate = p_.hbaud;
+  s.txdelay = p_.txdelay / 100.0;
+  return s;
+}
+
+// After a change of the parameters: links made from now on use them.
+void Tnc::Apply() {
+  station_.SetMyCall(CallOrNocall(p_.mycall));
+  station_.SetSettings(LinkSettings());
+  station_.SetAcceptIncoming(p_.conok);
+}
+
+void Tnc::EnterMode(Mode next) {
+  if (mode_ == Mode::kTransparent) SendHeld();
+  mode_ = next;
+  line_.clear();
+  pass_next_ = false;
+  guard_.Reset();
+}
+
+void Tnc::ToCommandMode() {
+  EnterMode(Mode::kCommand);
+  Output("\r");
+  Prompt();
+}
+
+void Tnc::FromTerminal(std::string_view bytes, double now) {
+  Tick(now);
+  for (char c : bytes) {
+    switch (mode_) {
+      case Mode::kCommand:
+        guard_.Note(now);
+        CommandByte(c);
+        break;
+      case Mode::kConverse:
+        guard_.Note(now);
+        ConverseByte(c);
+        break;
+      case Mode::kTransparent:
+        held_since_ = now;
+        Hold(guard_.Feed(c, now));
+        break;
+    }
+  }
+  Collect();
+}
+
+void Tnc::FromRadio(std::string_view frame, double now) {
+  Tick(now);
+  station_.Receive(frame, now);
+  Collect();
+}
+
+void Tnc::Tick(double now) {
+  now_ = std::max(now_, now);
+  if (mode_ == Mode::kTransparent && guard_.DecisionTime() <= now_) {
+    std::string data;
+    if (guard_.Decide(data)) {
+      ToCommandMode();
+    } else {
+      Hold(data);
+    }
+  }
+  if (mode_ == Mode::kTransparent && !held_.empty() && held_since_ + kPacTime <= now_) SendHeld();
+  station_.Tick(now_);
+  Collect();
+}
+
+double Tnc::NextDeadline() const {
+  double next = station_.NextDeadline();
+  if (mode_ == Mode::kTransparent) {
+    next = std::min(next, guard_.DecisionTime());
+    if (!held_.empty()) next = std::min(next, held_since_ + kPacTime);
+  }
+  return next;
+}
+
+void Tnc::CommandByte(char c) {
+  if (c == '\r') {
+    Echo("\r");
+    Execute(std::exchange(line_, {}));
+  } else if (IsErase(c)) {
+    if (!line_.empty()) {
+      line_.pop_back();
+      Echo("\b \b");
+    }
+  } else if (c == kCancelLine) {
+    line_.clear();
+    Echo("\\\r");
+  } else if (c >= 32 && c < 127 && line_.size() < kMaxCommandLine) {
+    line_ += c;
+    Echo(std::string_view(&c, 1));
+  }
+  // LF, Ctrl-C and the bytes of a KISS exit mean nothing here.
+}
+
+void Tnc::ConverseByte(char c) {
+  if (pass_next_) {
+    pass_next_ = false;
+  } else if (c == kPass) {
+    pass_next_ = true;
+    return;
+  } else if (c == core::kCtrlC) {
+    ToCommandMode();
+    return;
+  } else if (c == '\r') {
+    line_ += c;
+    Echo("\r");
+    SendData(std::exchange(line_, {}));
+    return;
+  } else if (IsErase(c)) {
+    if (!line_.empty()) {
+      line_.pop_back();
+      Echo("\b \b");
+    }
+    return;
+  } else if (c == kCancelLine) {
+    line_.clear();
+    Echo("\\\r");
+    return;
+  }
+  if (!p_.eightbitconv) c = static_cast<char>(c & 0x7F);
+  line_ += c;
+  Echo(std::string_view(&c, 1));
+  if (line_.size() >= Paclen()) SendData(std::exchange(line_, {}));
+}
+
+void Tnc::Hold(std::string_view data) {
+  held_ += data;
+  const std::size_t paclen = Paclen();
+  std::size_t whole = held_.size() - held_.size() % paclen;
+  if (whole > 0) {
+    SendData(std::string_view(held_).substr(0, whole));
+    held_.erase(0, whole);
+  }
+}
+
+void Tnc::SendHeld() {
+  SendData(std::exchange(held_, {}));
+}
+
+void Tnc::SendData(std::string_view data) {
+  // With no link up the data would go nowhere: a TNC2 drops it too.
+  if (!data.empty() && link_ == LinkState::kUp) station_.Send(peer_, data, now_);
+}
+
+bool Tnc::CanTakeMore() const {
+  if (link_ != LinkState::kUp) return true;
+  const ax25::DataLink* link = station_.Find(peer_);
+  const std::size_t queued = (link ? link->BytesQueued() : 0) + held_.size();
+  return queued < 2 * static_cast<std::size_t>(std::clamp(p_.maxframe, 1, 7)) * Paclen();
+}
+
+void Tnc::Collect() {
+  for (const ax25::StationEvent& e : station_.TakeEvents()) OnEvent(e);
+}
+
+void Tnc::OnEvent(const ax25::StationEvent& e) {
+  using Kind = ax25::StationEvent::Kind;
+  const std::string call = e.peer.Text();
+  switch (e.kind) {
+    case Kind::kRefused:
+      Say("*** CONNECT request: " + call);
+      return;
+    case Kind::kConnected:
+      if (e.incoming) {
+        if (link_ != LinkState::kIdle) return;  // the station refuses a second link
+        Say("*** CONNECT request: " + call);
+        peer_ = e.peer;
+      } else if (!(e.peer == peer_) || link_ != LinkState::kConnecting) {
+        return;
+      }
+      link_ = LinkState::kUp;
+      Say("*** CONNECTED to " + call);
+      if (mode_ == Mode::kCommand) EnterMode(Mode::kConverse);
+      return;
+    case Kind::kData:
+      if (e.peer == peer_ && link_ != LinkState::kIdle) Output(e.data);
+      return;
+    case Kind::kDisconnected:
+      if (!(e.peer == peer_) || link_ == LinkState::kIdle) return;
+      switch (e.reason) {
+        case ax25::DisconnectReason::kBusy:
+          LinkEnded("*** " + call + " busy");
+          return;
+        case ax25::DisconnectReason::kRetryCount:
+          LinkEnded("*** retry count exceeded");
+          return;
+        case ax25::DisconnectReason::kNormal:
+          LinkEnded({});
+          return;
+      }
+  }
+}
+
+// NEWMODE changes the mode first, so the reports read as command-mode text.
+void Tnc::LinkEnded(const std::string& why) {
+  link_ = LinkState::kIdle;
+  held_.clear();
+  if (p_.newmode && mode_ != Mode::kCommand) EnterMode(Mode::kCommand);
+  if (!why.empty()) Say(why);
+  Say("*** DISCONNECTED");
+  if (mode_ == Mode::kCommand) Prompt();
+}
+
+void Tnc::Output(std::string_view bytes) {
+  if (!p_.autolf || mode_ == Mode::kTransparent) {
+    output_ += bytes;
+    return;
+  }
+  for (char c : bytes) {
+    output_ += c;
+    if (c == '\r') output_ += '\n';
+  }
+}
+
+void Tnc::Say(std::string_view line) {
+  Output(line);
+  Output("\r");
+}
+
+std::string Tnc::TakeOutput() {
+  return std::exchange(output_, {});
+}
+
+std::vector<std::string> Tnc::TakeFrames() {
+  return station_.TakeFrames();
+}
+
+bool Tnc::TakeChannelChange() {
+  return std::exchange(channel_changed_, false);
+}
+
+}  // namespace tnc

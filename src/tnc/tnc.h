@@ -1,0 +1,118 @@
+// The TNC inside the program: a TNC2's command language on top of the AX.25
+// station of src/ax25. Like the station it does no I/O and reads no clock:
+// bytes from the terminal and AX.25 frames from the radio go in with the time
+// now, and what the terminal is to read and the frames to put on the air come
+// out. Tick() runs at NextDeadline() at the latest.
+//
+// Modes as on a TNC2: command mode ("cmd:"), converse mode (typed lines go to
+// the connected station; Ctrl-C leads back) and transparent mode (bytes pass
+// unchanged both ways, cut into frames of PACLEN or sent after a short pause;
+// the guard-time escape leads back). One link at a time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ax25/station.h"
+#include "tnc/guard_escape.h"
+
+namespace tnc {
+
+struct Parameters {
+  std::string mycall = "NOCALL";
+  bool echo = true;
+  bool autolf = true;         // LF after every CR to the terminal, except in transparent mode
+  bool newmode = false;       // back to command mode when the link ends
+  bool eightbitconv = false;  // off: bit 7 of typed converse data is stripped
+  bool conok = true;          // incoming connects are accepted
+  bool monitor = false;       // kept and shown; frames of others are not shown
+  int maxframe = 4;           // 1..7
+  int paclen = 128;           // 0..255; 0 is 256
+  int frack = 3;              // seconds
+  int retry = 10;             // 0..15; 0 tries for ever
+  int resptime = 5;           // 100 ms units
+  int txdelay = 30;           // 10 ms units; also the KISS TXDELAY
+  int persist = 63;           // 0..255, the KISS P
+  int slottime = 10;          // 10 ms units, the KISS SLOTTIME
+  int hbaud = 1200;           // the radio's bit rate, for the airtime of frames
+  int check = 30;             // 10 s units: a silent link is polled after this
+};
+
+class Tnc {
+ public:
+  enum class Mode { kCommand, kConverse, kTransparent };
+
+  explicit Tnc(Parameters p = {});
+
+  void FromTerminal(std::string_view bytes, double now);
+  // One AX.25 frame as the KISS TNC delivered it.
+  void FromRadio(std::string_view frame, double now);
+  void Tick(double now);
+  double NextDeadline() const;
+
+  // What the terminal reads, in order.
+  std::string TakeOutput();
+  // AX.25 frames for the radio, in order.
+  std::vector<std::string> TakeFrames();
+  // True once after a change of TXDELAY, PERSIST or SLOTTIME (and at start),
+  // so the KISS TNC is told.
+  bool TakeChannelChange();
+
+  // False while the link holds two windows' worth of data not yet
+  // acknowledged: a sender that waits for true keeps the window full without
+  // heaping data up.
+  bool CanTakeMore() const;
+
+  Mode mode() const { return mode_; }
+  const Parameters& parameters() const { return p_; }
+
+ private:
+  enum class LinkState { kIdle, kConnecting, kUp, kClosing };
+
+  // tnc.cpp
+  void EnterMode(Mode next);
+  void ToCommandMode();
+  void CommandByte(char c);
+  void ConverseByte(char c);
+  void TransparentByte(char c);
+  void Hold(std::string_view data);
+  void SendHeld();
+  void SendData(std::string_view data);
+  void Collect();
+  void OnEvent(const ax25::StationEvent& e);
+  void LinkEnded(const std::string& why);
+  void Output(std::string_view bytes);
+  void Say(std::string_view line);
+  void Prompt() { Output("cmd:"); }
+  void Echo(std::string_view bytes) {
+    if (p_.echo) Output(bytes);
+  }
+  std::size_t Paclen() const { return p_.paclen > 0 ? static_cast<std::size_t>(p_.paclen) : 256; }
+  ax25::LinkSettings LinkSettings() const;
+  void Apply();
+
+  // tnc_commands.cpp
+  void Execute(const std::string& line);
+  void Connect(const std::vector<std::string>& args);
+  void Disconnect();
+  void ShowHeard();
+  void Setting(const std::string& name, const std::vector<std::string>& args);
+
+  Parameters p_;
+  ax25::Station station_;
+  Mode mode_ = Mode::kCommand;
+  LinkState link_ = LinkState::kIdle;
+  ax25::Address peer_;
+  double now_ = 0;
+  std::string line_;
+  bool pass_next_ = false;
+  GuardEscape guard_;
+  std::string held_;        // transparent data not yet handed to the link
+  double held_since_ = 0;   // the terminal's last byte of it
+  std::string output_;
+  bool channel_changed_ = true;
+};
+
+}  // namespace tnc

@@ -1,0 +1,288 @@
+// The TNC inside the program as the terminal sees it: its command language,
+// its reports and its modes, against a station of src/ax25 on the far end of
+// an ideal channel, in virtual time.
+#include "tnc/tnc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ax25/frame.h"
+#include "ax25/station.h"
+
+namespace {
+
+using tnc::Tnc;
+
+class TncTest : public ::testing::Test {
+ protected:
+  TncTest() : peer_(*ax25::ParseAddress("N0BBS")) {
+    tnc_.FromTerminal("MYCALL N0SKY\r", now_);
+    Settle();
+    out_.clear();
+  }
+
+  void Type(std::string_view bytes) {
+    tnc_.FromTerminal(bytes, now_);
+    Pump();
+  }
+  // Frames cross at once; time moves to the next deadline of either side,
+  // for at most `seconds`.
+  void Run(double seconds) {
+    const double end = now_ + seconds;
+    Pump();
+    for (;;) {
+      const double next = std::min(tnc_.NextDeadline(), peer_.NextDeadline());
+      if (next > end) break;
+      now_ = std::max(now_, next);
+      tnc_.Tick(now_);
+      peer_.Tick(now_);
+      Pump();
+    }
+    now_ = end;
+    tnc_.Tick(now_);
+    Pump();
+  }
+  void Settle() { Run(5); }
+  void Pump() {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (std::string& f : tnc_.TakeFrames()) {
+        sent_.push_back(f);
+        if (!deaf_) peer_.Receive(f, now_);
+        moved = true;
+      }
+      for (std::string& f : peer_.TakeFrames()) {
+        if (!deaf_) tnc_.FromRadio(f, now_);
+        moved = true;
+      }
+      for (ax25::StationEvent& e : peer_.TakeEvents())
+        if (e.kind == ax25::StationEvent::Kind::kData) at_peer_ += e.data;
+    }
+    out_ += tnc_.TakeOutput();
+  }
+  std::string Said() { return std::exchange(out_, {}); }
+  void ConnectToPeer() {
+    Type("c N0BBS\r");
+    Settle();
+    ASSERT_NE(Said().find("*** CONNECTED to N0BBS\r\n"), std::string::npos);
+  }
+
+  double now_ = 1000;
+  Tnc tnc_;
+  ax25::Station peer_;
+  bool deaf_ = false;
+  std::string out_;
+  std::string at_peer_;
+  std::vector<std::string> sent_;
+};
+
+TEST_F(TncTest, CommandsAnswerAsATnc2) {
+  struct Case {
+    const char* typed;
+    const char* answer;
+  } cases[] = {
+      {"xyzzy", "?EH\r\ncmd:"},
+      {"MAXFRAME", "MAXFRAME 4\r\ncmd:"},
+      {"maxf 7", "MAXFRAME was 4\r\ncmd:"},
+      {"MAXFRAME 8", "?range\r\ncmd:"},
+      {"PACLEN 256", "?range\r\ncmd:"},
+      {"pac x", "?bad\r\ncmd:"},
+      {"RESPTIME 12", "RESPTIME was 5\r\ncmd:"},
+      {"conok off", "CONOK was ON\r\ncmd:"},
+      {"MYCALL", "MYCALL N0SKY\r\ncmd:"},
+      {"MYCALL TOOLONGCALL", "?bad\r\ncmd:"},
+      {"c", "Link state is: DISCONNECTED\r\ncmd:"},
+      {"d", "Not while disconnected\r\ncmd:"},
+      {"c N0BBS v A,B,C,D,E,F,G,H,I", "?too many\r\ncmd:"},
+      {"c N0BBS via", "?bad\r\ncmd:"},
+      {"", "cmd:"},
+  };
+  for (const Case& c : cases) {
+    Type(std::string(c.typed) + "\r");
+    EXPECT_EQ(Said(), std::string(c.typed) + "\r\n" + c.answer) << c.typed;
+  }
+}
+
+TEST_F(TncTest, EchoAndLineEditing) {
+  Type("ECHO OFF\r");
+  Said();
+  Type("MYX\bCALL\r");
+  EXPECT_EQ(Said(), "MYCALL N0SKY\r\ncmd:");
+  Type("junk\x18" "ECHO ON\r");  // Ctrl-X forgets the line
+  EXPECT_EQ(Said(), "ECHO was OFF\r\ncmd:");
+}
+
+TEST_F(TncTest, ConnectConverseAndDisconnect) {
+  ConnectToPeer();
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kConverse);
+  Type("hello\r");
+  Settle();
+  EXPECT_EQ(at_peer_, "hello\r");
+  peer_.Send(*ax25::ParseAddress("N0BBS-0"), "", now_);
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "line one\rline two\r", now_);
+  Settle();
+  EXPECT_EQ(Said(), "hello\r\nline one\r\nline two\r\n");
+  Type("\x03");
+  EXPECT_EQ(Said(), "\r\ncmd:");
+  Type("c\r");
+  EXPECT_NE(Said().find("Link state is: CONNECTED to N0BBS"), std::string::npos);
+  Type("d\r");
+  Settle();
+  const std::string said = Said();
+  EXPECT_NE(said.find("*** DISCONNECTED\r\ncmd:"), std::string::npos) << said;
+  EXPECT_EQ(peer_.links(), 0u);
+}
+
+TEST_F(TncTest, ADigipeaterPathGoesIntoTheCall) {
+  Type("c N0BBS v RELAY,N0NOD-3\r");
+  ax25::Frame sabm;
+  ASSERT_FALSE(sent_.empty());
+  ASSERT_EQ(ax25::ParseFrame(sent_.front(), sabm), ax25::ParseResult::kOk);
+  EXPECT_EQ(sabm.type, ax25::FrameType::kSABM);
+  ASSERT_EQ(sabm.digis.size(), 2u);
+  EXPECT_EQ(sabm.digis[0].Text(), "RELAY");
+  EXPECT_EQ(sabm.digis[1].Text(), "N0NOD-3");
+  EXPECT_EQ(sabm.src.Text(), "N0SKY");
+}
+
+TEST_F(TncTest, FailedCallsSayWhy) {
+  peer_.SetAcceptIncoming(false);
+  Type("c N0BBS\r");
+  Settle();
+  EXPECT_NE(Said().find("*** N0BBS busy\r\n*** DISCONNECTED\r\ncmd:"), std::string::npos);
+
+  deaf_ = true;
+  Type("RETRY 2\r");
+  Type("c N0BBS\r");
+  Run(120);
+  EXPECT_NE(Said().find("*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:"),
+            std::string::npos);
+}
+
+TEST_F(TncTest, AStationThatGoesQuietEndsTheLink) {
+  Type("RETRY 3\r");
+  ConnectToPeer();
+  deaf_ = true;
+  Type("anyone there?\r");
+  Run(300);
+  EXPECT_NE(Said().find("*** retry count exceeded\r\n*** DISCONNECTED\r\n"), std::string::npos);
+}
+
+TEST_F(TncTest, NewmodeReturnsToCommandModeWhenTheLinkEnds) {
+  Type("NEWMODE ON\r");
+  ConnectToPeer();
+  peer_.Disconnect(*ax25::ParseAddress("N0SKY"), now_);
+  Settle();
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kCommand);
+  EXPECT_NE(Said().find("*** DISCONNECTED\r\ncmd:"), std::string::npos);
+}
+
+TEST_F(TncTest, IncomingConnectsFollowConok) {
+  peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
+  Settle();
+  EXPECT_NE(Said().find("*** CONNECT request: N0BBS\r\n*** CONNECTED to N0BBS\r\n"),
+            std::string::npos);
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kConverse);
+  Type("\x03" "d\r");
+  Settle();
+  Said();
+
+  Type("CONOK OFF\r");
+  peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
+  Settle();
+  const std::string said = Said();
+  EXPECT_NE(said.find("*** CONNECT request: N0BBS\r\n"), std::string::npos);
+  EXPECT_EQ(said.find("CONNECTED"), std::string::npos);
+  EXPECT_EQ(peer_.links(), 0u);
+}
+
+TEST_F(TncTest, TransparentModePassesEveryByteAndLeavesOnTheGuardEscape) {
+  ConnectToPeer();
+  Type("\x03" "TRANS\r");
+  Said();
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  Type(all);
+  Run(0.5);
+  // Ctrl-C after a pause, but only two of them: data.
+  Run(2);
+  Type("\x03");
+  Run(0.3);
+  Type("\x03");
+  Run(2);
+  Type("x");
+  Settle();
+  EXPECT_EQ(at_peer_, all + "\x03\x03x");
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kTransparent);
+
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "a\rb", now_);
+  Settle();
+  EXPECT_EQ(Said(), "a\rb");  // no line feeds in transparent mode
+
+  for (int i = 0; i < 3; ++i) {
+    Type("\x03");
+    Run(0.25);
+  }
+  Run(1.5);
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kCommand);
+  EXPECT_EQ(Said(), "\r\ncmd:");
+  Settle();
+  EXPECT_EQ(at_peer_, all + "\x03\x03x");
+}
+
+TEST_F(TncTest, TransparentDataFillsFramesOfPaclen) {
+  // A link keeps the PACLEN it was made with.
+  Type("PACLEN 0\r");
+  ConnectToPeer();
+  Type("\x03" "TRANS\r");
+  sent_.clear();
+  const std::string data(1000, 'y');
+  for (char c : data) Type(std::string(1, c));
+  Settle();
+  EXPECT_EQ(at_peer_, data);
+  std::vector<std::size_t> sizes;
+  for (const std::string& bytes : sent_) {
+    ax25::Frame f;
+    if (ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk && f.type == ax25::FrameType::kI)
+      sizes.push_back(f.info.size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{256, 256, 256, 232}));
+}
+
+TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
+  ConnectToPeer();
+  Type("\x03" "TRANS\r");
+  deaf_ = true;
+  int blocks = 0;
+  while (tnc_.CanTakeMore() && blocks < 100) {
+    Type(std::string(256, 'z'));
+    ++blocks;
+  }
+  // MAXFRAME 4 and PACLEN 128: two windows are 1024 bytes.
+  EXPECT_EQ(blocks, 4);
+  deaf_ = false;
+  Run(60);
+  EXPECT_TRUE(tnc_.CanTakeMore());
+  EXPECT_EQ(at_peer_.size(), 1024u);
+}
+
+TEST_F(TncTest, MheardListsTheStationsHeard) {
+  peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
+  Settle();
+  Type("\x03" "mh\r");
+  EXPECT_NE(Said().find("N0BBS"), std::string::npos);
+}
+
+TEST_F(TncTest, KissParametersAreAskedForAtStartAndAfterAChange) {
+  EXPECT_TRUE(tnc_.TakeChannelChange());
+  EXPECT_FALSE(tnc_.TakeChannelChange());
+  Type("MAXFRAME 2\r");
+  EXPECT_FALSE(tnc_.TakeChannelChange());
+  Type("PERSIST 255\r");
+  EXPECT_TRUE(tnc_.TakeChannelChange());
+  EXPECT_EQ(tnc_.parameters().persist, 255);
+}
+
+}  // namespace
