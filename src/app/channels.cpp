@@ -4,11 +4,13 @@
 #include "core/text.h"
 #include "core/tnc_link.h"
 #include "sim/world/sim_channel.h"
+#include "tnc/kiss_channel.h"
 
 core::ChannelFactory MakeChannelFactory(core::Clock& clock) {
   return [&clock](const core::PortSettings& port,
                   std::string& error) -> std::unique_ptr<core::ByteChannel> {
     if (core::EqualNoCase(port.device, "SIM:")) return sim::OpenSimChannel(clock, error);
+    if (tnc::IsKissDevice(port.device)) return tnc::OpenKissChannel(clock, port, error);
     return core::OpenSystemChannel(port, error);
   };
 }

@@ -1,4 +1,5 @@
 // The TNC channels the program can open: the simulated station for "SIM:",
+// the TNC inside the program over a KISS TNC for "KISS:...",
 // and the serial ports and TCP addresses of this machine for the rest.
 #pragma once
 

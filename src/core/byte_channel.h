@@ -20,6 +20,11 @@ class ByteChannel {
   // many (0 when none wait), or -1 when the channel has failed.
   virtual long Read(char* out, std::size_t max) = 0;
   virtual void Close() = 0;
+  // A channel that carries the connection itself (a TNC inside the program)
+  // can say when it holds enough: a sender then goes at the link's pace
+  // instead of pausing blindly, as it must for a TNC whose buffer it cannot see.
+  virtual bool Paced() const { return false; }
+  virtual bool CanTakeMore() { return true; }
 };
 
 struct PortSettings;

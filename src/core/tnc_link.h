@@ -43,6 +43,10 @@ class TncLink {
   // reader: what a transfer read past its end belongs to the terminal.
   void PutBack(std::string_view bytes);
 
+  // See ByteChannel::Paced() and CanTakeMore().
+  bool Paced() const { return channel_ && channel_->Paced(); }
+  bool CanTakeMore() { return !channel_ || channel_->CanTakeMore(); }
+
   // SKYDRIFT.<line 17> when line 13 is "INI"; SKYDRIFT.END when line 14 is
   // "END". Each item goes out as a line, 0.2 s apart, then 1 s more. A
   // missing file, or a closed port, sends nothing and waits not at all; a

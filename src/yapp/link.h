@@ -28,6 +28,9 @@ class Link {
   // False once the port has gone; a write that fails on an open port timed
   // out and may be tried again.
   virtual bool is_open() const { return true; }
+  // A link whose TNC is inside the program paces a sender itself.
+  virtual bool Paced() const { return false; }
+  virtual bool CanTakeMore() { return true; }
 };
 
 // The program's own TNC link.
@@ -42,6 +45,8 @@ class TncLinkPort final : public Link {
   void ReturnToConverse() override { tnc_.ReturnToConverse(); }
   int& TransparentOn() override { return tnc_.TransparentOn; }
   bool is_open() const override { return tnc_.is_open(); }
+  bool Paced() const override { return tnc_.Paced(); }
+  bool CanTakeMore() override { return tnc_.CanTakeMore(); }
 
  private:
   core::TncLink& tnc_;

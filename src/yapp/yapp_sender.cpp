@@ -224,6 +224,9 @@ void Sender::Tick() {
 void Sender::StepData() {
   // An XOFF that came during the pause after the last block holds this one.
   if (held_ && !AwaitXon()) return;
+  // A TNC inside the program says when its window wants more: the next block
+  // waits for that instead of a pause.
+  if (link_.Paced() && !link_.CanTakeMore()) return;
   std::string block;
   const std::int64_t left = tx_file_length_ - tx_position_;
   if (left > 0) {
@@ -260,7 +263,7 @@ bool Sender::SendBlock(const std::string& block) {
     // The byte before the XOFF was taken by the port: it is not sent again.
     if (held_ && !AwaitXon()) return false;
   }
-  core::PauseSeconds(clock_, 1.0);
+  if (!link_.Paced()) core::PauseSeconds(clock_, 1.0);
   return true;
 }
 
