@@ -14,7 +14,9 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/tcp_channel.h"
 #include "sim/kiss/kiss_world.h"
+#include "sim/tool/agw_front.h"
 #include "sim/tool/serve_port.h"
 #include "sim/tool/transcript.h"
 #include "sim/world/sim_channel.h"
@@ -22,7 +24,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT | --kiss-tcp PORT)
+constexpr const char* kUsage = R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT | --kiss-tcp PORT |
+                                   --agw HOST:PORT)
 Serves the simulated station (a TNC2-style TNC, nodes and an FBB-style BBS) in
 real time.
 
@@ -35,6 +38,9 @@ real time.
                       127.0.0.1:PORT instead, as a KISS TNC on a radio channel
                       does (the world's [kiss] section sets the channel)
   --loss CHANCE       with --kiss-tcp: the chance (0 to 1) that a frame is lost
+  --agw HOST:PORT     put the world's stations (nodes, the BBS) behind a software
+                      TNC's AGW port instead: their calls are registered there
+                      and connects to them over the air are answered
   --world FILE        the world file (default: skydrift.sim in the current
                       directory, found in any case, else the built-in world)
   --transcript FILE   log both directions with the time of day, one line per
@@ -62,6 +68,7 @@ struct Options {
   int tcp = 0;
   int kiss_tcp = 0;
   double loss = -1;
+  std::string agw;
   std::string world;
   std::string transcript;
   double duration = -1;
@@ -100,6 +107,7 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
     }
     if (arg == "--pty" && value(o.pty)) continue;
     if (arg == "--world" && value(o.world)) continue;
+    if (arg == "--agw" && value(o.agw)) continue;
     if (arg == "--transcript" && value(o.transcript)) continue;
     if (arg == "--tcp" && value(v)) {
       o.tcp = std::atoi(v.c_str());
@@ -129,8 +137,8 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
     exit_code = 0;
     return false;
   }
-  if ((o.pty.empty() ? 0 : 1) + (o.tcp ? 1 : 0) + (o.kiss_tcp ? 1 : 0) != 1) {
-    std::fprintf(stderr, "skydrift-sim: give one of --pty, --tcp and --kiss-tcp\n%s", kUsage);
+  if ((o.pty.empty() ? 0 : 1) + (o.tcp ? 1 : 0) + (o.kiss_tcp ? 1 : 0) + (o.agw.empty() ? 0 : 1) != 1) {
+    std::fprintf(stderr, "skydrift-sim: give one of --pty, --tcp, --kiss-tcp and --agw\n%s", kUsage);
     return false;
   }
   return true;
@@ -207,6 +215,39 @@ int Serve(ServedWorld& world, sim::ServePort& port, core::Clock& clock, sim::Tra
   return 0;
 }
 
+// The world behind an AGW port: no terminal, so nothing but the stations.
+int ServeAgw(sim::World& world, const std::string& address, core::Clock& clock, double stop_at) {
+  std::string error;
+  auto channel = core::TcpChannel::Open(address, 10000, error);
+  if (!channel) {
+    std::fprintf(stderr, "skydrift-sim: AGW port %s: %s\n", address.c_str(), error.c_str());
+    return 1;
+  }
+  sim::AgwFront front(world, std::move(channel));
+  if (!front.Start(error)) {
+    std::fprintf(stderr, "skydrift-sim: AGW port %s: %s\n", address.c_str(), error.c_str());
+    return 1;
+  }
+  std::string calls;
+  for (const std::string& c : front.calls()) calls += " " + c;
+  std::fprintf(stderr, "skydrift-sim: registered%s at the AGW port %s\n", calls.c_str(),
+               address.c_str());
+  while (!g_stop) {
+    const double now = clock.Now();
+    if (stop_at >= 0 && now >= stop_at) break;
+    world.CatchUp(now);
+    if (!front.Pump(now, error)) {
+      std::fprintf(stderr, "skydrift-sim: AGW port %s: %s\n", address.c_str(), error.c_str());
+      return 1;
+    }
+    // The socket is not polled: a short sleep bounds the delay of an answer.
+    int wait = MinWait(WaitMs(now, world.NextEvent()), 5);
+    if (stop_at >= 0) wait = MinWait(wait, WaitMs(now, stop_at));
+    clock.Sleep(wait / 1000.0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +298,10 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  if (!options.agw.empty()) {
+    const double stop_at = options.duration > 0 ? clock.Now() + options.duration : -1;
+    return ServeAgw(*world, options.agw, clock, stop_at);
+  }
   auto port = !options.pty.empty() ? sim::OpenPtyPort(options.pty, error)
                                    : sim::OpenTcpPort(options.kiss_tcp ? options.kiss_tcp : options.tcp,
                                                       error);

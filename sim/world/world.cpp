@@ -62,6 +62,19 @@ const World::Entry* World::Find(const std::string& call) const {
   return it == stations_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> World::AnsweringCalls() const {
+  std::vector<std::string> calls;
+  for (const auto& [call, entry] : stations_)
+    if (entry.config.answer == Answer::kYes) calls.push_back(call);
+  return calls;
+}
+
+std::unique_ptr<Station> World::MakeStation(const std::string& call) const {
+  const Entry* e = Find(call);
+  if (!e || e->config.answer != Answer::kYes) return nullptr;
+  return e->factory();
+}
+
 RadioLink& World::Call(const std::string& from, const std::string& to,
                        const std::vector<std::string>& digis, CallerPeer& caller,
                        double give_up_after) {

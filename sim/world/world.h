@@ -59,6 +59,11 @@ class World final : private Dialer {
     for (const auto& [call, entry] : stations_) visit(entry.config, entry.factory);
   }
   Tnc2& tnc() { return *tnc_; }
+  // For a front end that puts the stations on another network (AGW): the
+  // calls of the stations that answer, and a fresh station for a connection
+  // to one of them (null for any other call).
+  std::vector<std::string> AnsweringCalls() const;
+  std::unique_ptr<Station> MakeStation(const std::string& call) const;
   double byte_time() const { return line_.byte_time(); }
 
  private:

@@ -1,0 +1,59 @@
+// The program against another program's AX.25: through Direwolf A's KISS port,
+// over the air to Direwolf B, and through B's AGW port to the simulated BBS.
+// Run by direwolf_test.sh, which brings the rig up in the current directory
+// and names A's KISS port in SKYDRIFT_KISS. Time is the machine's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/clock.h"
+#include "support/kiss_session.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
+  const std::string kiss = Env("SKYDRIFT_KISS");
+  ASSERT_FALSE(kiss.empty()) << "SKYDRIFT_KISS names no KISS port (run direwolf_test.sh)";
+  const std::string data = testing_support::ReadFile("bbs/files/DATA.BIN");
+  ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
+  testing_support::WriteFile("SKYDRIFT.INI",
+                             "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
+                             "FRACK 2\r\nNEWMODE ON\r\n");
+  testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
+  testing_support::WriteSettings({{1, "KISS:" + kiss}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
+
+  core::SystemClock clock;
+  testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });
+  const double t0 = clock.Now();
+  auto mark = [&](const char* what) {
+    std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0);
+  };
+  ASSERT_TRUE(s.Start());
+  mark("started");
+  s.TypeLine("c N0BBS-1");
+  ASSERT_TRUE(s.WaitFor("*** CONNECTED to N0BBS-1", 30));
+  // The password responder answers the MD2 challenge; the prompt follows.
+  ASSERT_TRUE(s.WaitFor("BBS (H for help) >", 60));
+  ASSERT_EQ(s.app().LinkState, core::kLinkUp);
+  mark("logged in");
+
+  ASSERT_TRUE(s.Transfer(false, "DATA.BIN", "data.bin", 180));
+  EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
+  mark("downloaded");
+
+  ASSERT_TRUE(s.Transfer(true, "UP.BIN", "data.bin", 180));
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
+  mark("uploaded");
+
+  s.TypeLine("b");
+  EXPECT_TRUE(s.WaitFor("*** DISCONNECTED", 60));
+  mark("disconnected");
+}
+
+}  // namespace

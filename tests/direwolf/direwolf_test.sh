@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The program against Direwolf at 9600 baud: the rig of rig.sh, the simulated
+# BBS behind Direwolf B's AGW port, and the program's session through
+# Direwolf A's KISS port (direwolf_session.cpp). Without Direwolf it fails and
+# says so.
+# Usage: direwolf_test.sh SKYDRIFT_SIM DIREWOLF_SESSION [BAUD]
+set -uo pipefail
+sim=$(realpath "$1") session=$(realpath "$2") baud=${3:-9600}
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/rig.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/skydrift-direwolf-XXXXXX")
+sim_pid=
+finish() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rig_stop
+  [ -n "${SKYDRIFT_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do
+    [ -f "$log" ] || continue
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 25 "$log" >&2
+  done
+  exit 1
+}
+
+rig_start "$work" "$baud" || fail "the Direwolf rig did not come up"
+mkdir -p "$work/bbs/files" "$work/bbs/upload"
+head -c 6000 /dev/urandom >"$work/bbs/files/DATA.BIN"
+cat >"$work/skydrift.sim" <<'WORLD'
+[tnc]
+mycall N0SKY
+[bbs N0BBS-1]
+password LIGHTHOUSE7
+challenge md2
+challenge_text N0BBS-1 password
+files_dir bbs/files
+upload_dir bbs/upload
+WORLD
+(cd "$work" && exec "$sim" --agw "127.0.0.1:$RIG_AGW_PORT") >"$work/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 1 50); do
+  grep -q "registered" "$work/sim.log" && break
+  kill -0 "$sim_pid" 2>/dev/null || fail "skydrift-sim --agw ended"
+  sleep 0.1
+done
+grep -q "registered" "$work/sim.log" || fail "skydrift-sim did not register at the AGW port"
+
+# The whole session is bounded by the check's own waits; this bounds a hang.
+(cd "$work" && SKYDRIFT_KISS="127.0.0.1:$RIG_KISS_PORT" timeout 600 "$session") \
+  >"$work/session.log" 2>&1 || fail "the session over Direwolf failed"
+grep -E " at +[0-9.]+ s$|^\[  (PASSED|FAILED)" "$work/session.log"
+echo "PASS: connect, MD2 login, YD and YU identical, disconnect through Direwolf at $baud baud"
