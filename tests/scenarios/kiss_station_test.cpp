@@ -1,0 +1,123 @@
+// The program over KISS against the simulated station in virtual time: the
+// TNC inside the program on one end of a radio channel, the simulated BBS on
+// the other. A user's session (connect, the MD2 login answered by the
+// password responder, YD, YU, disconnect), with and without lost frames.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ax25/kiss.h"
+#include "core/clock.h"
+#include "sim/kiss/kiss_world.h"
+#include "sim/world/world_file.h"
+#include "support/kiss_session.h"
+#include "support/temp_dir.h"
+#include "tnc/kiss_channel.h"
+#include "tnc/tnc.h"
+
+namespace {
+
+std::string World(const std::string& kiss) {
+  return "[kiss]\n" + kiss +
+         "\n[bbs N0BBS-1]\npassword LIGHTHOUSE7\nchallenge md2\n"
+         "challenge_text N0BBS-1 password\nfiles_dir bbs/files\nupload_dir bbs/upload\n"
+         "[echo N0BUSY]\nanswer busy\n";
+}
+
+// Every byte value, in an order that is not a pattern.
+std::string Data(std::size_t size) {
+  std::string data;
+  unsigned x = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    x = x * 1103515245 + 12345;
+    data += static_cast<char>(x >> 16);
+  }
+  return data;
+}
+
+class KissStationTest : public ::testing::Test {
+ protected:
+  // `kiss`: the [kiss] section of the world.
+  void Begin(const std::string& kiss) {
+    std::filesystem::create_directories("bbs/files");
+    std::filesystem::create_directories("bbs/upload");
+    testing_support::WriteFile("SKYDRIFT.INI",
+                               "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
+                               "TXDELAY 10\r\nNEWMODE ON\r\n");
+    testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
+    testing_support::WriteSettings(
+        {{1, "KISS:127.0.0.1:8001"}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
+    sim::WorldConfig config;
+    std::string error;
+    ASSERT_TRUE(sim::ParseWorld(World(kiss), config, error)) << error;
+    session_ = std::make_unique<testing_support::KissSession>(
+        clock_, [this](double s) { clock_.Advance(s); },
+        [this, config](const core::PortSettings&, std::string& error)
+            -> std::unique_ptr<core::ByteChannel> {
+          auto world = sim::MakeKissChannel(clock_, config, error);
+          if (!world) return nullptr;
+          world_ = &world->world();
+          auto channel = std::make_unique<tnc::KissChannel>(clock_, std::move(world));
+          channel->Write({});
+          return channel;
+        });
+    ASSERT_TRUE(session_->Start());
+  }
+
+  void Login() {
+    session_->TypeLine("c N0BBS-1");
+    ASSERT_TRUE(session_->WaitFor("*** CONNECTED to N0BBS-1", 30));
+    ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 60));
+    ASSERT_EQ(session_->app().LinkState, core::kLinkUp);
+  }
+
+  testing_support::TempDir dir_;
+  core::VirtualClock clock_;
+  std::unique_ptr<testing_support::KissSession> session_;
+  sim::KissWorld* world_ = nullptr;
+};
+
+TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
+  Begin("bit_rate 9600");
+  const std::string data = Data(20000);
+  testing_support::WriteFile("bbs/files/DATA.BIN", data);
+  // The start-up file went to the TNC inside, and the KISS TNC got its
+  // parameters from the TNC settings.
+  ASSERT_NE(world_, nullptr);
+  EXPECT_EQ(world_->parameters().at(static_cast<int>(ax25::KissCommand::kTxDelay)), 10);
+  EXPECT_EQ(world_->parameters().at(static_cast<int>(ax25::KissCommand::kPersistence)), 63);
+  EXPECT_EQ(world_->parameters().at(static_cast<int>(ax25::KissCommand::kSlotTime)), 10);
+  Login();
+
+  ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 600));
+  EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
+  ASSERT_TRUE(session_->Transfer(true, "UP.BIN", "data.bin", 600));
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
+
+  session_->TypeLine("b");
+  EXPECT_TRUE(session_->WaitFor("*** DISCONNECTED", 60));
+  EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+}
+
+TEST_F(KissStationTest, LostAndCorruptFramesCostTimeNotData) {
+  Begin("bit_rate 9600\nloss 0.05\ncorrupt 0.02\nseed 7");
+  const std::string data = Data(20000);
+  testing_support::WriteFile("bbs/files/DATA.BIN", data);
+  Login();
+  ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 900));
+  EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
+  ASSERT_TRUE(session_->Transfer(true, "UP.BIN", "data.bin", 900));
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
+}
+
+TEST_F(KissStationTest, ABusyStationAndOneThatIsNotThere) {
+  Begin("bit_rate 9600");
+  session_->TypeLine("c N0BUSY");
+  EXPECT_TRUE(session_->WaitFor("*** N0BUSY busy", 30));
+  session_->TypeLine("RETRY 2");
+  session_->TypeLine("c N0GONE");
+  EXPECT_TRUE(session_->WaitFor("*** retry count exceeded", 120));
+  EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+}
+
+}  // namespace
