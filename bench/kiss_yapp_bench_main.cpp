@@ -4,9 +4,9 @@
 // that asks for the data to the AF that acknowledges its end, as the program
 // writes or reads them) is set against what the channel can carry with
 // AX.25's framing at MAXFRAME 7 and PACLEN 256; the whole transfer, from GO
-// to its end with the pauses of the way back to converse mode, is shown too. Fails when a lossless transfer makes less than
-// 90 % of that, or a lossy one takes more than twice its lossless time, or a
-// file does not arrive identical.
+// to its end with the pauses of the way back to converse mode, is shown too. Fails when a lossless
+// transfer makes less than 90 % of that, or a lossy one takes more than twice its lossless time, or
+// a file does not arrive identical.
 //
 // Usage: skydrift_kiss_bench   (gtest options work; the table goes to stdout)
 #include <gtest/gtest.h>
@@ -87,7 +87,9 @@ class Stopwatch final : public core::ByteChannel {
   void Reset() { seen_.clear(); }
 
  private:
-  void Note(bool written, const std::string& frame) { seen_.emplace(std::make_pair(written, frame), clock_.Now()); }
+  void Note(bool written, const std::string& frame) {
+    seen_.emplace(std::make_pair(written, frame), clock_.Now());
+  }
   core::Clock& clock_;
   std::unique_ptr<core::ByteChannel> inner_;
   std::string read_;
@@ -105,9 +107,9 @@ Timing TimeTransfer(double bit_rate, double loss, bool upload) {
   std::filesystem::create_directories("bbs/upload");
   const std::string data = Data(kFileBytes);
   testing_support::WriteFile(upload ? "up.bin" : "bbs/files/DATA.BIN", data);
-  testing_support::WriteFile("SKYDRIFT.INI",
-                             "MYCALL N0SKY\r\nHBAUD " + std::to_string(int(bit_rate)) +
-                                 "\r\nMAXFRAME 7\r\nPACLEN 0\r\nTXDELAY 10\r\n");
+  testing_support::WriteFile("SKYDRIFT.INI", "MYCALL N0SKY\r\nHBAUD " +
+                                                 std::to_string(int(bit_rate)) +
+                                                 "\r\nMAXFRAME 7\r\nPACLEN 0\r\nTXDELAY 10\r\n");
   testing_support::WriteSettings({{1, "KISS:127.0.0.1:8001"}, {13, "INI"}, {17, "INI"}});
   char kiss[200];
   std::snprintf(kiss, sizeof kiss,
@@ -162,8 +164,8 @@ Timing TimeTransfer(double bit_rate, double loss, bool upload) {
 }
 
 TEST(KissYapp, RatesAgainstTheChannel) {
-  std::printf("%-9s %6s %5s %9s %10s %10s %7s %9s %9s\n", "transfer", "bit/s", "loss",
-              "data s", "bytes/s", "ideal B/s", "share", "vs clean", "whole s");
+  std::printf("%-9s %6s %5s %9s %10s %10s %7s %9s %9s\n", "transfer", "bit/s", "loss", "data s",
+              "bytes/s", "ideal B/s", "share", "vs clean", "whole s");
   for (const double bit_rate : {1200.0, 9600.0}) {
     for (const bool upload : {false, true}) {
       double clean = -1;

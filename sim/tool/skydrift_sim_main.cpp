@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT | --kiss-tcp PORT |
+constexpr const char* kUsage =
+    R"(Usage: skydrift-sim [OPTION]... (--pty PATH | --tcp PORT | --kiss-tcp PORT |
                                    --agw HOST:PORT)
 Serves the simulated station (a TNC2-style TNC, nodes and an FBB-style BBS) in
 real time.
@@ -137,8 +138,10 @@ bool ParseOptions(int argc, char** argv, Options& o, int& exit_code) {
     exit_code = 0;
     return false;
   }
-  if ((o.pty.empty() ? 0 : 1) + (o.tcp ? 1 : 0) + (o.kiss_tcp ? 1 : 0) + (o.agw.empty() ? 0 : 1) != 1) {
-    std::fprintf(stderr, "skydrift-sim: give one of --pty, --tcp, --kiss-tcp and --agw\n%s", kUsage);
+  if ((o.pty.empty() ? 0 : 1) + (o.tcp ? 1 : 0) + (o.kiss_tcp ? 1 : 0) + (o.agw.empty() ? 0 : 1) !=
+      1) {
+    std::fprintf(stderr, "skydrift-sim: give one of --pty, --tcp, --kiss-tcp and --agw\n%s",
+                 kUsage);
     return false;
   }
   return true;
@@ -302,9 +305,9 @@ int main(int argc, char** argv) {
     const double stop_at = options.duration > 0 ? clock.Now() + options.duration : -1;
     return ServeAgw(*world, options.agw, clock, stop_at);
   }
-  auto port = !options.pty.empty() ? sim::OpenPtyPort(options.pty, error)
-                                   : sim::OpenTcpPort(options.kiss_tcp ? options.kiss_tcp : options.tcp,
-                                                      error);
+  auto port = !options.pty.empty()
+                  ? sim::OpenPtyPort(options.pty, error)
+                  : sim::OpenTcpPort(options.kiss_tcp ? options.kiss_tcp : options.tcp, error);
   if (!port) {
     std::fprintf(stderr, "skydrift-sim: %s\n", error.c_str());
     return 1;

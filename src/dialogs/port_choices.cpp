@@ -36,6 +36,12 @@ bool IsPortValue(std::string_view value) {
   for (const char* name : {"COM1:", "COM2:", "SIM:"})
     if (core::EqualNoCase(value, name)) return true;
   if (value.find_first_of(" \t") != std::string_view::npos) return false;
+  // A KISS TNC is reached over TCP or on a serial device: KISS:host:port, KISS:/dev/...
+  constexpr std::string_view kKiss = "KISS:";
+  if (value.size() >= kKiss.size() && core::EqualNoCase(value.substr(0, kKiss.size()), kKiss)) {
+    const std::string_view rest = value.substr(kKiss.size());
+    return core::IsTcpAddress(rest) || rest.starts_with('/');
+  }
   return core::IsTcpAddress(value) || value.find('/') != std::string_view::npos;
 }
 

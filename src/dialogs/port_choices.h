@@ -24,7 +24,8 @@ struct PortChoice {
 // them), the simulated station, then the serial devices present.
 std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices, bool italian);
 
-// A value the port opening can use: COM1:, COM2:, SIM:, host:port or a path.
+// A value the port opening can use: COM1:, COM2:, SIM:, host:port or a path,
+// and the last two after KISS: for a KISS TNC.
 bool IsPortValue(std::string_view value);
 
 }  // namespace dialogs

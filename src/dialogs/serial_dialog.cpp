@@ -66,7 +66,7 @@ constexpr Caption kCaptions[] = {
     {"ParityLabel", "Parity", "Parità"},
     {"DataLabel", "Data Bits", "Bits Dati"},
     {"PortTextLabel",
-     "or type a device path or host:port:", "o scrivi un percorso di device o host:porta:"},
+     "or type a device, host:port or KISS:...:", "o scrivi device, host:porta o KISS:...:"},
     {"AbortCMD", "Abort", "Esce"},
     {"DefaultCMD", "Default", "Default"},
     {"SaveCMD", "Save", "Salva"},
@@ -126,7 +126,7 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   Add<ui::ListBox>("DataList", {55, 3, 9, 2});
   Add<ui::ListBox>("RTSList", {66, 3, 10, 2});
 
-  AddLabel("PortTextLabel", {2, 10, 44, 1}, "or type a device path or host:port:");
+  AddLabel("PortTextLabel", {2, 10, 44, 1}, "or type a device, host:port or KISS:...:");
   Add<ui::TextBox>("PortText", {2, 11, 74, 1}).on_change = [this] { PortTyped(); };
   AddLabel("RTXBufLabel", {2, 12, 20, 1}, "RX    Buffers    TX");
   Add<ui::TextBox>("RxBufText", {2, 13, 8, 1});
@@ -243,10 +243,11 @@ void SerialDialog::Save() {
   // A refused value stores nothing: the dialog stays open and names it.
   const std::string port = Trim(get<ui::TextBox>("PortText").text());
   if (!port.empty() && !IsPortValue(port)) {
-    Refuse("PortText", Tr("Not saved: port " + Quoted(port) + " is not a device path or host:port.",
+    Refuse("PortText", Tr("Not saved: port " + Quoted(port) +
+                              " is not a device path or host:port, with or without KISS:.",
                           "Non salvato: porta " + Quoted(port) +
                               " non \u00e8 un percorso di device n\u00e9 "
-                              "host:porta."));
+                              "host:porta, con o senza KISS:."));
     return;
   }
   for (const NumberField& f : kFields) {

@@ -14,7 +14,8 @@ constexpr std::string_view kPrefix = "KISS:";
 }  // namespace
 
 bool IsKissDevice(std::string_view device) {
-  return device.size() >= kPrefix.size() && core::EqualNoCase(device.substr(0, kPrefix.size()), kPrefix);
+  return device.size() >= kPrefix.size() &&
+         core::EqualNoCase(device.substr(0, kPrefix.size()), kPrefix);
 }
 
 std::unique_ptr<core::ByteChannel> OpenKissChannel(core::Clock& clock,
@@ -47,8 +48,10 @@ bool KissChannel::Flush() {
   if (tnc_.TakeChannelChange()) {
     const Parameters& p = tnc_.parameters();
     bytes += ax25::KissParameter(ax25::KissCommand::kTxDelay, static_cast<std::uint8_t>(p.txdelay));
-    bytes += ax25::KissParameter(ax25::KissCommand::kPersistence, static_cast<std::uint8_t>(p.persist));
-    bytes += ax25::KissParameter(ax25::KissCommand::kSlotTime, static_cast<std::uint8_t>(p.slottime));
+    bytes +=
+        ax25::KissParameter(ax25::KissCommand::kPersistence, static_cast<std::uint8_t>(p.persist));
+    bytes +=
+        ax25::KissParameter(ax25::KissCommand::kSlotTime, static_cast<std::uint8_t>(p.slottime));
   }
   for (const std::string& frame : tnc_.TakeFrames()) bytes += ax25::KissData(frame);
   output_ += tnc_.TakeOutput();

@@ -109,8 +109,8 @@ class Tnc {
   std::string line_;
   bool pass_next_ = false;
   GuardEscape guard_;
-  std::string held_;        // transparent data not yet handed to the link
-  double held_since_ = 0;   // the terminal's last byte of it
+  std::string held_;       // transparent data not yet handed to the link
+  double held_since_ = 0;  // the terminal's last byte of it
   std::string output_;
   bool channel_changed_ = true;
 };

@@ -19,17 +19,28 @@ struct Word {
 
 // The first entry the typed word abbreviates wins, so C is CONNECT.
 constexpr Word kWords[] = {
-    {"8BITCONV", 1, Cmd::kSetting},  {"AUTOLF", 2, Cmd::kSetting},
-    {"CONNECT", 1, Cmd::kConnect},   {"CHECK", 2, Cmd::kSetting},
-    {"CONOK", 4, Cmd::kSetting},     {"CONVERSE", 4, Cmd::kConverse},
-    {"DISCONNECT", 1, Cmd::kDisconnect}, {"ECHO", 1, Cmd::kSetting},
-    {"FRACK", 1, Cmd::kSetting},     {"HBAUD", 1, Cmd::kSetting},
-    {"K", 1, Cmd::kConverse},        {"MAXFRAME", 2, Cmd::kSetting},
-    {"MHEARD", 2, Cmd::kMheard},     {"MONITOR", 1, Cmd::kSetting},
-    {"MYCALL", 2, Cmd::kMycall},     {"NEWMODE", 2, Cmd::kSetting},
-    {"PACLEN", 1, Cmd::kSetting},    {"PERSIST", 2, Cmd::kSetting},
-    {"RESPTIME", 3, Cmd::kSetting},  {"RETRY", 2, Cmd::kSetting},
-    {"SLOTTIME", 2, Cmd::kSetting},  {"TRANS", 1, Cmd::kTrans},
+    {"8BITCONV", 1, Cmd::kSetting},
+    {"AUTOLF", 2, Cmd::kSetting},
+    {"CONNECT", 1, Cmd::kConnect},
+    {"CHECK", 2, Cmd::kSetting},
+    {"CONOK", 4, Cmd::kSetting},
+    {"CONVERSE", 4, Cmd::kConverse},
+    {"DISCONNECT", 1, Cmd::kDisconnect},
+    {"ECHO", 1, Cmd::kSetting},
+    {"FRACK", 1, Cmd::kSetting},
+    {"HBAUD", 1, Cmd::kSetting},
+    {"K", 1, Cmd::kConverse},
+    {"MAXFRAME", 2, Cmd::kSetting},
+    {"MHEARD", 2, Cmd::kMheard},
+    {"MONITOR", 1, Cmd::kSetting},
+    {"MYCALL", 2, Cmd::kMycall},
+    {"NEWMODE", 2, Cmd::kSetting},
+    {"PACLEN", 1, Cmd::kSetting},
+    {"PERSIST", 2, Cmd::kSetting},
+    {"RESPTIME", 3, Cmd::kSetting},
+    {"RETRY", 2, Cmd::kSetting},
+    {"SLOTTIME", 2, Cmd::kSetting},
+    {"TRANS", 1, Cmd::kTrans},
     {"TXDELAY", 2, Cmd::kSetting},
 };
 
@@ -222,11 +233,11 @@ void Tnc::Setting(const std::string& name, const std::vector<std::string>& args)
       {"MONITOR", &Parameters::monitor},       {"NEWMODE", &Parameters::newmode},
   };
   static constexpr Number kNumbers[] = {
-      {"CHECK", &Parameters::check, 1, 250},        {"FRACK", &Parameters::frack, 1, 15},
-      {"HBAUD", &Parameters::hbaud, 50, 115200},    {"MAXFRAME", &Parameters::maxframe, 1, 7},
-      {"PACLEN", &Parameters::paclen, 0, 255},      {"PERSIST", &Parameters::persist, 0, 255},
-      {"RESPTIME", &Parameters::resptime, 0, 250},  {"RETRY", &Parameters::retry, 0, 15},
-      {"SLOTTIME", &Parameters::slottime, 0, 250},  {"TXDELAY", &Parameters::txdelay, 0, 120},
+      {"CHECK", &Parameters::check, 1, 250},       {"FRACK", &Parameters::frack, 1, 15},
+      {"HBAUD", &Parameters::hbaud, 50, 115200},   {"MAXFRAME", &Parameters::maxframe, 1, 7},
+      {"PACLEN", &Parameters::paclen, 0, 255},     {"PERSIST", &Parameters::persist, 0, 255},
+      {"RESPTIME", &Parameters::resptime, 0, 250}, {"RETRY", &Parameters::retry, 0, 15},
+      {"SLOTTIME", &Parameters::slottime, 0, 250}, {"TXDELAY", &Parameters::txdelay, 0, 120},
   };
   for (const Flag& f : kFlags) {
     if (f.name != name) continue;

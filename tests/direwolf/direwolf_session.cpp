@@ -24,16 +24,17 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
   testing_support::WriteFile("SKYDRIFT.INI",
                              "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
-                             "FRACK 2\r\nNEWMODE ON\r\n");
+                             "FRACK 2\r\nRESPTIME 1\r\nNEWMODE ON\r\n"
+                             // Direwolf takes these from the KISS parameters.
+                             "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n");
   testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
-  testing_support::WriteSettings({{1, "KISS:" + kiss}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
+  testing_support::WriteSettings(
+      {{1, "KISS:" + kiss}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
 
   core::SystemClock clock;
   testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });
   const double t0 = clock.Now();
-  auto mark = [&](const char* what) {
-    std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0);
-  };
+  auto mark = [&](const char* what) { std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0); };
   ASSERT_TRUE(s.Start());
   mark("started");
   s.TypeLine("c N0BBS-1");

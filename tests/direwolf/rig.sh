@@ -42,6 +42,9 @@ TXTAIL 2
 SLOTTIME 1
 PERSIST 255
 DWAIT 0
+# connected mode as the program's side runs it
+MAXFRAME 7
+PACLEN 256
 CONF
 }
 
@@ -82,7 +85,7 @@ ALSA
   sleep 0.3
   local side
   for side in a b; do
-    (cd "$dir" && XDG_CONFIG_HOME="$dir" exec direwolf -t 0 -q hd -c "direwolf-$side.conf") \
+    (cd "$dir" && XDG_CONFIG_HOME="$dir" exec direwolf -t 0 -q hd -T "%H:%M:%S.%3N" -c "direwolf-$side.conf") \
       >"$dir/direwolf-$side.log" 2>&1 &
     RIG_PIDS+=($!)
   done

@@ -52,8 +52,8 @@ class KissStationTest : public ::testing::Test {
     ASSERT_TRUE(sim::ParseWorld(World(kiss), config, error)) << error;
     session_ = std::make_unique<testing_support::KissSession>(
         clock_, [this](double s) { clock_.Advance(s); },
-        [this, config](const core::PortSettings&, std::string& error)
-            -> std::unique_ptr<core::ByteChannel> {
+        [this, config](const core::PortSettings&,
+                       std::string& error) -> std::unique_ptr<core::ByteChannel> {
           auto world = sim::MakeKissChannel(clock_, config, error);
           if (!world) return nullptr;
           world_ = &world->world();

@@ -110,7 +110,9 @@ TEST_F(TncTest, EchoAndLineEditing) {
   Said();
   Type("MYX\bCALL\r");
   EXPECT_EQ(Said(), "MYCALL N0SKY\r\ncmd:");
-  Type("junk\x18" "ECHO ON\r");  // Ctrl-X forgets the line
+  Type(
+      "junk\x18"
+      "ECHO ON\r");  // Ctrl-X forgets the line
   EXPECT_EQ(Said(), "ECHO was OFF\r\ncmd:");
 }
 
@@ -157,8 +159,7 @@ TEST_F(TncTest, FailedCallsSayWhy) {
   Type("RETRY 2\r");
   Type("c N0BBS\r");
   Run(120);
-  EXPECT_NE(Said().find("*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:"),
-            std::string::npos);
+  EXPECT_NE(Said().find("*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:"), std::string::npos);
 }
 
 TEST_F(TncTest, AStationThatGoesQuietEndsTheLink) {
@@ -185,7 +186,9 @@ TEST_F(TncTest, IncomingConnectsFollowConok) {
   EXPECT_NE(Said().find("*** CONNECT request: N0BBS\r\n*** CONNECTED to N0BBS\r\n"),
             std::string::npos);
   EXPECT_EQ(tnc_.mode(), Tnc::Mode::kConverse);
-  Type("\x03" "d\r");
+  Type(
+      "\x03"
+      "d\r");
   Settle();
   Said();
 
@@ -200,7 +203,9 @@ TEST_F(TncTest, IncomingConnectsFollowConok) {
 
 TEST_F(TncTest, TransparentModePassesEveryByteAndLeavesOnTheGuardEscape) {
   ConnectToPeer();
-  Type("\x03" "TRANS\r");
+  Type(
+      "\x03"
+      "TRANS\r");
   Said();
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
@@ -236,7 +241,9 @@ TEST_F(TncTest, TransparentDataFillsFramesOfPaclen) {
   // A link keeps the PACLEN it was made with.
   Type("PACLEN 0\r");
   ConnectToPeer();
-  Type("\x03" "TRANS\r");
+  Type(
+      "\x03"
+      "TRANS\r");
   sent_.clear();
   const std::string data(1000, 'y');
   for (char c : data) Type(std::string(1, c));
@@ -253,7 +260,9 @@ TEST_F(TncTest, TransparentDataFillsFramesOfPaclen) {
 
 TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
   ConnectToPeer();
-  Type("\x03" "TRANS\r");
+  Type(
+      "\x03"
+      "TRANS\r");
   deaf_ = true;
   int blocks = 0;
   while (tnc_.CanTakeMore() && blocks < 100) {
@@ -271,7 +280,9 @@ TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
 TEST_F(TncTest, MheardListsTheStationsHeard) {
   peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
   Settle();
-  Type("\x03" "mh\r");
+  Type(
+      "\x03"
+      "mh\r");
   EXPECT_NE(Said().find("N0BBS"), std::string::npos);
 }
 

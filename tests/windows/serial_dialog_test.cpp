@@ -108,6 +108,14 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
   EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
 }
 
+// A KISS TNC is typed as KISS: and a TCP address or a device path.
+TEST(PortChoicesTest, KissTakesAnAddressOrADevicePath) {
+  for (const char* good : {"KISS:127.0.0.1:8001", "kiss:localhost:8001", "KISS:/dev/ttyUSB0"})
+    EXPECT_TRUE(dialogs::IsPortValue(good)) << good;
+  for (const char* bad : {"KISS:", "KISS:COM1:", "KISS:tnc", "KISS:host:port", "KISS:/dev/tty S0"})
+    EXPECT_FALSE(dialogs::IsPortValue(bad)) << bad;
+}
+
 // Stumble: a value Save refused went without a word. Now nothing is stored,
 // the dialog stays open, a status line names the value and the field has it
 // selected for retyping; in either language.
@@ -121,10 +129,11 @@ TEST_F(SerialDialogTest, ARefusedValueIsNamedAndTheDialogStaysOpen) {
   const Case cases[] = {
       {"ENG", "RxBufText", "81920", "Not saved: RX buffer \"81920\" must be 0 to 32767."},
       {"ITA", "OPText", "-1", "Non salvato: Open Port Delay \"-1\" deve essere da 0 a 65534."},
-      {"ENG", "PortText", "COM3:", "Not saved: port \"COM3:\" is not a device path or host:port."},
+      {"ENG", "PortText", "COM3:",
+       "Not saved: port \"COM3:\" is not a device path or host:port, with or without KISS:."},
       {"ITA", "PortText", "tty\x81 and more than shown",
        "Non salvato: porta \"tty? and more th...\" non \u00e8 un percorso di device n\u00e9 "
-       "host:porta."},
+       "host:porta, con o senza KISS:."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.field + " \"" + c.typed + "\"");
@@ -190,7 +199,7 @@ TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
       {"DefaultCMD", "Default", "Default"},
       {"SaveCMD", "Save", "Salva"},
       {"PortTextLabel",
-       "or type a device path or host:port:", "o scrivi un percorso di device o host:porta:"},
+       "or type a device, host:port or KISS:...:", "o scrivi device, host:porta o KISS:...:"},
   };
   for (const char* language : {"ENG", "ITA"}) {
     WriteSettings({{16, language}});
