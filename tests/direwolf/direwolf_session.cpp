@@ -44,11 +44,18 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   ASSERT_EQ(s.app().LinkState, core::kLinkUp);
   mark("logged in");
 
-  ASSERT_TRUE(s.Transfer(false, "DATA.BIN", "data.bin", 180));
+  // Room for a slow 1200 bit/s of payload and then some.
+  const double limit = 60 + static_cast<double>(data.size()) / 100;
+  const double go = clock.Now();
+  ASSERT_TRUE(s.Transfer(false, "DATA.BIN", "data.bin", limit));
+  const double took = clock.Now() - go;
   EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
   mark("downloaded");
+  std::printf("YD of %zu bytes: %.1f s from GO to its end, %.0f bytes/s\n", data.size(), took,
+              static_cast<double>(data.size()) / took);
 
-  ASSERT_TRUE(s.Transfer(true, "UP.BIN", "data.bin", 180));
+  if (!Env("SKYDRIFT_DOWNLOAD_ONLY").empty()) return;
+  ASSERT_TRUE(s.Transfer(true, "UP.BIN", "data.bin", limit));
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
   mark("uploaded");
 

@@ -3,9 +3,10 @@
 # BBS behind Direwolf B's AGW port, and the program's session through
 # Direwolf A's KISS port (direwolf_session.cpp). Without Direwolf it fails and
 # says so.
-# Usage: direwolf_test.sh SKYDRIFT_SIM DIREWOLF_SESSION [BAUD]
+# Usage: direwolf_test.sh SKYDRIFT_SIM DIREWOLF_SESSION [BAUD [BYTES]]
+# SKYDRIFT_DOWNLOAD_ONLY=1 leaves out the upload and the disconnect.
 set -uo pipefail
-sim=$(realpath "$1") session=$(realpath "$2") baud=${3:-9600}
+sim=$(realpath "$1") session=$(realpath "$2") baud=${3:-9600} bytes=${4:-6000}
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/rig.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/skydrift-direwolf-XXXXXX")
@@ -28,7 +29,7 @@ fail() {
 
 rig_start "$work" "$baud" || fail "the Direwolf rig did not come up"
 mkdir -p "$work/bbs/files" "$work/bbs/upload"
-head -c 6000 /dev/urandom >"$work/bbs/files/DATA.BIN"
+head -c "$bytes" /dev/urandom >"$work/bbs/files/DATA.BIN"
 cat >"$work/skydrift.sim" <<'WORLD'
 [tnc]
 mycall N0SKY
@@ -49,7 +50,11 @@ done
 grep -q "registered" "$work/sim.log" || fail "skydrift-sim did not register at the AGW port"
 
 # The whole session is bounded by the check's own waits; this bounds a hang.
-(cd "$work" && SKYDRIFT_KISS="127.0.0.1:$RIG_KISS_PORT" timeout 600 "$session") \
+(cd "$work" && SKYDRIFT_KISS="127.0.0.1:$RIG_KISS_PORT" timeout $((600 + bytes / 50)) "$session") \
   >"$work/session.log" 2>&1 || fail "the session over Direwolf failed"
-grep -E " at +[0-9.]+ s$|^\[  (PASSED|FAILED)" "$work/session.log"
-echo "PASS: connect, MD2 login, YD and YU identical, disconnect through Direwolf at $baud baud"
+grep -E " at +[0-9.]+ s$|^YD of|^\[  (PASSED|FAILED)" "$work/session.log"
+if [ -n "${SKYDRIFT_DOWNLOAD_ONLY:-}" ]; then
+  echo "PASS: connect, MD2 login, YD of $bytes bytes identical through Direwolf at $baud baud"
+else
+  echo "PASS: connect, MD2 login, YD and YU identical, disconnect through Direwolf at $baud baud"
+fi
