@@ -79,16 +79,6 @@ const char* OnOffText(bool value) {
   return value ? "ON" : "OFF";
 }
 
-std::string TwoDigits(long v) {
-  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
-}
-
-// How long ago, as hh:mm:ss.
-std::string Ago(double seconds) {
-  const long s = seconds > 0 ? static_cast<long>(seconds) : 0;
-  return TwoDigits(s / 3600) + ":" + TwoDigits(s / 60 % 60) + ":" + TwoDigits(s % 60);
-}
-
 }  // namespace
 
 void Tnc::Execute(const std::string& line) {
@@ -214,7 +204,7 @@ void Tnc::Disconnect() {
 
 void Tnc::ShowHeard() {
   for (const ax25::HeardStation& h : station_.heard().stations())
-    Say(core::FitWidth(h.call.Text() + (h.via ? "*" : ""), 11) + Ago(now_ - h.time));
+    Say(core::FitWidth(h.call.Text() + (h.via ? "*" : ""), 11) + core::TimeText(h.time));
 }
 
 void Tnc::Setting(const std::string& name, const std::vector<std::string>& args) {

@@ -280,10 +280,11 @@ TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
 TEST_F(TncTest, MheardListsTheStationsHeard) {
   peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
   Settle();
-  Type(
-      "\x03"
-      "mh\r");
-  EXPECT_NE(Said().find("N0BBS"), std::string::npos);
+  Type("\x03");
+  Type("mh\r");
+  // The call and the time of day it was last heard.
+  const std::string said = Said();
+  EXPECT_NE(said.find("\r\nN0BBS      00:16:4"), std::string::npos) << said;
 }
 
 TEST_F(TncTest, KissParametersAreAskedForAtStartAndAfterAChange) {
