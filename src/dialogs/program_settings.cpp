@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "core/file_names.h"
 #include "core/file_write.h"
+#include "core/number_field.h"
 #include "core/password_responder.h"
 #include "core/text.h"
 #include "core/text_charset.h"
@@ -34,6 +37,42 @@ constexpr const char* kEditorControls[] = {"HLPLab1", "l1", "PWDt"};
 std::string PwdFile(const std::string& base) {
   return base + ".PWD";
 }
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// Why a name cannot be kept in its field of line 19, which is read back item
+// by item (a comma ends an item, leading blanks are skipped) and split at
+// "*"; empty when it can.
+std::string NameProblem(const std::string& typed, bool italian) {
+  const std::string name = core::TrimRight(typed);
+  if (name.size() > kNameWidth)
+    return italian ? "Nome non accettato: al massimo 8 caratteri."
+                   : "Name not taken: at most 8 characters.";
+  if (name.find_first_of("*,") != std::string::npos)
+    return italian ? "Nome non accettato: \"*\" e \",\" non possono farne parte."
+                   : "Name not taken: \"*\" and \",\" cannot be part of it.";
+  if (typed.front() == ' ')
+    return italian ? "Nome non accettato: non pu\u00f2 iniziare con uno spazio."
+                   : "Name not taken: it cannot begin with a blank.";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32)
+      return italian ? "Nome non accettato: caratteri di controllo."
+                     : "Name not taken: it holds a control character.";
+  return {};
+}
+
+struct CountLine {
+  int line;  // 0-based, as PWDt
+  const char* english;
+  const char* italian;
+  core::NumberRange range;
+};
+constexpr CountLine kCountLines[] = {
+    {2, "line 3 (requests)", "linea 3 (richieste)", {0, 99, false}},
+    {3, "line 4 (RETURNs)", "linea 4 (RETURN)", {0, core::kMaxExtraReturns, false}},
+};
 
 }  // namespace
 
@@ -67,20 +106,15 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
         AddLabel("FiNumLab", {1, 4 + k, 3, 1}, std::string(3 - digits.size(), ' ') + digits, k);
     number.SetAccessKey(static_cast<char>('0' + (k + 1) % 10));
     number.on_click = [this, k] { OpenSlot(k); };
-    auto& name = Add<ui::TextBox>("FiNames", {5, 4 + k, 10, 1}, k);
-    name.on_change = [this, &name, k] {
-      if (name.text().empty()) {
-        name.SetText(kNoFile);  // fires again with the new text
-        return;
-      }
-      app_.PwdFileName[static_cast<std::size_t>(k + 1)] = name.text();
-    };
+    Add<ui::TextBox>("FiNames", {5, 4 + k, 10, 1}, k).on_change = [this, k] { NameChanged(k); };
   }
   AddLabel("HLPLab", {36, 3, 40, 8}, "").SetForeColor(ui::kRed);
   for (int i = 0; i < kFileLines; ++i) {
     AddLabel("HLPLab1", {18, 12 + i, 58, 1}, kHelpEnglish[i], i);
     AddLabel("l1", {18, 16 + i, 2, 1}, std::to_string(i + 1), i);
-    Add<ui::TextBox>("PWDt", {21, 16 + i, 54, 1}, i).password = i == 1;
+    auto& line = Add<ui::TextBox>("PWDt", {21, 16 + i, 54, 1}, i);
+    line.password = i == 1;
+    line.max_length = static_cast<int>(core::kMaxPasswordLine);
   }
   AddLabel("PrgStatusLab", {18, 20, 58, 1}, "").SetForeColor(ui::kRed);
   AddButton("PWDAbort", {20, 21, 14, 1}, "PWD Abort ", 'B').on_click = [this] { AbortEdit(); };
@@ -114,9 +148,51 @@ void ProgramSettings::Load() {
   app_.SettingBackup[core::kCharsetLine] = app_.settings[core::kCharsetLine];
   get<ui::OptionButton>("CharsetOPT", static_cast<int>(core::TextCharset(app_.settings)))
       .SetValue(true);
+  showing_names_ = true;
   for (int k = 0; k < kSlots; ++k)
     get<ui::TextBox>("FiNames", k).SetText(app_.PwdFileName[static_cast<std::size_t>(k + 1)]);
+  showing_names_ = false;
   p15.SetFocus();
+}
+
+void ProgramSettings::NameChanged(int k) {
+  auto& name = get<ui::TextBox>("FiNames", k);
+  std::string& slot = app_.PwdFileName[static_cast<std::size_t>(k + 1)];
+  if (name.text().empty()) {
+    name.SetText(kNoFile);  // fires again with the new text
+    name.SelectAll();       // what is typed next replaces it
+    return;
+  }
+  if (!showing_names_) {
+    const std::string why = NameProblem(name.text(), app_.italian());
+    if (!why.empty()) {
+      // Back to the name before the key, the caret where that key went.
+      const int caret = name.sel_start();
+      name.SetText(slot);
+      if (core::TrimRight(slot) == kNoFile) {
+        name.SelectAll();
+      } else {
+        name.SetSelStart(std::max(0, caret - 1));
+      }
+      Refused(why);
+      return;
+    }
+  }
+  slot = name.text();
+}
+
+bool ProgramSettings::Refused(const std::string& why) {
+  control("PrgStatusLab").SetCaption(why);
+  app_.ui.Beep();
+  return false;
+}
+
+// The names of the fields, each in its field of 8 characters.
+std::string ProgramSettings::Line19() const {
+  std::string line19;
+  for (int k = 1; k <= kSlots; ++k)
+    line19 += core::FitWidth(app_.PwdFileName[static_cast<std::size_t>(k)], kNameWidth) + "*";
+  return line19;
 }
 
 void ProgramSettings::Browse() {
@@ -136,8 +212,21 @@ void ProgramSettings::OpenSlot(int k) {
   control("PrgStatusLab").SetCaption("");
   const std::string name = core::TrimRight(get<ui::TextBox>("FiNames", k).text());
   if (name == kNoFile) return;
-  app_.PwdEditName = name;
   const auto file = ReadFileLines(PwdFile(name), kMaxPasswordFile);
+  // Only what the editor can show whole and write back unchanged is opened.
+  if (file && file->cut) {
+    Refused(app_.Tr("Not opened: ", "Non aperto: ") + PwdFile(name) +
+            app_.Tr(" is larger than 1 MB.", " supera 1 MB."));
+    return;
+  }
+  for (std::size_t i = 0; file && i < file->lines.size(); ++i) {
+    if (file->lines[i].size() <= core::kMaxPasswordLine) continue;
+    Refused(app_.Tr("Not opened: ", "Non aperto: ") + PwdFile(name) + app_.Tr(" line ", " linea ") +
+            std::to_string(i + 1) +
+            app_.Tr(" is longer than 4096 characters.", " supera 4096 caratteri."));
+    return;
+  }
+  app_.PwdEditName = name;
   std::string last;
   for (int i = 0; i < kFileLines; ++i) {
     // Lines the file does not have repeat the last one it has.
@@ -159,9 +248,13 @@ void ProgramSettings::OpenSlot(int k) {
 
 void ProgramSettings::AbortEdit() {
   Browse();
+  ShowNames(app_.settings[19]);
+}
+
+void ProgramSettings::ShowNames(const std::string& list) {
   app_.PwdFileName[0] = "PWD File";
-  const std::string& list = app_.settings[19];
   std::size_t from = 0;
+  showing_names_ = true;
   for (int k = 1; k <= kSlots; ++k) {
     std::string field;
     if (from <= list.size()) {
@@ -172,9 +265,20 @@ void ProgramSettings::AbortEdit() {
     app_.PwdFileName[static_cast<std::size_t>(k)] = field;
     get<ui::TextBox>("FiNames", k - 1).SetText(field);
   }
+  showing_names_ = false;
 }
 
 void ProgramSettings::SavePassword() {
+  for (const CountLine& c : kCountLines) {
+    auto& box = get<ui::TextBox>("PWDt", c.line);
+    const auto count = core::ParseFieldNumber(box.text(), c.range);
+    if (count.ok()) continue;
+    box.SetFocus();
+    Refused(std::string(app_.Tr("Not saved: ", "Non salvato: ")) + app_.Tr(c.english, c.italian) +
+            " " + Quoted(box.text()) + " " +
+            core::NumberFaultText(count.fault, c.range, app_.italian()) + ".");
+    return;
+  }
   const std::string file = PwdFile(app_.PwdEditName);
   std::string text;
   for (int i = 0; i < kFileLines; ++i) text += get<ui::TextBox>("PWDt", i).text() + "\r\n";
@@ -190,13 +294,8 @@ void ProgramSettings::SavePassword() {
   }
   Browse();
   control("PrgStatusLab").SetCaption("");
-  std::string line19;
-  for (int k = 1; k <= kSlots; ++k)
-    line19 += (app_.PwdFileName[static_cast<std::size_t>(k)] + std::string(kNameWidth, ' '))
-                  .substr(0, kNameWidth) +
-              "*";
-  app_.SettingBackup[19] = line19;
-  app_.settings[19] = line19;
+  app_.SettingBackup[19] = Line19();
+  app_.settings[19] = app_.SettingBackup[19];
   core::LoadPasswordFiles(app_);
 }
 
@@ -206,6 +305,8 @@ void ProgramSettings::Store() {
   core::SettingTable before = app_.settings.SettingLine;
   before[15] = app_.SettingBackup[15];
   app_.settings[15] = get<ui::TextBox>("p15").text();
+  // The names stored are the names shown.
+  app_.settings[19] = Line19();
   if (const auto failed = core::SaveSettingsOrUndo(app_.settings, before)) {
     control("PrgStatusLab")
         .SetCaption(core::NotSavedText(app_.italian(), core::kSettingsFileName, *failed));

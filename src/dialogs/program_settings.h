@@ -20,8 +20,13 @@ class ProgramSettings final : public ui::Form {
   void SavePassword();
   void Store();
   void Quit();
+  void NameChanged(int k);
+  void ShowNames(const std::string& line19);
+  std::string Line19() const;
+  bool Refused(const std::string& why);
 
   core::App& app_;
+  bool showing_names_ = false;  // the fields are being filled from line 19
 };
 
 }  // namespace dialogs

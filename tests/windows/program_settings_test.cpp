@@ -140,24 +140,83 @@ TEST_F(ProgramSettingsTest, AFileThatCannotBeWrittenKeepsTheEditorOpenAndSaysSo)
   EXPECT_EQ(Line(19), before);
 }
 
-TEST_F(ProgramSettingsTest, NamesAreCutToEightAndOnlyPwdSaveRebuildsLine19) {
+// A name is typed key by key into a cleared field: what line 19 cannot hold
+// is refused at the key that makes it so, with the reason, and Save stores
+// the names the fields show.
+TEST_F(ProgramSettingsTest, NamesThatLine19CannotHoldAreRefusedAtEntryAndSaveStoresTheRest) {
+  struct Case {
+    const char* typed;
+    const char* kept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"TEST", "TEST", ""},
+      {"ABCDEFGHIJ", "ABCDEFGH", "Name not taken: at most 8 characters."},
+      {"A*B", "AB", "Name not taken: \"*\" and \",\" cannot be part of it."},
+      {"A,B", "AB", "Name not taken: \"*\" and \",\" cannot be part of it."},
+      {" AB", "AB", "Name not taken: it cannot begin with a blank."},
+      {"A\tB", "AB", ""},  // a control key inserts nothing
+      {"MY BBS", "MY BBS", ""},
+  };
   Open();
-  Rename(0, "ABCDEFGHIJ");
-  Rename(1, "RENAMED");
-  ASSERT_TRUE(driver_.Click(kForm, "PWDAbort") == false);  // hidden in browse mode
-  ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
-  TypeFile("r", "p", "1", "0");
-  ASSERT_TRUE(driver_.Click(kForm, "PWDSave"));
-  EXPECT_TRUE(std::filesystem::exists("ABCDEFGHIJ.PWD"));
-  EXPECT_EQ(Line(19).substr(0, 18), "ABCDEFGH*RENAMED *");
-
-  // A rename without PWD Save is dropped by Save.
-  ui_.Reload(kForm);
-  Rename(0, "OTHER");
+  for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+    const Case& c = cases[k];
+    ui_.form(kForm).control("PrgStatusLab").SetCaption("");
+    ASSERT_TRUE(driver_.Replace(kForm, "FiNames", c.typed, k));
+    EXPECT_EQ(Name(k), c.kept) << c.typed;
+    EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"), c.why) << c.typed;
+  }
   ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
-  EXPECT_EQ(FileLine(19).substr(0, 9), "ABCDEFGH*");
+  EXPECT_EQ(FileLine(19),
+            "TEST    *ABCDEFGH*AB      *AB      *AB      *AB      *MY BBS  *NOPWD   *NOPWD   "
+            "*NOPWD   *");
   ui_.Reload(kForm);
-  EXPECT_EQ(Name(0), "ABCDEFGH");
+  EXPECT_EQ(Name(1), "ABCDEFGH");
+}
+
+// The counts of a password file are numbers the responder can use, and a
+// file the editor cannot show whole is not opened.
+TEST_F(ProgramSettingsTest, CountsOutOfRangeAndOversizedFilesAreRefusedWithTheReason) {
+  Open({{19,
+         "ONE     *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   "
+         "*NOPWD   *"}});
+  struct Case {
+    const char* requests;
+    const char* returns;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc", "0", "Not saved: line 3 (requests) \"abc\" is not a number."},
+      {"-5", "0", "Not saved: line 3 (requests) \"-5\" must be a whole number from 0 to 99."},
+      {"", "0", "Not saved: line 3 (requests) \"\" is not a number."},
+      {"1", "1.5", "Not saved: line 4 (RETURNs) \"1.5\" must be a whole number from 0 to 100."},
+      {"1", "101", "Not saved: line 4 (RETURNs) \"101\" must be a whole number from 0 to 100."},
+  };
+  ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
+  for (const Case& c : cases) {
+    TypeFile("BBS>", "pw", c.requests, c.returns);
+    ASSERT_TRUE(driver_.Click(kForm, "PWDSave"));
+    EXPECT_TRUE(Editing()) << c.why;
+    EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"), c.why);
+    EXPECT_FALSE(std::filesystem::exists("ONE.PWD"));
+  }
+  TypeFile("BBS>", "pw", " 99", "100");
+  ASSERT_TRUE(driver_.Click(kForm, "PWDSave"));
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(testing_support::ReadFile("ONE.PWD"), "BBS>\r\npw\r\n 99\r\n100\r\n");
+
+  const std::string long_line(core::kMaxPasswordLine + 1, 'x');
+  testing_support::WriteFile("ONE.PWD", "BBS>\r\n" + long_line + "\r\n1\r\n0\r\n");
+  ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"),
+            "Not opened: ONE.PWD line 2 is longer than 4096 characters.");
+  testing_support::WriteFile("ONE.PWD", std::string((1u << 20) + 1, '\n'));
+  ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"), "Not opened: ONE.PWD is larger than 1 MB.");
+  EXPECT_EQ(ui_.form(kForm).get<ui::TextBox>("PWDt", 1).max_length,
+            static_cast<int>(core::kMaxPasswordLine));
 }
 
 TEST_F(ProgramSettingsTest, PwdAbortPutsTheNamesOfLine19Back) {
