@@ -70,10 +70,10 @@ std::string VersionLine() {
 
 std::string UsageText() {
   return R"(Usage: skydrift [OPTION]...
-SKYDRIFT, a packet-radio terminal: it drives a TNC2-style TNC, shows the
-connection in a windowed text screen (80x25 or larger, mouse and keyboard),
-moves files with YAPP, answers BBS password challenges and runs an unattended
-download job.
+SKYDRIFT, a packet-radio terminal: it drives a TNC2-style TNC (or is its own
+TNC over a KISS TNC such as Direwolf), shows the connection in a windowed text
+screen (80x25 or larger, mouse and keyboard), moves files with YAPP, answers
+BBS password challenges and runs an unattended download job.
 
 Options:
   --dir DIR            run in DIR instead of the current directory
@@ -95,6 +95,8 @@ The port is line 1 of SKYDRIFT.SET (the start window's "Set COM" edits it):
   COM1:, COM2:         /dev/ttyS0, /dev/ttyS1
   /dev/ttyUSB0         any serial device path
   host:port            a TNC behind a serial-over-TCP server
+  KISS:host:port       a software TNC's KISS TCP port (Direwolf: KISS:127.0.0.1:8001)
+  KISS:/dev/ttyUSB0    a KISS TNC on a serial line, at line 2's speed
   SIM:                 the simulated station built into the program
 
 )";
