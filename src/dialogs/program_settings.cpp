@@ -301,9 +301,10 @@ void ProgramSettings::SavePassword() {
 
 void ProgramSettings::Store() {
   // A save that fails takes nothing: the dialog stays open with what was
-  // typed, and the time-out in force stays the one of the file.
+  // chosen, and what is in force stays what the file holds.
   core::SettingTable before = app_.settings.SettingLine;
   before[15] = app_.SettingBackup[15];
+  before[core::kCharsetLine] = app_.SettingBackup[core::kCharsetLine];
   app_.settings[15] = get<ui::TextBox>("p15").text();
   // The names stored are the names shown.
   app_.settings[19] = Line19();

@@ -37,6 +37,7 @@ TEST_F(SettingsSaveTest, ASaveThatFailsSaysSoStaysOpenAndChangesNothing) {
        [this] {
          ui_.Reload("SkSetPRG");
          ASSERT_TRUE(driver_.Replace("SkSetPRG", "p15", "222"));
+         ASSERT_TRUE(driver_.Click("SkSetPRG", "CharsetOPT", 2));
        },
        "PrgSaveCMD"},
       {"Set TNC's OK", "Sktnc", "SufStatusLab",
@@ -67,6 +68,7 @@ TEST_F(SettingsSaveTest, ASaveThatFailsSaysSoStaysOpenAndChangesNothing) {
     EXPECT_EQ(app_.settings.YappTimeout, 180);
     EXPECT_EQ(app_.UiLanguage, core::kEnglish);
     EXPECT_EQ(Line(17), "INI");
+    EXPECT_EQ(Line(20), "NOT");
     ui_.Unload(c.form);
   }
 }
