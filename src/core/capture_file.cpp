@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kMaxHeldBack = 4096;
 
 int OpenForAppend(const std::string& path, bool empty_first) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty_first ? O_TRUNC : 0),
-                0666);
+  return ::open(path.c_str(),
+                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty_first ? O_TRUNC : 0), 0666);
 }
 
 }  // namespace
@@ -56,7 +56,8 @@ bool CaptureFile::Write(std::string_view bytes, std::string& error) {
 // (written beside it and renamed): the capture follows the name, so what
 // arrives next is not written into the old, unlinked file.
 bool CaptureFile::FollowName(std::string& error) {
-  struct stat open_file {}, named {};
+  struct stat open_file {};
+  struct stat named {};
   if (::fstat(fd_, &open_file) == 0 && ::stat(path_.c_str(), &named) == 0 &&
       open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino)
     return true;

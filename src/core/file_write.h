@@ -21,8 +21,9 @@ enum class WriteMode {
 // the name as given). With `access` the file gets exactly those bits (it is
 // never readable by others on the way); without, an existing file keeps its
 // bits and a new one gets the usual ones. A symbolic link keeps pointing at
-// the file it names. An existing file that the user may not write is refused. False and a short reason in `error` when the file was
-// not written; the old file is then untouched.
+// the file it names. An existing file that the user may not write is
+// refused. False and a short reason in `error` when the file was not written;
+// the old file is then untouched.
 bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode mode,
                      std::string& error, std::optional<mode_t> access = std::nullopt);
 

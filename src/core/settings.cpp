@@ -125,8 +125,8 @@ bool ValidSettingLine(int n, const std::string& value) {
 }
 
 std::string LineList(const std::vector<int>& lines, bool italian) {
-  std::string text = lines.size() == 1 ? (italian ? "linea " : "line ")
-                                       : (italian ? "linee " : "lines ");
+  std::string text =
+      lines.size() == 1 ? (italian ? "linea " : "line ") : (italian ? "linee " : "lines ");
   for (std::size_t i = 0; i < lines.size();) {
     std::size_t j = i;
     while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;

@@ -1,9 +1,8 @@
 #include "dialogs/suffix_dialog.h"
 
-#include "core/file_write.h"
-
 #include <string>
 
+#include "core/file_write.h"
 #include "core/text.h"
 #include "core/window_links.h"
 

@@ -65,14 +65,15 @@ TEST_F(SettingsTest, ItemsOfTheFile) {
 }
 
 TEST_F(SettingsTest, LinesMissingOrNotValidTakeTheirDefaults) {
-  WriteFile("SKYDRIFT.SET", "002.1200\r\n003.X\r\n004.\r\n007.abc\r\n015.0\r\n016.ita\r\n"
-                            "017.A/B\r\n019.N0BBS   *\r\n001." +
-                                std::string(300, 'A') +
-                                "\r\nno full stop here\r\n101.out of range\r\n-1.neg\r\n099.mem\r\n");
+  WriteFile("SKYDRIFT.SET",
+            "002.1200\r\n003.X\r\n004.\r\n007.abc\r\n015.0\r\n016.ita\r\n"
+            "017.A/B\r\n019.N0BBS   *\r\n001." +
+                std::string(300, 'A') +
+                "\r\nno full stop here\r\n101.out of range\r\n-1.neg\r\n099.mem\r\n");
   s_[0] = "zero";
   core::LoadSettings(s_);
   const std::pair<int, const char*> lines[] = {
-      {1, "COM1:"}, {2, "1200"}, {3, "N"},   {4, "8"},   {5, "1"},           {7, "8192"},
+      {1, "COM1:"}, {2, "1200"}, {3, "N"},    {4, "8"},    {5, "1"},          {7, "8192"},
       {15, "180"},  {16, "NOT"}, {17, "INI"}, {20, "NOT"}, {19, "N0BBS   *"}, {30, "NOT"}};
   for (const auto& [n, value] : lines) EXPECT_EQ(s_[n], value) << "line " << n;
   EXPECT_EQ(s_.YappTimeout, 180);
