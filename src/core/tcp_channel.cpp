@@ -12,20 +12,22 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/number_field.h"
+
 namespace core {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Splits "host:port" or "[v6]:port"; false when it is not that shape.
+constexpr NumberRange kPortRange{1, 65535, false};
+
+// Splits "host:port" or "[v6]:port"; false when it is not that shape. The
+// port is what follows the last ":", checked by PortProblem.
 bool SplitAddress(std::string_view address, std::string& host, std::string& port) {
   if (address.find('/') != std::string_view::npos) return false;
   const auto colon = address.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == address.size()) return false;
   port = std::string(address.substr(colon + 1));
-  if (port.size() > 5 ||
-      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
   host = std::string(address.substr(0, colon));
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
@@ -56,11 +58,26 @@ bool IsTcpAddress(std::string_view device) {
   return SplitAddress(device, host, port);
 }
 
+std::string TcpPortProblem(std::string_view device, bool italian) {
+  std::string host, port;
+  if (!SplitAddress(device, host, port)) return {};
+  const FieldNumber number = ParseFieldNumber(port, kPortRange);
+  if (number.ok() && port.find_first_not_of("0123456789") == std::string::npos) return {};
+  // Only digits make a port: "+80" and " 80" are refused as not numbers.
+  const NumberFault fault = number.ok() ? NumberFault::kNotANumber : number.fault;
+  return (italian ? "il numero di porta \"" : "the port number \"") + port + "\" " +
+         NumberFaultText(fault, kPortRange, italian);
+}
+
 std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long timeout_ms,
                                              std::string& error) {
   std::string host, port;
   if (!SplitAddress(address, host, port)) {
     error = std::string(address) + ": not host:port";
+    return nullptr;
+  }
+  if (const std::string problem = TcpPortProblem(address, false); !problem.empty()) {
+    error = std::string(address) + ": " + problem;
     return nullptr;
   }
   timeout_ms = std::max(timeout_ms, 1000L);

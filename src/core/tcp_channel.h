@@ -22,9 +22,15 @@
 
 namespace core {
 
-// True for "host:port" with a numeric port and no '/' (so never a device path
-// and never "COM1:").
+// True for "host:port", "host" not empty and no '/' anywhere (so never a
+// device path and never "COM1:"), whatever "port" is: such a value is meant
+// as a TCP address, and a port that is not one is refused, never taken as a
+// device.
 bool IsTcpAddress(std::string_view device);
+// Why the port of such an address cannot be used: not a number from 1 to
+// 65535 written in digits ("the port number \"99999\" must be a whole number
+// from 1 to 65535"); empty when it can, or when `device` is no TCP address.
+std::string TcpPortProblem(std::string_view device, bool italian);
 
 class TcpChannel final : public ByteChannel {
  public:

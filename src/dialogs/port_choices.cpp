@@ -32,6 +32,14 @@ std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devic
   return choices;
 }
 
+namespace {
+
+bool IsAddress(std::string_view value) {
+  return core::IsTcpAddress(value) && core::TcpPortProblem(value, false).empty();
+}
+
+}  // namespace
+
 bool IsPortValue(std::string_view value) {
   for (const char* name : {"COM1:", "COM2:", "SIM:"})
     if (core::EqualNoCase(value, name)) return true;
@@ -40,9 +48,9 @@ bool IsPortValue(std::string_view value) {
   constexpr std::string_view kKiss = "KISS:";
   if (value.size() >= kKiss.size() && core::EqualNoCase(value.substr(0, kKiss.size()), kKiss)) {
     const std::string_view rest = value.substr(kKiss.size());
-    return core::IsTcpAddress(rest) || rest.starts_with('/');
+    return IsAddress(rest) || rest.starts_with('/');
   }
-  return core::IsTcpAddress(value) || value.find('/') != std::string_view::npos;
+  return IsAddress(value) || value.find('/') != std::string_view::npos;
 }
 
 }  // namespace dialogs

@@ -1,12 +1,13 @@
 #include "dialogs/serial_dialog.h"
 
 #include <array>
-#include <cmath>
 #include <span>
 #include <string_view>
 
 #include "core/file_write.h"
+#include "core/number_field.h"
 #include "core/serial_channel.h"
+#include "core/tcp_channel.h"
 #include "core/text.h"
 #include "core/window_links.h"
 #include "dialogs/port_choices.h"
@@ -242,6 +243,15 @@ void SerialDialog::Default() {
 void SerialDialog::Save() {
   // A refused value stores nothing: the dialog stays open and names it.
   const std::string port = Trim(get<ui::TextBox>("PortText").text());
+  const std::string_view address = core::EqualNoCase(std::string_view(port).substr(0, 5), "KISS:")
+                                       ? std::string_view(port).substr(5)
+                                       : std::string_view(port);
+  if (const std::string problem = core::TcpPortProblem(address, app_.italian()); !problem.empty()) {
+    Refuse("PortText", Tr("Not saved: port " + Quoted(port) + ": ",
+                          "Non salvato: porta " + Quoted(port) + ": ") +
+                           problem + ".");
+    return;
+  }
   if (!port.empty() && !IsPortValue(port)) {
     Refuse("PortText", Tr("Not saved: port " + Quoted(port) +
                               " is not a device path or host:port, with or without KISS:.",
@@ -252,13 +262,13 @@ void SerialDialog::Save() {
   }
   for (const NumberField& f : kFields) {
     const std::string& text = get<ui::TextBox>(f.name).text();
-    const double value = std::floor(core::NumericValue(text));
-    if (std::isfinite(value) && value >= 0 && value < f.limit) continue;
-    const std::string range = std::to_string(f.limit - 1);
-    Refuse(f.name, Tr(std::string("Not saved: ") + f.english + " " + Quoted(text) +
-                          " must be 0 to " + range + ".",
-                      std::string("Non salvato: ") + f.italian + " " + Quoted(text) +
-                          " deve essere da 0 a " + range + "."));
+    const core::NumberRange range{0, static_cast<double>(f.limit - 1), false};
+    const auto value = core::ParseFieldNumber(text, range);
+    if (value.ok()) continue;
+    Refuse(f.name,
+           Tr(std::string("Not saved: ") + f.english, std::string("Non salvato: ") + f.italian) +
+               " " + Quoted(text) + " " +
+               core::NumberFaultText(value.fault, range, app_.italian()) + ".");
     return;
   }
   const core::SettingTable before = app_.settings.SettingLine;

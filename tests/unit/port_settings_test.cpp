@@ -90,8 +90,19 @@ TEST(PortSettingsTest, DevicesAndAddresses) {
   EXPECT_FALSE(core::IsTcpAddress("COM1:"));
   EXPECT_FALSE(core::IsTcpAddress("SIM:"));
   EXPECT_FALSE(core::IsTcpAddress("/dev/ttyUSB0"));
-  EXPECT_FALSE(core::IsTcpAddress("host:telnet"));
   EXPECT_FALSE(core::IsTcpAddress("./odd:1"));
+  // Meant as an address: its port is refused, it is never a device.
+  EXPECT_TRUE(core::IsTcpAddress("host:telnet"));
+  EXPECT_EQ(core::TcpPortProblem("host:telnet", false),
+            "the port number \"telnet\" is not a number");
+  EXPECT_EQ(core::TcpPortProblem("10.0.0.2:99999", false),
+            "the port number \"99999\" must be a whole number from 1 to 65535");
+  EXPECT_EQ(core::TcpPortProblem("10.0.0.2:0", true),
+            "il numero di porta \"0\" deve essere un numero intero da 1 a 65535");
+  EXPECT_EQ(core::TcpPortProblem("10.0.0.2:+80", false),
+            "the port number \"+80\" is not a number");
+  for (const char* good : {"10.0.0.2:1", "[::1]:65535", "/dev/ttyUSB0", "COM1:"})
+    EXPECT_EQ(core::TcpPortProblem(good, false), "") << good;
 }
 
 // A device with a by-id name is offered by that name only (with the node it

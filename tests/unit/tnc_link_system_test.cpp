@@ -162,6 +162,10 @@ TEST_F(SystemLinkTest, OpenFailuresSetComOpenFailedWithAReason) {
   } cases[] = {
       {1, "/dev/no-such-tty", "No such file"},
       {1, "plain.txt", "not a serial port"},
+      // A port number that does not fit is refused, not wrapped onto another port.
+      {1, "127.0.0.1:99999",
+       "127.0.0.1:99999: the port number \"99999\" must be a whole number from 1 to 65535"},
+      {1, "127.0.0.1:abc", "127.0.0.1:abc: the port number \"abc\" is not a number"},
       {2, "12345", "speed"},
       {2, "fast", "speed"},
       {3, "X", "parity"},

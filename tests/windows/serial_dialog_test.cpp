@@ -127,8 +127,21 @@ TEST_F(SerialDialogTest, ARefusedValueIsNamedAndTheDialogStaysOpen) {
     const char* status;
   };
   const Case cases[] = {
-      {"ENG", "RxBufText", "81920", "Not saved: RX buffer \"81920\" must be 0 to 32767."},
-      {"ITA", "OPText", "-1", "Non salvato: Open Port Delay \"-1\" deve essere da 0 a 65534."},
+      {"ENG", "RxBufText", "81920",
+       "Not saved: RX buffer \"81920\" must be a whole number from 0 to 32767."},
+      {"ITA", "OPText", "-1",
+       "Non salvato: Open Port Delay \"-1\" deve essere un numero intero da 0 a 65534."},
+      {"ENG", "DCDText", "abc", "Not saved: D.C.D. \"abc\" is not a number."},
+      {"ENG", "CTSText", "12abc", "Not saved: Clear To Send \"12abc\" is not a number."},
+      {"ENG", "TxBufText", "", "Not saved: TX buffer \"\" is not a number."},
+      {"ENG", "PortText", "127.0.0.1:99999",
+       "Not saved: port \"127.0.0.1:99999\": the port number \"99999\" must be a whole number "
+       "from 1 to 65535."},
+      {"ENG", "PortText", "127.0.0.1:abc",
+       "Not saved: port \"127.0.0.1:abc\": the port number \"abc\" is not a number."},
+      {"ITA", "PortText", "KISS:host:0",
+       "Non salvato: porta \"KISS:host:0\": il numero di porta \"0\" deve essere un numero "
+       "intero da 1 a 65535."},
       {"ENG", "PortText", "COM3:",
        "Not saved: port \"COM3:\" is not a device path or host:port, with or without KISS:."},
       {"ITA", "PortText", "tty\x81 and more than shown",
@@ -224,12 +237,12 @@ TEST_F(SerialDialogTest, SaveTakesANumberOnlyWhenItIsInRange) {
   };
   const Case cases[] = {
       {"RxBufText", 7, "32767", true},  {"RxBufText", 7, "32768", false},
-      {"TxBufText", 8, "2048k", true},  // only its leading number counts; stored as typed
+      {"TxBufText", 8, "2048k", false}, {"TxBufText", 8, " 2048 ", true},  // stored as typed
       {"TxBufText", 8, "32768", false}, {"OPText", 12, "65534", true},
       {"OPText", 12, "65535", false},   {"DCDText", 9, "-1", false},
-      {"DCDText", 9, "0", true},        {"DCDText", 9, "0.9", true},
-      {"CTSText", 10, "-0.5", false},  // floor(-0.5) is -1
-      {"DSRText", 11, "1e9", false},    {"DSRText", 11, "  250", true},
+      {"DCDText", 9, "0", true},        {"DCDText", 9, "0.9", false},
+      {"CTSText", 10, "-0.5", false},   {"DSRText", 11, "1e9", false},
+      {"DSRText", 11, "  250", true},
   };
   Start();
   for (const Case& c : cases) {
