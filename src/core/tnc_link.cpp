@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "core/control_chars.h"
+#include "core/file_names.h"
 #include "core/item_reader.h"
 #include "core/serial_channel.h"
 #include "core/tcp_channel.h"
@@ -50,7 +52,25 @@ void TncLink::OpenTncPort() {
     open_error_ = error.empty() ? port.Description() + ": cannot open" : error;
     return;
   }
+  if (FindFile(kTransparentMark)) {
+    TransparentOn = 1;
+    marked_ = 1;
+    left_transparent_ = true;
+    return;
+  }
   SendStartupFile();
+}
+
+void TncLink::FollowTransparent() {
+  if (TransparentOn == marked_) return;
+  marked_ = TransparentOn;
+  if (marked_ == 1) {
+    std::ofstream(PathForWrite(kTransparentMark)) << "The TNC is in transparent mode.\r\n";
+    return;
+  }
+  left_transparent_ = false;
+  std::error_code ignored;
+  if (const auto mark = FindFile(kTransparentMark)) std::filesystem::remove(*mark, ignored);
 }
 
 void TncLink::CloseTncPort() {
@@ -66,6 +86,7 @@ bool TncLink::SendLine(std::string_view text) {
 }
 
 bool TncLink::SendText(std::string_view bytes) {
+  FollowTransparent();
   if (!channel_) return false;
   for (std::size_t at = 0; at < bytes.size(); at += tx_chunk_) {
     if (!channel_->Write(bytes.substr(at, tx_chunk_))) return false;
@@ -89,6 +110,7 @@ void TncLink::Fill() {
 }
 
 bool TncLink::RxPending() {
+  FollowTransparent();
   if (rx_.empty()) Fill();
   return !rx_.empty();
 }
@@ -134,6 +156,7 @@ void TncLink::ReturnToConverse() {
   PauseSeconds(clock_, 2.0);
   SendLine("conv");
   TransparentOn = 0;
+  FollowTransparent();
 }
 
 }  // namespace core

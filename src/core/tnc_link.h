@@ -15,13 +15,21 @@
 
 namespace core {
 
+// Kept in the working directory while the TNC is in transparent mode, so
+// that a run which was killed then is known at the next start.
+inline constexpr const char* kTransparentMark = "SKYDRIFT.TRN";
+
 class TncLink {
  public:
   TncLink(Settings& settings, Clock& clock, ChannelFactory factory);
 
   // Closes the channel if open and opens it from settings lines 1 to 12;
-  // sets ComOpenFailed and, after a good open, sends the start-up file.
+  // sets ComOpenFailed and, after a good open, sends the start-up file,
+  // unless the transparent mark is there: the TNC may then still be
+  // transparent, so TransparentOn is 1, nothing is sent, and
+  // left_transparent() says so until the TNC is out of transparent mode.
   void OpenTncPort();
+  bool left_transparent() const { return left_transparent_; }
   void CloseTncPort();
   bool is_open() const { return channel_ != nullptr; }
   // Why the last open failed (empty after a good one).
@@ -62,6 +70,8 @@ class TncLink {
  private:
   void SendCommandFile(const std::string& name);
   void Fill();
+  // The mark follows TransparentOn, which the engines set directly.
+  void FollowTransparent();
 
   Settings& settings_;
   Clock& clock_;
@@ -71,6 +81,8 @@ class TncLink {
   std::size_t rx_capacity_ = 8192;
   std::size_t tx_chunk_ = 4096;
   std::string open_error_;
+  int marked_ = 0;
+  bool left_transparent_ = false;
 };
 
 // The channels of this machine: serial devices ("COM1:", "COM2:", a device

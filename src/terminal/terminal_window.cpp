@@ -73,6 +73,15 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   AddButton("ComFineCMD", {51, 22, 9, 1}, "End", 'E').on_click = [this] { End(); };
   for (const char* name : kPanel) control(name).SetVisible(false);
 
+  // Shown by Load when the last run left the TNC in transparent mode.
+  auto& left = AddLabel("TransLeftLab", {0, 19, 80, 3}, "");
+  left.SetForeColor(ui::kYellow);
+  left.SetBackColor(ui::kBlue);
+  AddButton("TransBackCMD", {29, 22, 20, 1}, "Quit transparent", 'Q').on_click = [this] {
+    BackToConverse();
+  };
+  for (const char* name : {"TransLeftLab", "TransBackCMD"}) control(name).SetVisible(false);
+
   auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
   typing.on_key_press = [this](int& k) { KeyPress(k); };
   typing.on_key_up = [this](int k, int shift) { KeyUp(k, shift); };
@@ -136,8 +145,11 @@ void TerminalWindow::Load() {
   } else {
     ShowPortError();
   }
-  // With the port in error the panel's first button takes the keyboard.
-  if (app_.tnc.ComOpenFailed == 0) {
+  // With the port in error the panel's first button takes the keyboard, and
+  // so does the way back from a transparent mode the last run left.
+  if (app_.tnc.ComOpenFailed == 0 && app_.tnc.left_transparent()) {
+    ShowTransparentLeft();
+  } else if (app_.tnc.ComOpenFailed == 0) {
     typing.SetFocus();
   } else {
     control("ComTryCMD").SetFocus();
@@ -193,6 +205,31 @@ void TerminalWindow::ShowPortError(const std::string& lost) {
   if (!reason.empty()) text += "\r  " + reason;
   control("Comerror").SetCaption(text);
   for (const char* name : kPanel) control(name).SetVisible(true);
+}
+
+void TerminalWindow::ShowTransparentLeft() {
+  std::string text = app_.Tr(
+      "\r  The last run ended during a transfer: the TNC may be in transparent mode.",
+      "\r  Chiuso durante un trasferimento: il TNC puo' essere in modo trasparente.");
+  text += app_.Tr("\r  Enter (Alt+Q) takes it back to converse mode",
+                  "\r  Invio (Alt+Q) lo riporta in modo converse");
+  if (app_.settings[13] == "INI")
+    text += app_.Tr("; SKYDRIFT.", "; SKYDRIFT.") + app_.settings[17] +
+            app_.Tr(" was not sent.", " non inviato.");
+  else
+    text += ".";
+  control("TransLeftLab").SetCaption(text);
+  for (const char* name : {"TransLeftLab", "TransBackCMD"}) control(name).SetVisible(true);
+  control("TransBackCMD").SetFocus();
+}
+
+void TerminalWindow::BackToConverse() {
+  control("TransLeftLab")
+      .SetCaption(app_.Tr("\r  Taking the TNC back to converse mode…",
+                          "\r  Il TNC torna in modo converse…"));
+  app_.tnc.ReturnToConverse();
+  for (const char* name : {"TransLeftLab", "TransBackCMD"}) control(name).SetVisible(false);
+  control("AreaTX").SetFocus();
 }
 
 void TerminalWindow::TryAgain() {

@@ -47,6 +47,9 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   // `lost`: why a port that was open is no more; otherwise the open's reason.
   void ShowPortError(const std::string& lost = {});
   void TryAgain();
+  // The last run left the TNC transparent: say so, and the way back.
+  void ShowTransparentLeft();
+  void BackToConverse();
   void SetCom();
   void End();
   void ShowRows(const std::array<std::string, 19>& rows) override;
