@@ -45,6 +45,10 @@ constexpr std::uint64_t kLongestWaitUs = 250000;
 // contents of the windows shown goes out at most once a frame; a key or a
 // click, a window opened, closed or raised, and a resize go out at once.
 constexpr double kFrameMs = 100.0;
+// The windows are laid out for this much; a smaller screen shows a note
+// instead of windows cut short.
+constexpr std::size_t kLeastWidth = 80;
+constexpr std::size_t kLeastHeight = 25;
 
 void WriteTerminal(const char* s) {
   std::size_t n = 0;
@@ -72,15 +76,35 @@ void Desktop::adjustSize() {
 
 void Desktop::draw() {
   setColor(::finalcut::FColor::LightGray, ::finalcut::FColor::Black);
-  const std::wstring row(getWidth(), L' ');
-  for (std::size_t y = 1; y <= getHeight(); ++y) {
+  const std::size_t w = getWidth();
+  const std::size_t h = getHeight();
+  const std::wstring row(w, L' ');
+  for (std::size_t y = 1; y <= h; ++y) {
     print() << FPoint{1, static_cast<int>(y)};
     print(::finalcut::FString(row));
+  }
+  if (!app_.too_small()) return;
+  const std::wstring lines[] = {
+      L"SKYDRIFT needs a terminal of " + std::to_wstring(kLeastWidth) + L"x" +
+          std::to_wstring(kLeastHeight) + L" at least.",
+      L"This one is " + std::to_wstring(w) + L"x" + std::to_wstring(h) +
+          L": the windows come back when it is large enough.",
+  };
+  setColor(::finalcut::FColor::White, ::finalcut::FColor::Black);
+  int y = std::max(1, static_cast<int>(h) / 2);
+  for (const std::wstring& text : lines) {
+    if (y > static_cast<int>(h)) break;
+    // Cut to the width, and centred where it fits.
+    const std::wstring shown = text.substr(0, w);
+    print() << FPoint{static_cast<int>((w - shown.size()) / 2) + 1, y++};
+    print(::finalcut::FString(shown));
   }
 }
 
 void Desktop::onKeyPress(::finalcut::FKeyEvent* ev) {
   ev->accept();
+  // While the note is up nobody can see what a key would do.
+  if (app_.too_small()) return;
   app_.QueueKey(ev->key());
 }
 
@@ -157,6 +181,29 @@ void FcApp::SyncForms(bool now) {
   // FINAL CUT moves the windows on a resize (FormDialog::adjustSize); the
   // forms only need to be looked at again.
   const bool resized = w != screen_width_ || h != screen_height_;
+  if (resized) {
+    const bool small = w < kLeastWidth || h < kLeastHeight;
+    if (small != too_small_) {
+      too_small_ = small;
+      // Closed while the note shows, and made afresh for the forms shown
+      // once the screen is large enough.
+      if (small) {
+        ++syncing_;
+        CloseDialogs([](const FormDialog&) { return true; });
+        --syncing_;
+      }
+      revision_ = ~std::uint64_t{0};
+      desktop_.redraw();
+    }
+    if (too_small_) {
+      screen_width_ = w;
+      screen_height_ = h;
+      desktop_.redraw();
+      Draw();
+      return;
+    }
+  }
+  if (too_small_) return;
   const double t = now_ms_();
   if (!now && !resized && model_.revision() == revision_ && t < last_frame_ms_ + kFrameMs) {
     // Only the contents changed, if anything: they wait for the next frame.
@@ -175,27 +222,11 @@ void FcApp::SyncForms(bool now) {
     revision_ = model_.revision();
     // Windows of forms that were hidden or unloaded go first; a dialog's form
     // may be gone, so it is looked up by name and load serial.
-    auto dead = [this](const std::unique_ptr<FormDialog>& d) {
-      if (!model_.IsLoaded(d->name())) return true;
-      const Form& f = model_.form(d->name());
-      return f.serial() != d->serial() || !f.visible();
-    };
-    // All are marked before any goes: closing one activates another, which
-    // must not reach for a form that is gone too.
-    for (auto& d : dialogs_)
-      if (dead(d)) d->Retire();
-    // They close front first, as a user closes windows: FINAL CUT, closing
-    // one, activates the one behind it, and crashes when that one has gone
-    // before it (the exit window over the terminal, say).
-    std::vector<std::unique_ptr<FormDialog>> closing;
-    for (auto& d : dialogs_)
-      if (d->retired()) closing.push_back(std::move(d));
-    std::erase(dialogs_, nullptr);
-    std::sort(closing.begin(), closing.end(), [](const auto& a, const auto& b) {
-      return ::finalcut::FWindow::getWindowLayer(a.get()) >
-             ::finalcut::FWindow::getWindowLayer(b.get());
+    CloseDialogs([this](const FormDialog& d) {
+      if (!model_.IsLoaded(d.name())) return true;
+      const Form& f = model_.form(d.name());
+      return f.serial() != d.serial() || !f.visible();
     });
-    for (auto& d : closing) d.reset();
     for (Form* f : model_.loaded_forms()) {
       if (!f->visible()) continue;
       const bool has = std::any_of(dialogs_.begin(), dialogs_.end(),
@@ -228,6 +259,25 @@ void FcApp::SyncForms(bool now) {
   // than after the next wait for a key.
   if (changed) Draw();
   --syncing_;
+}
+
+void FcApp::CloseDialogs(const std::function<bool(const FormDialog&)>& dead) {
+  // All are marked before any goes: closing one activates another, which
+  // must not reach for a form that is gone too.
+  for (auto& d : dialogs_)
+    if (dead(*d)) d->Retire();
+  // They close front first, as a user closes windows: FINAL CUT, closing
+  // one, activates the one behind it, and crashes when that one has gone
+  // before it (the exit window over the terminal, say).
+  std::vector<std::unique_ptr<FormDialog>> closing;
+  for (auto& d : dialogs_)
+    if (d->retired()) closing.push_back(std::move(d));
+  std::erase(dialogs_, nullptr);
+  std::sort(closing.begin(), closing.end(), [](const auto& a, const auto& b) {
+    return ::finalcut::FWindow::getWindowLayer(a.get()) >
+           ::finalcut::FWindow::getWindowLayer(b.get());
+  });
+  for (auto& d : closing) d.reset();
 }
 
 bool FcApp::Restack() {

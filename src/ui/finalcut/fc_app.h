@@ -50,6 +50,8 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   // The dialog that should take keys nobody else took.
   // A key from the keyboard, for the form in front when its turn comes.
   void QueueKey(::finalcut::FKey key);
+  // The screen is smaller than the windows need: a note shows instead.
+  bool too_small() const { return too_small_; }
 
   void Beep() override;
   void Flush() override;
@@ -64,6 +66,8 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   // `now`: out at once, not at the next frame.
   void SyncForms(bool now);
   bool Restack();
+  // Closes the windows `dead` picks, front first.
+  void CloseDialogs(const std::function<bool(const FormDialog&)>& dead);
   void WaitForInput();
   void Draw();
 
@@ -79,6 +83,7 @@ class FcApp final : public ::finalcut::FApplication, public Backend {
   int syncing_ = 0;
   double last_frame_ms_ = -1e9;
   bool frame_pending_ = false;
+  bool too_small_ = false;
   bool quitting_ = false;
 };
 
