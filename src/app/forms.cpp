@@ -39,6 +39,12 @@ void RegisterForms(core::App& app) {
   Register<dialogs::SerialDialog>(app, core::kSerialDialog);
   Register<dialogs::SuffixDialog>(app, core::kSuffixDialog);
   Register<dialogs::HelpViewer>(app, core::kHelpViewer);
+  // F1 anywhere opens the help afresh, as the terminal's Hlp does.
+  app.ui.on_function_key = [&app](int fn) {
+    if (fn != 1) return false;
+    app.ui.Reload(core::kHelpViewer);
+    return true;
+  };
   Register<dialogs::TextDialog>(app, core::kTextDialog);
   Register<dialogs::FileEditor>(app, core::kEditorDialog);
   Register<dialogs::DirectoryView>(app, core::kDirectoryView);

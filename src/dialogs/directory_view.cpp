@@ -14,6 +14,7 @@ DirectoryView::DirectoryView(ui::Application& ui, core::App& app)
   Add<ui::DirList>("DirViewDir", {1, 8, 26, 9});
   Add<ui::FileList>("DirViewFile", {29, 3, 30, 14});
   AddButton("DirViewCMD", {25, 18, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
+  SetDefaultControl("DirViewCMD");
   AddLabel("DirViewStatusLab", {0, 19, 60, 1}, "").SetForeColor(ui::kRed);
 }
 

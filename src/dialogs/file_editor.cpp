@@ -47,6 +47,7 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
     ShowChoice(true);
   };
   AddButton("EdFileNameOKCMD", {51, 12, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
+  SetDefaultControl("EdFileNameOKCMD");
   AddButton("EdFileNameQuitCMD", {63, 12, 10, 1}, "Quit", 'Q').on_click = [this] {
     app_.EditorCreateNew = 0;
     Close();

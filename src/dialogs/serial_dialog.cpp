@@ -145,6 +145,7 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   AddLabel("ComStatusLabel", {1, 18, 75, 1}, "").SetForeColor(ui::kRed);
 
   AddButton("SaveCMD", {8, 19, 10, 1}, "Save", 'S').on_click = [this] { Save(); };
+  SetDefaultControl("SaveCMD");
   AddButton("DefaultCMD", {30, 19, 11, 1}, "Default", 'D').on_click = [this] { Default(); };
   AddButton("AbortCMD", {54, 19, 10, 1}, "Abort", 'A').on_click = [this] { Abort(); };
   SetCancelControl("AbortCMD");

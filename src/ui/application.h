@@ -74,6 +74,9 @@ class Application {
   // Events from the user or the backend. Each runs as one handler; an event
   // raised while a handler runs waits until it has finished.
   void Post(std::function<void()> event);
+  // A function key that no control of the form in front bears and that form
+  // leaves alone; true when it was taken (F1 opens the help).
+  std::function<bool(int fn)> on_function_key;
 
   // One tick of the loop at time `now_ms`: the queued events, then every
   // enabled timer that is due (interval 1: every tick).

@@ -71,6 +71,9 @@ enum KeyCode : int {
   kKeyF1 = 112,
 };
 
+// The Ctrl bit of the shift state KeyUp reports (Shift 1, Ctrl 2, Alt 4).
+inline constexpr int kCtrlShift = 2;
+
 class Control {
  public:
   Control(Form& form, Kind kind, std::string name, int index, Rect rect);
@@ -122,6 +125,8 @@ class Control {
   virtual void DblClick() {
     if (on_dbl_click) on_dbl_click();
   }
+  // Whether a double click does anything.
+  virtual bool HasDblClick() const { return static_cast<bool>(on_dbl_click); }
 
   // Fires on_click as a user's click would: only for a visible, enabled control.
   bool Click();

@@ -71,6 +71,7 @@ class DirList final : public ListBox {
   std::function<void()> on_change;
 
   void DblClick() override;
+  bool HasDblClick() const override { return true; }  // it opens the directory
 
  private:
   std::string path_;

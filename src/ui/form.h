@@ -79,6 +79,9 @@ class Form {
   // it). Cancel() clicks it and says whether it could.
   void SetCancelControl(std::string name) { cancel_control_ = std::move(name); }
   const std::string& cancel_control() const { return cancel_control_; }
+  // The form's OK: Enter in a list that opens nothing itself presses it.
+  void SetDefaultControl(std::string name) { default_control_ = std::move(name); }
+  const std::string& default_control() const { return default_control_; }
   bool Cancel();
 
   // Runs once, when the application loads the form.
@@ -111,6 +114,7 @@ class Form {
   bool unloaded_ = false;
   std::string owner_;
   std::string cancel_control_;
+  std::string default_control_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   std::uint64_t revision_ = 0;

@@ -136,7 +136,7 @@ void TextArea::TypeChar(int ch) {
   Changed();
 }
 
-void TextArea::Key(int key_code) {
+void TextArea::Key(int key_code, int shift) {
   const auto& line = lines_[static_cast<std::size_t>(row_)];
   const int last = static_cast<int>(lines_.size()) - 1;
   auto to_row = [this](int r) {
@@ -174,10 +174,18 @@ void TextArea::Key(int key_code) {
       to_row(row_ + Rows() - 1);
       break;
     case kKeyHome:
-      SetCursor(row_, 0);
+      if (shift & kCtrlShift) {
+        SetCursor(0, 0);
+      } else {
+        SetCursor(row_, 0);
+      }
       break;
     case kKeyEnd:
-      SetCursor(row_, static_cast<int>(line.size()));
+      if (shift & kCtrlShift) {
+        SetCursor(last, static_cast<int>(lines_.back().size()));
+      } else {
+        SetCursor(row_, static_cast<int>(line.size()));
+      }
       break;
     case kKeyDelete:
       if (read_only) break;

@@ -40,7 +40,9 @@ class TextArea final : public Control {
   void TypeChar(int ch);
   // Arrows, Home, End, Page Up, Page Down and Delete (which joins the next
   // line at the end of one).
-  void Key(int key_code);
+  // `shift` as KeyUp reports it: Ctrl with Home or End goes to the text's
+  // first or last line.
+  void Key(int key_code, int shift = 0);
   // A click on cell (x, y) of the area: the cursor goes to the nearest byte.
   void ClickAt(int x, int y);
   // Moves the shown part by `rows` (the wheel), the cursor staying in sight.

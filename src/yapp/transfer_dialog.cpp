@@ -62,6 +62,7 @@ TransferDialog::TransferDialog(ui::Application& ui, core::App& app)
     if (Manual()) SetModes(kSendModes);
   };
   AddButton("DownOKCMD", {8, 12, 8, 1}, "OK ", 'O').on_click = [this] { Ok(); };
+  SetDefaultControl("DownOKCMD");
   AddButton("DownQuitCMD", {28, 12, 10, 1}, " Quit ", 'Q').on_click = [this] { Close(); };
   AddLabel("DownMsgLab", {1, 13, 48, 1}, "").SetForeColor(ui::kRed);
   SetCancelControl("DownQuitCMD");

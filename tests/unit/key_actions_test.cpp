@@ -183,6 +183,69 @@ TEST_F(KeyActionsTest, ButtonsTakeEnterAndSpaceTogglesTakeSpace) {
   EXPECT_EQ(tick.value(), 0);
 }
 
+// Up and Down step through buttons, check boxes and option buttons as
+// Shift+Tab and Tab do; from one option button to the next they choose it.
+TEST_F(KeyActionsTest, UpAndDownStepBetweenButtonsAndChoices) {
+  panel().control("Go").SetFocus();
+  const KeyInput down = Key(ui::kKeyDown);
+  const KeyInput up = Key(ui::kKeyUp);
+  Press(down);
+  EXPECT_EQ(Focus(), "Save");  // past the disabled button
+  Press(down);
+  EXPECT_EQ(Focus(), "Tick");
+  Press(down);
+  EXPECT_EQ(Focus(), "A");
+  EXPECT_FALSE(panel().get<ui::OptionButton>("A").value());  // reached from a check box
+  Press(down);
+  EXPECT_EQ(Focus(), "B");
+  EXPECT_TRUE(panel().get<ui::OptionButton>("B").value());
+  Press(up);
+  EXPECT_EQ(Focus(), "A");
+  EXPECT_TRUE(panel().get<ui::OptionButton>("A").value());
+  EXPECT_FALSE(panel().get<ui::OptionButton>("B").value());
+  Press(up);
+  Press(up);
+  EXPECT_EQ(Focus(), "Save");
+  EXPECT_EQ(panel().saves + panel().go, 0);  // moving clicks nothing
+}
+
+// Enter in a list that opens nothing itself presses the form's OK.
+TEST_F(KeyActionsTest, EnterInAListWithoutItsOwnActionPressesTheDefaultControl) {
+  list().on_dbl_click = nullptr;
+  list().SetFocus();
+  Press(Char(13, ui::kKeyReturn));
+  EXPECT_EQ(panel().go, 0);  // no default control: nothing
+  panel().SetDefaultControl("Go");
+  Press(Char(13, ui::kKeyReturn));
+  EXPECT_EQ(panel().go, 1);
+  panel().SetDefaultControl("Off");  // disabled: nothing
+  Press(Char(13, ui::kKeyReturn));
+  EXPECT_EQ(panel().offs, 0);
+  int opened = 0;
+  list().on_dbl_click = [&opened] { ++opened; };
+  panel().SetDefaultControl("Go");
+  Press(Char(13, ui::kKeyReturn));  // a list that opens its entry keeps Enter
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(panel().go, 1);
+}
+
+// A function key no control bears goes to the application's handler (F1:
+// the help) before the focused box; one the handler leaves reaches the box.
+TEST_F(KeyActionsTest, AnUnclaimedFunctionKeyGoesToTheApplication) {
+  std::vector<int> asked;
+  app_.on_function_key = [&asked](int fn) {
+    asked.push_back(fn);
+    return fn == 1;
+  };
+  Press(Fn(1));
+  Press(Fn(2));  // Save bears it
+  Press(Fn(3));
+  EXPECT_EQ(asked, (std::vector<int>{1, 3}));
+  EXPECT_EQ(panel().saves, 1);
+  const std::vector<std::pair<int, int>> ups = {{ui::kKeyF1 + 2, 0}};
+  EXPECT_EQ(panel().ups, ups);
+}
+
 // Escape clicks the control the form names for it, whatever has the focus;
 // a form without one passes the key on to the focused control as before.
 TEST_F(KeyActionsTest, EscapeClicksTheFormsCancelControl) {

@@ -16,8 +16,8 @@ class Pad final : public ui::Form {
 };
 
 // Keys as a string: printable bytes are typed; "<" left, ">" right, "^" up,
-// "v" down, "H" Home, "E" End, "U" Page Up, "D" Page Down, "X" Delete, "#"
-// Backspace, "/" Enter.
+// "v" down, "H" Home, "E" End, "T" Ctrl+Home, "B" Ctrl+End, "U" Page Up, "D"
+// Page Down, "X" Delete, "#" Backspace, "/" Enter.
 void Press(ui::TextArea& area, std::string_view keys) {
   for (char k : keys) {
     switch (k) {
@@ -38,6 +38,12 @@ void Press(ui::TextArea& area, std::string_view keys) {
         break;
       case 'E':
         area.Key(ui::kKeyEnd);
+        break;
+      case 'T':
+        area.Key(ui::kKeyHome, ui::kCtrlShift);
+        break;
+      case 'B':
+        area.Key(ui::kKeyEnd, ui::kCtrlShift);
         break;
       case 'U':
         area.Key(ui::kKeyPageUp);
@@ -105,6 +111,8 @@ TEST_F(TextAreaTest, EditingKeys) {
       {"ab\r\ncd", "E>", "ab\n|cd"},  // Right at a line end goes to the next line
       {"ab\r\ncd", "v<", "ab|\ncd"},
       {"a", "\x01\x1b", "|a"},  // other control codes are not typed
+      {"ab\r\ncd\r\nlonger", "B", "ab\ncd\nlonger|"},  // Ctrl+End: the text's end
+      {"ab\r\ncd\r\nlonger", "vEvT", "|ab\ncd\nlonger"},  // Ctrl+Home: its start
   };
   for (const Case& c : cases) {
     area().SetText(c.start);

@@ -59,6 +59,19 @@ TEST_F(ProgramSettingsTest, TheDefaultLineShowsTenEmptySlotsThatDoNotOpen) {
   EXPECT_EQ(app_.PwdFileName[5], "NOPWD");
 }
 
+// Backspacing a name away leaves "NOPWD" selected, so the name typed next
+// takes its place instead of going in front of it ("ABNOPWD").
+TEST_F(ProgramSettingsTest, ANameBackspacedAwayIsReplacedByWhatIsTypedNext) {
+  Open();
+  Rename(4, "N0BBS");
+  ui_.form(kForm).get<ui::TextBox>("FiNames", 4).SetSelStart(5);
+  ASSERT_TRUE(driver_.Type(kForm, "FiNames", "\b\b\b\b\b", 4));
+  EXPECT_EQ(Name(4), "NOPWD");
+  ASSERT_TRUE(driver_.Type(kForm, "FiNames", "AB", 4));
+  EXPECT_EQ(Name(4), "AB");
+  EXPECT_EQ(app_.PwdFileName[5], "AB");
+}
+
 TEST_F(ProgramSettingsTest, ANewNameGetsItsFileOfFourLinesAndItsPlaceInLine19) {
   Open();
   Rename(2, "N0BBS");

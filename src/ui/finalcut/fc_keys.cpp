@@ -98,6 +98,10 @@ KeyInput TranslateKey(FKey key) {
       return Key(kKeyHome, kShiftMask);
     case FKey::Shift_end:
       return Key(kKeyEnd, kShiftMask);
+    case FKey::Ctrl_home:
+      return Key(kKeyHome, kCtrlMask);
+    case FKey::Ctrl_end:
+      return Key(kKeyEnd, kCtrlMask);
     case FKey::Page_up:
       return Key(kKeyPageUp);
     case FKey::Page_down:
@@ -151,6 +155,7 @@ void MapMissedKeySequences() {
       {FKey::End, "\033OF"},     {FKey::Home, "\033[H"},     {FKey::End, "\033[F"},
       {FKey::Home, "\033[7~"},   {FKey::End, "\033[8~"},     {FKey::Del_char, "\033[3~"},
       {FKey::Insert, "\033[2~"}, {FKey::Page_up, "\033[5~"}, {FKey::Page_down, "\033[6~"},
+      {FKey::Ctrl_home, "\033[1;5H"}, {FKey::Ctrl_end, "\033[1;5F"},
   };
   const Map& known = ::finalcut::FKeyMap::getKeyCapMap();
   Map map{};

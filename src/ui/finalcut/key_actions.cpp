@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "ui/application.h"
 #include "ui/form.h"
 #include "ui/text_area.h"
 
@@ -28,6 +29,10 @@ void ActivateControl(Control& c) {
 }
 
 namespace {
+
+bool Usable(const Control& c) {
+  return c.visible() && c.enabled();
+}
 
 bool SameLetter(char a, int b) {
   return a != 0 && b > 0 && b < 128 &&
@@ -82,7 +87,14 @@ void KeyOnList(ListBox& list, const KeyInput& k) {
   const int at = list.list_index();
   if (k.type == KeyInput::Type::kChar && (k.ch == 13 || k.ch == ' ')) {
     if (at < 0) list.SetListIndex(0);
-    if (k.ch == 13) list.DblClick();
+    if (k.ch != 13) return;
+    // A list that opens nothing itself leaves Enter to the form's OK.
+    Form& f = list.form();
+    if (list.HasDblClick() || f.default_control().empty()) {
+      list.DblClick();
+    } else if (Control* ok = f.find(f.default_control()); ok && Usable(*ok)) {
+      ActivateControl(*ok);
+    }
     return;
   }
   if (k.type != KeyInput::Type::kKey) return;
@@ -117,11 +129,22 @@ void KeyOnTextArea(TextArea& area, const KeyInput& k) {
   if (k.type == KeyInput::Type::kChar)
     area.TypeChar(k.ch);
   else if (k.type == KeyInput::Type::kKey)
-    area.Key(k.code);
+    area.Key(k.code, k.shift);
 }
 
-bool Usable(const Control& c) {
-  return c.visible() && c.enabled();
+// Up and Down on a button, a check box or an option button go to the
+// previous or next one, as Shift+Tab and Tab do; among option buttons the
+// one reached is chosen.
+bool MoveBetweenChoices(Control& c, const KeyInput& k) {
+  if (k.type != KeyInput::Type::kKey || k.shift != 0) return false;
+  if (k.code != kKeyUp && k.code != kKeyDown) return false;
+  Form& f = c.form();
+  f.FocusNext(k.code == kKeyUp);
+  Control* reached = f.focus();
+  if (c.kind() == Kind::kOptionButton && reached && reached != &c &&
+      reached->kind() == Kind::kOptionButton)
+    ActivateControl(*reached);
+  return true;
 }
 
 void KeyOnControl(Control& c, const KeyInput& k) {
@@ -137,10 +160,12 @@ void KeyOnControl(Control& c, const KeyInput& k) {
       KeyOnTextArea(static_cast<TextArea&>(c), k);
       break;
     case Kind::kButton:
+      if (MoveBetweenChoices(c, k)) break;
       if (enter_or_space) c.Click();
       break;
     case Kind::kCheckBox:
     case Kind::kOptionButton:
+      if (MoveBetweenChoices(c, k)) break;
       if (k.type == KeyInput::Type::kChar && k.ch == ' ') ActivateControl(c);
       break;
     default:
@@ -174,6 +199,7 @@ void KeyOnForm(Form& f, const KeyInput& k) {
             return;
           }
         }
+        if (auto& fallback = f.app().on_function_key; fallback && fallback(k.fn)) return;
       }
       break;
     case KeyInput::Type::kChar:

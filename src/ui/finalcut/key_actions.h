@@ -19,13 +19,17 @@ void ActivateControl(Control& control);
 // A key pressed while the form has the keyboard. Tab and Shift+Tab move the
 // focus; Alt+character clicks the control with that access key (or else
 // reaches the focused text box as KeyUp); an unshifted function key clicks
-// the control bearing it (or else reaches the focused control); Escape
-// clicks the form's cancel button (or else reaches the focused control); any other
-// key goes to the focused control: a text box types it (KeyPress, insertion,
-// Change) or moves the caret, then fires KeyUp; a list moves its selection
-// (Enter also double-clicks); a button takes Enter and Space as a click;
-// check boxes and option buttons take Space. Escape clicks the form's cancel
-// control when it names one (and goes no further).
+// the control bearing it (or else goes to the application's on_function_key,
+// and when that leaves it, to the focused control); Escape clicks the form's
+// cancel button (or else reaches the focused control); any other key goes to
+// the focused control: a text box types it (KeyPress, insertion, Change) or
+// moves the caret, then fires KeyUp; a list moves its selection (Enter also
+// double-clicks, or presses the form's default control when a double click
+// would do nothing); a button takes Enter and Space as a click; check boxes
+// and option buttons take Space; Up and Down on buttons, check boxes and
+// option buttons move the focus as Shift+Tab and Tab do (choosing the option
+// button reached). Escape clicks the form's cancel control when it names one
+// (and goes no further).
 void KeyOnForm(Form& form, const KeyInput& key);
 
 }  // namespace ui::finalcut
