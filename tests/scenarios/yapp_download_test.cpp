@@ -71,6 +71,13 @@ TEST_F(DownloadTest, YdThroughTheWindowWritesTheFileAndShowsItsFigures) {
   EXPECT_EQ(driver_.Caption(core::kTransferWindow, "D2WorkLa3"), yapp::kProgressScale);
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+  // The prompt that ended the transfer is on the terminal, so the user sees
+  // that the BBS is ready.
+  driver_.Wait(2);
+  bool prompt_shown = false;
+  for (const std::string& line : app_.LineBuffer)
+    prompt_shown = prompt_shown || line.find(kBbsPrompt) != std::string::npos;
+  EXPECT_TRUE(prompt_shown);
 }
 
 // Quit while the BBS is sending tells it with CN and waits for its CA, while
