@@ -17,6 +17,8 @@ constexpr int Key(double state) {
 
 // How long EF alone waits for a cancel that may follow it.
 constexpr double kCancelGrace = 0.25;
+// The columns of a row of the status line.
+constexpr std::size_t kStatusWidth = 60;
 // After our CN, a sender silent this long will not answer it.
 constexpr double kCancelQuiet = 10;
 
@@ -58,7 +60,7 @@ bool Receiver::Start(const ReceiveRequest& request) {
   unconfirmed_ = 0;
   failure_.clear();
   hand_back_ = false;
-  bbs_line_shown_ = false;
+  bbs_line_.clear();
   cancel_skip_ = 0;
   quitting_ = false;
   record_.Close();
@@ -161,16 +163,18 @@ bool Receiver::Step() {
         return true;
       }
       // The BBS's refusal is shown as soon as its line is in.
-      if (!bbs_line_shown_) {
+      if (bbs_line_.empty()) {
         if (const auto line = BbsErrorLine(rx_)) {
-          Status(*line);
-          bbs_line_shown_ = true;
+          bbs_line_ = line->substr(0, kStatusWidth);
+          Status(bbs_line_);
         }
       }
       if (HasPrompt(rx_)) {
-        // The BBS answered with its prompt: it has no such file. Its words
-        // and its prompt go on to the terminal.
-        Status(" File to donwload NOT found / File da ricevere NON trovato");
+        // The BBS answered with its prompt: it has no such file. Its line
+        // stays under the message; it and the prompt go on to the terminal.
+        std::string message = " File to donwload NOT found / File da ricevere NON trovato";
+        if (!bbs_line_.empty()) message += "\n" + bbs_line_;
+        Status(message);
         hand_back_ = true;
         EnterState(kRxEnd);
         EndTransfer();

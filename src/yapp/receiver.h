@@ -139,7 +139,8 @@ class Receiver {
   // What is left in RxBuffer at the end is the BBS's text (its prompt, its
   // refusal) and goes on to the terminal; otherwise it is dropped.
   bool hand_back_ = false;
-  bool bbs_line_shown_ = false;
+  // The BBS's "***" line while the command waits for its SI.
+  std::string bbs_line_;
   // The wait for CA: data bytes of a block begun, when it began, when the
   // sender was last heard and what was left in RxBuffer then.
   std::int64_t cancel_skip_ = 0;

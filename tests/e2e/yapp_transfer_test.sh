@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary against skydrift-sim on a pseudo-terminal, from the keyboard
 # alone: connect to the BBS, FILES, a YD download that waits in the window
-# (WAIT) with its counters and bar, the file on disk identical; then a YU
+# (WAIT) with its counters and bar, the file on disk identical; a YD of a
+# file the BBS lacks, its refusal shown in the window; then a YU
 # upload, identical in the BBS's upload folder; Quit back to the terminal.
 source "$(dirname "$0")/lib.sh"
 skydrift=$1
@@ -56,6 +57,22 @@ e2e_check "received bytes/blocks and the size" e2e_screen_has "5000/20"
 e2e_check "the bar is full" e2e_screen_has "...10...20...30...40...50...60...70...80...90..100"
 e2e_check "the download is identical" cmp -s "$E2E_DIR/bbs/files/DOWN.BIN" "$E2E_DIR/down.bin"
 e2e_check "RR on the line" grep -qF '> \x06\x01' "$E2E_DIR/transcript"
+e2e_keys M-q
+e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }
+
+# A file the BBS lacks: the message at its prompt, with the BBS's line under it.
+e2e_keys M-f
+e2e_wait_for "Exchange" || e2e_finish
+e2e_keys Down Down Down M-o
+e2e_wait_for "REMOTE File Name" || e2e_finish
+e2e_keys M-r
+e2e_keys -l "NOSUCH.BIN"
+e2e_keys M-l
+e2e_keys -l "nosuch.bin"
+e2e_keys M-w
+e2e_wait_for "File to donwload NOT found" 15 || e2e_finish
+e2e_check "the BBS's line under the message" \
+  e2e_screen_has "*** Error : Filename NOSUCH.BIN does not exist."
 e2e_keys M-q
 e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }
 

@@ -132,7 +132,9 @@ TEST_F(FbbDownloadTest, AMissingFileShowsTheBbsLineAndEndsAtThePrompt) {
   const std::string line = "*** Error : Filename NOSUCH.TXT does not exist.";
   ASSERT_GE(view_.messages.size(), 2u);
   EXPECT_EQ(view_.messages[view_.messages.size() - 2], line);
-  EXPECT_EQ(view_.status(), " File to donwload NOT found / File da ricevere NON trovato");
+  // The design's words, and the BBS's under them.
+  EXPECT_EQ(view_.status(),
+            " File to donwload NOT found / File da ricevere NON trovato\n" + line);
   // Transparent mode 2 s, the command 1 s, the way back to converse 4.5 s.
   EXPECT_LT(clock_.Now() - t0, 10);
   EXPECT_EQ(link_.sent, "\x03trans\rYD NOSUCH.TXT\r" + kConverse);  // no RR
