@@ -130,15 +130,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes = f.YappET;
         break;
       case 5:
-        bytes = ">";
+        bytes = in.ConsumeBool() ? ">" : "\x06\x05";  // a prompt, or CA
         break;
       case 6:
         clock.Advance(in.ConsumeIntegralInRange(0, 30));
         break;
       case 7:
-        if (in.ConsumeIntegralInRange(0, 20) == 0) {
-          seen.Note(x);  // Quit leaves clean figures
-          receiver.Quit();
+        switch (in.ConsumeIntegralInRange(0, 20)) {
+          case 0:
+            seen.Note(x);  // Quit leaves clean figures
+            receiver.Quit();
+            break;
+          case 1:
+            seen.Note(x);  // so does the cancel of the window's Quit
+            receiver.Cancel();
+            break;
         }
         break;
       default:
