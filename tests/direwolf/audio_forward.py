@@ -7,9 +7,14 @@ to the other side's port as a sound card would deliver it: 16-bit mono at the
 given rate, one datagram every 10 ms, silence when nothing plays, after a short
 jitter buffer, scaled down so the receiver sees a moderate level.
 
-Usage: audio_forward.py RATE PIPE_A UDP_PORT_B PIPE_B UDP_PORT_A
+A fault may be asked for: MUTE, the chance that a 10-ms piece of a
+transmission is replaced by silence, which spoils the frame it belongs to (a
+256-byte frame at 9600 baud spans 23 pieces).
+
+Usage: audio_forward.py RATE PIPE_A UDP_PORT_B PIPE_B UDP_PORT_A [MUTE [SEED]]
 """
 import os
+import random
 import select
 import signal
 import socket
@@ -31,7 +36,7 @@ def scaled(chunk):
 
 
 class Direction:
-    def __init__(self, pipe, port, frame_bytes):
+    def __init__(self, pipe, port, frame_bytes, mute, rng):
         # Open for reading without waiting for the writer; keep a writer of
         # our own so that the pipe never reads as ended between plays.
         self.fd = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
@@ -40,6 +45,9 @@ class Direction:
         self.frame_bytes = frame_bytes
         self.pending = bytearray()
         self.playing_since = None
+        self.mute = mute
+        self.rng = rng
+        self.muted = 0
 
     def read(self):
         try:
@@ -61,20 +69,30 @@ class Direction:
             return bytes(self.frame_bytes)
         frame = bytes(self.pending[: self.frame_bytes])
         del self.pending[: self.frame_bytes]
+        if self.mute > 0 and self.rng.random() < self.mute:
+            self.muted += 1
+            return bytes(self.frame_bytes)
         return scaled(frame)
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) not in (6, 7, 8):
         sys.exit(__doc__)
     rate = int(sys.argv[1])
+    mute = float(sys.argv[6]) if len(sys.argv) > 6 else 0.0
+    rng = random.Random(int(sys.argv[7]) if len(sys.argv) > 7 else 1)
     frame_bytes = int(rate * TICK) * 2
     sides = [
-        Direction(sys.argv[2], int(sys.argv[3]), frame_bytes),
-        Direction(sys.argv[4], int(sys.argv[5]), frame_bytes),
+        Direction(sys.argv[2], int(sys.argv[3]), frame_bytes, mute, rng),
+        Direction(sys.argv[4], int(sys.argv[5]), frame_bytes, mute, rng),
     ]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+
+    def stop(*_):
+        print("pieces muted: A to B %d, B to A %d" % (sides[0].muted, sides[1].muted), flush=True)
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
     next_tick = time.monotonic()
     while True:
         wait = max(0.0, next_tick - time.monotonic())

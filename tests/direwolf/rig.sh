@@ -1,7 +1,8 @@
 # Two Direwolf software TNCs joined by an audio cable of pipes and UDP, with no
 # sound card: A offers KISS over TCP (for the program), B takes connected-mode
 # sessions through its AGW port (for the simulated BBS). Source this file, then
-#   rig_start DIR BAUD    sets RIG_KISS_PORT and RIG_AGW_PORT, or fails saying why
+#   rig_start DIR BAUD [MUTE]  sets RIG_KISS_PORT and RIG_AGW_PORT, or fails saying why;
+#                         MUTE: the forwarder's chance of spoiling 10 ms of sound
 #   rig_stop              ends what rig_start started
 # Logs are DIR/direwolf-a.log, DIR/direwolf-b.log and DIR/forward.log.
 
@@ -59,7 +60,7 @@ rig_wait_port() {
 }
 
 rig_start() {
-  local dir=$1 baud=$2
+  local dir=$1 baud=$2 mute=${3:-0}
   if ! command -v direwolf >/dev/null; then
     echo "rig: direwolf is not installed (./setup installs it); this test cannot run" >&2
     return 1
@@ -80,7 +81,7 @@ ALSA
   # The pipes are opened for reading first, so that Direwolf's open for
   # writing does not wait.
   python3 -u "$RIG_HERE/audio_forward.py" 48000 "$dir/audio-a" "$udp_b" "$dir/audio-b" "$udp_a" \
-    >"$dir/forward.log" 2>&1 &
+    "$mute" >"$dir/forward.log" 2>&1 &
   RIG_PIDS+=($!)
   sleep 0.3
   local side
