@@ -17,8 +17,10 @@
 #include "core/password_responder.h"
 #include "core/window_links.h"
 #include "scenarios/transfer_fixture.h"
+#include "sim/kiss/kiss_world.h"
 #include "sim/world/sim_channel.h"
 #include "support/temp_dir.h"
+#include "tnc/kiss_channel.h"
 #include "ui/headless/driver.h"
 
 namespace job_test {
@@ -61,7 +63,14 @@ class JobTest : public ::testing::Test {
                     std::string& error) -> std::unique_ptr<core::ByteChannel> {
                sim::WorldConfig config;
                if (!sim::ParseWorld(world_, config, error)) return nullptr;
-               auto channel = sim::MakeSimChannel(clock_, config, error);
+               std::unique_ptr<core::ByteChannel> channel;
+               if (over_kiss_) {
+                 // The TNC inside the program, on the world's KISS channel.
+                 auto kiss = sim::MakeKissChannel(clock_, config, error);
+                 if (kiss) channel = std::make_unique<tnc::KissChannel>(clock_, std::move(kiss));
+               } else {
+                 channel = sim::MakeSimChannel(clock_, config, error);
+               }
                if (!channel) return nullptr;
                return std::make_unique<transfer_test::TapChannel>(std::move(channel), log_);
              }),
@@ -144,6 +153,7 @@ class JobTest : public ::testing::Test {
   core::VirtualClock clock_{8 * 3600.0};
   ui::Application ui_;
   std::string world_ = World();
+  bool over_kiss_ = false;  // KISS: instead of the simulated TNC2
   std::shared_ptr<transfer_test::Tap> log_ = std::make_shared<transfer_test::Tap>();
   core::App app_;
   ui::headless::Driver driver_;
