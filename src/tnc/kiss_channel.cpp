@@ -40,8 +40,8 @@ std::unique_ptr<core::ByteChannel> OpenKissChannel(core::Clock& clock,
   return channel;
 }
 
-KissChannel::KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss, Parameters p)
-    : clock_(clock), kiss_(std::move(kiss)), tnc_(std::move(p)) {}
+KissChannel::KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss)
+    : clock_(clock), kiss_(std::move(kiss)) {}
 
 bool KissChannel::Flush() {
   std::string bytes;

@@ -23,15 +23,14 @@ namespace tnc {
 
 class KissChannel final : public core::ByteChannel {
  public:
-  KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss, Parameters p = {});
+  // The KISS TNC's parameters go out with the first Write or Read.
+  KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss);
 
   bool Write(std::string_view bytes) override;
   long Read(char* out, std::size_t max) override;
   void Close() override;
   bool Paced() const override { return true; }
   bool CanTakeMore() override;
-
-  const Tnc& tnc() const { return tnc_; }
 
  private:
   // Brings the TNC up to the clock; false once the KISS TNC has gone.

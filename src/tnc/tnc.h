@@ -10,7 +10,6 @@
 // the guard-time escape leads back). One link at a time.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
