@@ -1,9 +1,7 @@
 // The job's file requests: "YD" for each file, the YAPP reception with
 // resume and refusals, the progress figures, and the next file.
-#include <filesystem>
 
 #include "autodownload/download_job.h"
-#include "core/file_names.h"
 #include "core/text.h"
 #include "yapp/frames.h"
 #include "yapp/reception.h"
