@@ -17,7 +17,7 @@ constexpr int kRxRows = ReceivePath::kRxRowCount;
 constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFineCMD"};
 
 // While bytes arrive the port is drained every 40 ms: the screen takes in
-// streaming text only about ten times a second anyway, and bigger slices cost
+// streaming text only about eight times a second anyway, and bigger slices cost
 // less per byte. When a tick finds none it waits a PC clock tick (18.2 a
 // second, which is what the design's 1-ms timer amounted to), so an idle link
 // costs next to nothing.

@@ -44,7 +44,7 @@ constexpr std::uint64_t kLongestWaitUs = 250000;
 // up to date costs far more than taking the bytes in. What only changes the
 // contents of the windows shown goes out at most once a frame; a key or a
 // click, a window opened, closed or raised, and a resize go out at once.
-constexpr double kFrameMs = 100.0;
+constexpr double kFrameMs = 125.0;
 // The windows are laid out for this much; a smaller screen shows a note
 // instead of windows cut short.
 constexpr std::size_t kLeastWidth = 80;
