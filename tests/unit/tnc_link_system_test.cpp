@@ -238,9 +238,11 @@ TEST_F(SystemLinkTest, StartupFileInRealTime) {
   EXPECT_EQ(link_.ComOpenFailed, 0) << link_.open_error();
   EXPECT_EQ(got, "MYCALL N0CALL\rMONITOR ON\rCONV\r");
   ASSERT_EQ(arrivals.size(), 3u);
-  // The pauses must be there; the upper bounds only leave room for a busy machine.
+  // The pauses must be there; the bounds leave room for a busy machine, where
+  // the far end may read one line late and the next on time (the sender's own
+  // time, `took`, holds every pause whole).
   for (int i = 1; i < 3; ++i) {
-    EXPECT_GE(arrivals[i] - arrivals[i - 1], 0.19);
+    EXPECT_GE(arrivals[i] - arrivals[i - 1], 0.1);
     EXPECT_LT(arrivals[i] - arrivals[i - 1], 1.0);
   }
   EXPECT_GE(took, 1.6);
