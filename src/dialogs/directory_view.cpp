@@ -13,13 +13,19 @@ DirectoryView::DirectoryView(ui::Application& ui, core::App& app)
   Add<ui::DriveList>("DirViewDrive", {1, 3, 26, 4});
   Add<ui::DirList>("DirViewDir", {1, 8, 26, 9});
   Add<ui::FileList>("DirViewFile", {29, 3, 30, 14});
-  AddButton("DirViewCMD", {25, 18, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
+  AddButton("DirViewCMD", {17, 18, 10, 1}, "OK", 'O').on_click = [this] { Ok(); };
   SetDefaultControl("DirViewCMD");
+  // Leaving without OK chooses nothing.
+  AddButton("DirViewQuitCMD", {33, 18, 10, 1}, "Quit", 'Q').on_click = [this] { Hide(); };
+  SetCancelControl("DirViewQuitCMD");
   AddLabel("DirViewStatusLab", {0, 19, 60, 1}, "").SetForeColor(ui::kRed);
 }
 
 void DirectoryView::Load() {
-  if (app_.italian()) control("DirViewLabel").SetCaption("Struttura del disco");
+  if (app_.italian()) {
+    control("DirViewLabel").SetCaption("Struttura del disco");
+    SetButton(control("DirViewQuitCMD"), "Esce", 'E');
+  }
   LinkFileLists(get<ui::DriveList>("DirViewDrive"), get<ui::DirList>("DirViewDir"),
                 get<ui::FileList>("DirViewFile"), get<ui::Label>("DirViewPathLab"),
                 get<ui::Label>("DirViewStatusLab"));

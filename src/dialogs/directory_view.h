@@ -1,5 +1,6 @@
 // The directory view Skdir: drive, directory and file lists; its OK records
-// the chosen file as the text file to send.
+// the chosen file as the text file to send, its Quit (and Escape) leaves
+// choosing nothing.
 #pragma once
 
 #include "core/app.h"

@@ -44,6 +44,28 @@ TEST_F(DirectoryViewTest, OkWithAFileNamesItOnTheSendTextButton) {
   EXPECT_EQ(driver_.Caption("SkText", "TextDiskCMD"), Here() + "/b.txt");
 }
 
+// A keyboard user leaves with Escape (a mouse user with Quit): nothing is
+// chosen, and the send-text dialog's button still asks for a file.
+TEST_F(DirectoryViewTest, EscapeAndQuitLeaveChoosingNothing) {
+  ui_.Reload("SkText");
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "Quit");
+    ASSERT_TRUE(driver_.Click("SkText", "TextDiskCMD"));
+    ASSERT_TRUE(driver_.Visible(kForm));
+    ASSERT_TRUE(driver_.Select(kForm, "DirViewFile", 1));
+    ASSERT_TRUE(escape ? driver_.Escape(kForm) : driver_.Click(kForm, "DirViewQuitCMD"));
+    EXPECT_FALSE(driver_.Visible(kForm));
+    EXPECT_EQ(app_.SendTextPath, "");
+    EXPECT_EQ(driver_.Caption("SkText", "TextDiskCMD"), "Select FILE to send from DISK");
+    EXPECT_TRUE(driver_.Visible("SkText"));
+  }
+  app_.UiLanguage = core::kItalian;
+  ui_.Reload(kForm);
+  EXPECT_EQ(driver_.Caption(kForm, "DirViewQuitCMD"), "Esce");
+  EXPECT_TRUE(driver_.AccessKey(kForm, 'E'));
+  EXPECT_FALSE(driver_.Visible(kForm));
+}
+
 TEST_F(DirectoryViewTest, OkWithoutAFileLeavesTheDirectoryAndTheButtonAsItWas) {
   ui_.Reload("SkText");
   ASSERT_TRUE(driver_.Click("SkText", "TextDiskCMD"));
