@@ -226,7 +226,7 @@ void JobEngine::OpenRecordFile() {
   ef_seen_at_ = -1;
   if (!record_.Open(fig_.RecordFile))
     return Fail(" ERROR opening Disk File / Errore di apertura del File", true);
-  yapp::BeginDataPhase(fig_, app_.clock.WholeSeconds());
+  yapp::BeginDataPhase(fig_, app_.clock.Now());
   fig_.BlockCount = yapp::BlocksOf(fig_.FileSize, 256);
   job_.StateTime = static_cast<double>(fig_.XferStart);
   view_.ShowJobStatus(6, "Start Download " + core::TimeText(static_cast<double>(fig_.XferStart)));
@@ -246,7 +246,7 @@ void JobEngine::StoreBlock() {
   // More than the header announced is not this file's data.
   if (fig_.BytesDone + fig_.BlockLength > fig_.ExpectedBytes)
     return Fail(" ERROR receiving data blocks / Errore di Rx blocchi di dati", true);
-  if (!yapp::StoreBlock(rx_, fig_, record_, app_.clock.WholeSeconds()).written)
+  if (!yapp::StoreBlock(rx_, fig_, record_, app_.clock.Now()).written)
     return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
 
   const bool it = app_.italian();
@@ -254,7 +254,8 @@ void JobEngine::StoreBlock() {
   // The count follows the blocks' length, which the first block gives.
   view_.ShowTransferText(0, 2, (it ? "Blocchi " : "Blocks ") + Text(fig_.BlockCount), true);
   view_.ShowTransferText(0, 4, (it ? "Tempo T. " : "T.Time  ") + time(fig_.TotalTime), false);
-  view_.ShowTransferText(0, 5, "Bytes/s " + Text(fig_.BytesPerSec), true);
+  view_.ShowTransferText(0, 5, "Bytes/s " + (fig_.BytesPerSec > 0 ? Text(fig_.BytesPerSec) : ""),
+                         true);
   view_.ShowTransferText(19, 0, "Bytes Rx  " + Text(fig_.BytesDone), true);
   view_.ShowTransferText(19, 1, (it ? "In attesa " : "Waiting   ") + Text(fig_.BytesLeft), true);
   view_.ShowTransferText(19, 2, (it ? "Blocchi Rx" : "Blocks Rx ") + Text(fig_.BlocksDone), true);

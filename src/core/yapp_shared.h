@@ -24,7 +24,8 @@ struct TransferFigures {
   std::int64_t BlocksDone = 0;
   std::int64_t BytesLeft = 0;
   std::int64_t ExpectedBytes = 0;
-  long XferStart = 0;  // whole-second clock
+  long XferStart = 0;    // whole-second clock
+  double RateStart = 0;  // the clock, with its fraction, when the data began
   long Elapsed = 0;
   std::int64_t BytesPerSec = 0;
   std::int64_t TotalTime = 0;

@@ -1,6 +1,7 @@
 #include "yapp/frames.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/control_chars.h"
@@ -36,6 +37,15 @@ std::string Digits(std::int64_t value) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
   return buf;
+}
+
+std::int64_t RateOf(std::int64_t bytes, double seconds) {
+  if (!(seconds >= kMinRateSeconds)) return 0;
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(bytes) / seconds));
+}
+
+std::string RateText(std::int64_t bytes_per_second) {
+  return bytes_per_second > 0 ? Digits(bytes_per_second) : std::string();
 }
 
 std::string NumberText(std::int64_t value) {

@@ -27,6 +27,15 @@ std::string Digits(std::int64_t value);
 // is not negative (" 512").
 std::string NumberText(std::int64_t value);
 
+// A rate over a shorter time says nothing of the line: a few blocks that
+// waited in a buffer would give many times its speed.
+inline constexpr double kMinRateSeconds = 1.0;
+// Bytes a second over `seconds` of the clock, with their fraction; 0 while
+// fewer than kMinRateSeconds have passed.
+std::int64_t RateOf(std::int64_t bytes, double seconds);
+// A rate as the transfer windows show it: digits, blank while there is none.
+std::string RateText(std::int64_t bytes_per_second);
+
 inline constexpr std::string_view kAlreadyReceived = "Already Received";
 inline constexpr std::string_view kMoreLargeFile = "Have a more large file";
 

@@ -247,7 +247,7 @@ bool Receiver::Step() {
     case Key(kRxOpenRecordFile):
       Status("Opening Disk File for Recording Incoming Data Blocks");
       if (!record_.Open(x_.RecordFile)) return FailLocalFile(kMsgOpenFailed);
-      BeginDataPhase(x_, Now());
+      BeginDataPhase(x_, clock_.Now());
       state_time_ = Now();
       Status("Decoding Incoming Data Blocks / Decodifica blocchi di dati in arrivo");
       // An empty file has no block: EF follows the answer directly.
@@ -416,7 +416,7 @@ bool Receiver::AnswerTheHeader() {
 }
 
 bool Receiver::StoreTheBlock() {
-  const StoredBlock block = StoreBlock(rx_, x_, record_, Now());
+  const StoredBlock block = StoreBlock(rx_, x_, record_, clock_.Now());
   if (block.more_to_come) {
     const std::string& language = settings_[16];
     if (language == "ENG") view_.D2BytesDes(kRowBlockLength, "Block Length");
@@ -427,7 +427,7 @@ bool Receiver::StoreTheBlock() {
   if (!block.written) return FailLocalFile(kMsgWriteFailed);
   view_.D2BytesShow(kRowDone, Digits(x_.BytesDone) + "/" + Digits(x_.BlocksDone));
   view_.D2BytesShow(kRowToCome, Digits(x_.BytesLeft) + "/" + Digits(x_.BlockCount - x_.BlocksDone));
-  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
+  view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
   view_.D2TimeShow(kRowElapsed, core::FormatElapsed(x_.Elapsed));
   view_.D2TimeShow(kRowToEnd, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
   view_.D2TimeShow(kRowTotal, core::FormatElapsed(static_cast<long>(x_.TotalTime)));

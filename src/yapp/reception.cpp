@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -137,13 +138,14 @@ bool RecordFile::Close() {
   return flushed && closed && !failed_;
 }
 
-void BeginDataPhase(core::TransferFigures& x, long now) {
+void BeginDataPhase(core::TransferFigures& x, double now) {
   x.BytesLeft = x.FileSize;
   x.ExpectedBytes = x.FileSize;
-  x.XferStart = now;
+  x.XferStart = static_cast<long>(std::floor(now));
+  x.RateStart = now;
 }
 
-StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, long now) {
+StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, double now) {
   StoredBlock result;
   const std::string block = rx.Take(static_cast<std::size_t>(x.BlockLength));
   const auto length = static_cast<std::int64_t>(block.size());
@@ -153,8 +155,8 @@ StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file,
   if (result.more_to_come) x.BlockCount = BlocksOf(x.FileSize, x.BlockLength);
   result.written = file.Write(block);
   x.BlocksDone += 1;
-  x.Elapsed = now - x.XferStart;
-  x.BytesPerSec = static_cast<std::int64_t>(static_cast<double>(x.BytesDone) / (x.Elapsed + 0.1));
+  x.Elapsed = static_cast<long>(std::floor(now)) - x.XferStart;
+  x.BytesPerSec = RateOf(x.BytesDone, now - x.RateStart);
   if (x.BytesPerSec > 0) x.TotalTime = x.FileSize / x.BytesPerSec;
   // A size announced near the 64-bit limit must not overflow the estimate.
   const __int128 to_end =

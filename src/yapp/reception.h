@@ -87,8 +87,8 @@ class RecordFile {
 };
 
 // The start of the data phase: BytesLeft and ExpectedBytes from FileSize,
-// XferStart at `now`.
-void BeginDataPhase(core::TransferFigures& x, long now);
+// XferStart and RateStart at clock `now`.
+void BeginDataPhase(core::TransferFigures& x, double now);
 
 struct StoredBlock {
   bool more_to_come = false;  // more than one further block expected
@@ -97,8 +97,9 @@ struct StoredBlock {
 // Takes the block of x.BlockLength bytes from the front of `rx`, counts it,
 // re-estimates x.BlockCount from the block length while more than one block
 // is to come, writes it to `file` and works out the rate and time figures at
-// whole-second clock `now`.
-StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, long now);
+// clock `now`: Elapsed in whole seconds, the rate from the time with its
+// fraction (none yet under a second).
+StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, double now);
 // The filled part of a bar of `width` characters: one more than the share of
 // `size` done, at most `width`. Nothing when size is 0.
 std::optional<int> BarWidth(std::int64_t done, std::int64_t size, int width);

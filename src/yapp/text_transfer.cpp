@@ -6,6 +6,7 @@
 #include "core/file_write.h"
 #include "core/text.h"
 #include "yapp/file_to_send.h"
+#include "yapp/frames.h"
 
 namespace yapp {
 
@@ -143,7 +144,7 @@ void TextTransfer::Tick() {
       SendNextChunk();
       if (!running_) return;
     }
-    if (text_count_ > 0) ShowCounts(0.01);
+    if (text_count_ > 0) ShowCounts();
     while (link_.RxPending() || chunk_sent_) {
       if (chunk_sent_) {
         const int filled =
@@ -172,7 +173,7 @@ void TextTransfer::Tick() {
         received_ += c;
         ++text_count_;
       }
-      ShowCounts(0);
+      ShowCounts();
     }
   }
 
@@ -182,10 +183,15 @@ void TextTransfer::Tick() {
   }
 }
 
-void TextTransfer::ShowCounts(double rate_slack) {
+void TextTransfer::ShowCounts() {
   view_.D2BytesShow(0, Count(static_cast<double>(text_count_)));
-  const double seconds = clock_.Now() - text_start_ + rate_slack;
-  if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
+  ShowRate();
+}
+
+// Blank until the rate means something (see RateOf).
+void TextTransfer::ShowRate() {
+  const std::int64_t rate = RateOf(text_count_, clock_.Now() - text_start_);
+  view_.D2BytesShow(3, rate > 0 ? Count(static_cast<double>(rate)) : std::string());
 }
 
 void TextTransfer::SendNextChunk() {
@@ -247,8 +253,7 @@ bool TextTransfer::SendChunk(const std::string& chunk) {
 
 void TextTransfer::Finished() {
   view_.D2TimeShow(4, core::TimeText(clock_.Now()));
-  const double seconds = clock_.Now() - text_start_;
-  if (seconds > 0) view_.D2BytesShow(3, Count(static_cast<double>(text_count_) / seconds));
+  ShowRate();
   if (!upload_) {
     if (const auto error = core::ReplaceFile(request_.local, received_)) {
       view_.Beep();

@@ -51,7 +51,8 @@ class TextTransfer {
   // False when an echo or an XON did not come in time (the transfer has ended).
   bool SendChunk(const std::string& chunk);
   bool AwaitByte(std::string& c);
-  void ShowCounts(double rate_slack);
+  void ShowCounts();
+  void ShowRate();
   void Finished();
   void Refused();
   // The BBS's "*** Error" line in place of the text.

@@ -187,6 +187,7 @@ void Sender::Tick() {
     if (rx_buffer_.Contains(f_.YappRF)) {
       view_.D2MsgLAB(" Sending Data [DT] / Invio Dati [DT]");
       x_.XferStart = clock_.WholeSeconds();
+      x_.RateStart = clock_.Now();
       EnterState(kTxData);
     }
   } else if (state == kTxData) {
@@ -290,7 +291,7 @@ void Sender::ShowTxProgress() {
         std::max<std::int64_t>(0, x_.Elapsed * (x_.BlockCount - x_.BlocksDone) / x_.BlocksDone);
   view_.D2BytesShow(kRowDone, Pair(x_.BytesDone, x_.BlocksDone));
   view_.D2BytesShow(kRowToCome, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
-  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
+  view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
   view_.D2TimeShow(1, core::FormatElapsed(x_.Elapsed));
   view_.D2TimeShow(2, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
   view_.D2TimeShow(3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
@@ -302,8 +303,7 @@ void Sender::ShowTxProgress() {
 // Bytes a second and the total time from the seconds since the data began.
 void Sender::UpdateRate() {
   x_.Elapsed = clock_.WholeSeconds() - x_.XferStart;
-  x_.BytesPerSec = static_cast<std::int64_t>(
-      std::floor(static_cast<double>(x_.BytesDone) / (static_cast<double>(x_.Elapsed) + 0.1)));
+  x_.BytesPerSec = RateOf(x_.BytesDone, clock_.Now() - x_.RateStart);
   // While nothing has gone yet the total keeps its last value.
   if (x_.BytesPerSec > 0) x_.TotalTime = tx_file_length_ / x_.BytesPerSec;
 }
@@ -314,7 +314,7 @@ void Sender::RefreshRate() {
   if (now == rate_shown_at_) return;
   rate_shown_at_ = now;
   UpdateRate();
-  view_.D2BytesShow(kRowRate, Digits(x_.BytesPerSec));
+  view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
 }
 
 void Sender::Finish() {

@@ -33,7 +33,8 @@ TEST_F(TextTransferTest, DownloadWritesWhatFollowsTheEchoUpToCtrlZ) {
               (row == kDRow ? "D" : "GET") + std::string(" NOTES.TXT\r"));
     EXPECT_EQ(testing_support::ReadFile(local), "one\r\ntwo\r\nthree");
     EXPECT_EQ(Shown("D2BytesShow", 0).substr(0, 13), std::string(11, ' ') + "15");
-    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // WAIT, and something came
+    EXPECT_EQ(core::TrimRight(Shown("D2BytesShow", 3)), "");  // no rate from a burst
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));      // WAIT, and something came
     EXPECT_TRUE(TermTimerOn());
     driver_.Wait(5);  // the BBS's prompt, on the terminal
   }

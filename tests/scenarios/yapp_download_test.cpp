@@ -147,3 +147,39 @@ TEST_F(DownloadTest, QuitAfterACompletedTenFileJobIsNoFile) {
 
 }  // namespace
 }  // namespace transfer_test
+
+namespace transfer_test {
+namespace {
+
+// Stumble: 3790 B/s for a 379-byte file "in 0 s", 836114 B/s for a text
+// download. A rate is shown only once a second of the transfer has passed,
+// from the time with its fraction; then it is never above the line's.
+TEST_F(DownloadTest, RatesAreShownOnlyWhenTheyMeanSomething) {
+  constexpr double kLineBytesPerSecond = 19200 / 10.0;
+  const auto rate = [this] { return core::TrimRight(Shown("D2BytesShow", yapp::kRowRate)); };
+  Connect();
+  for (const std::size_t size : {379u, 20000u}) {
+    SCOPED_TRACE(size);
+    testing_support::WriteFile("bbs/files/R.BIN", BinaryData(size));
+    std::filesystem::remove("r.bin");
+    Open(false, kYdRow);
+    Names("R.BIN", "r.bin");
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(std::filesystem::file_size("r.bin"), size);
+    const double seconds = app_.transfer.Elapsed;
+    if (size < kLineBytesPerSecond) {
+      EXPECT_EQ(rate(), "");
+    } else {
+      ASSERT_GE(seconds, 1);
+      const double shown = core::NumericValue(rate());
+      EXPECT_GT(shown, 0.8 * kLineBytesPerSecond);
+      EXPECT_LE(shown, kLineBytesPerSecond);
+    }
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    driver_.Wait(5);
+  }
+}
+
+}  // namespace
+}  // namespace transfer_test

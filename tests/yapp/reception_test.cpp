@@ -204,6 +204,34 @@ TEST_F(JoinTest, AShellNameIsJustAName) {
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
+// A rate comes from the time with its fraction, and not before a second.
+TEST(RateTest, RatesFromFractionalTimesOnlyAfterASecond) {
+  struct Case {
+    std::int64_t bytes;
+    double seconds;
+    std::int64_t rate;
+  } cases[] = {{379, 0, 0},      {379, 0.1, 0}, {379, 0.999, 0}, {379, 1, 379},
+               {1000, 2.5, 400}, {7, 1.5, 4},   {0, 3, 0},       {100, -1, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(yapp::RateOf(c.bytes, c.seconds), c.rate) << c.bytes << " in " << c.seconds;
+  EXPECT_EQ(yapp::RateText(0), "");
+  EXPECT_EQ(yapp::RateText(1796), "1796");
+
+  core::TransferFigures x;
+  x.FileSize = 379;
+  yapp::BeginDataPhase(x, 100.9);
+  testing_support::TempDir dir;
+  yapp::RecordFile file;
+  ASSERT_TRUE(file.Open("out.bin"));
+  yapp::RxBuffer rx;
+  rx.Append(std::string(379, 'a'));
+  x.BlockLength = 379;
+  yapp::StoreBlock(rx, x, file, 101.2);  // a new whole second, 0.3 s on
+  EXPECT_EQ(x.Elapsed, 1);
+  EXPECT_EQ(x.BytesPerSec, 0);
+  EXPECT_TRUE(file.Close());
+}
+
 TEST(RecordFileTest, StoreBlockCountsAndReestimatesTheBlocks) {
   testing_support::TempDir dir;
   core::TransferFigures x;
@@ -215,14 +243,14 @@ TEST(RecordFileTest, StoreBlockCountsAndReestimatesTheBlocks) {
   yapp::RxBuffer rx;
   rx.Append(std::string(128, 'a') + "rest");
   x.BlockLength = 128;
-  const auto stored = yapp::StoreBlock(rx, x, file, 104);
+  const auto stored = yapp::StoreBlock(rx, x, file, 104.5);
   EXPECT_TRUE(stored.more_to_come && stored.written);
   EXPECT_EQ(x.BlockCount, 8);  // 1000 in blocks of 128
   EXPECT_EQ(x.BytesDone, 128);
   EXPECT_EQ(x.BytesLeft, 872);
   EXPECT_EQ(x.Elapsed, 4);
-  EXPECT_EQ(x.BytesPerSec, 31);  // 128 / 4.1
-  EXPECT_EQ(x.TotalTime, 32);    // 1000 / 31
+  EXPECT_EQ(x.BytesPerSec, 28);  // 128 / 4.5
+  EXPECT_EQ(x.TotalTime, 35);    // 1000 / 28
   EXPECT_EQ(x.TimeToEnd, 28);    // 4 s a block, 7 to come
   EXPECT_EQ(std::string(rx.view()), "rest");
   EXPECT_TRUE(file.Close());
