@@ -69,6 +69,8 @@ struct CountLine {
   const char* italian;
   core::NumberRange range;
 };
+constexpr core::NumberRange kTimeoutRange{1, 99999, false};
+
 constexpr CountLine kCountLines[] = {
     {2, "line 3 (requests)", "linea 3 (richieste)", {0, 99, false}},
     {3, "line 4 (RETURNs)", "linea 4 (RETURN)", {0, core::kMaxExtraReturns, false}},
@@ -83,7 +85,9 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
   auto& p15 = Add<ui::TextBox>("p15", {32, 1, 8, 1});
   p15.on_change = [this, &p15] {
     app_.settings[15] = p15.text();
-    app_.settings.YappTimeout = core::NumericValue(p15.text());
+    // What is typed is in force once it is a time-out; until then the last one is.
+    const auto seconds = core::ParseFieldNumber(p15.text(), kTimeoutRange);
+    if (seconds.ok()) app_.settings.YappTimeout = seconds.value;
   };
   AddLabel("CharsetLab", {42, 1, 36, 1}, " Character set of the received text");
   constexpr ui::Charset kCharsets[] = {ui::Charset::kCp437, ui::Charset::kLatin1,
@@ -300,6 +304,14 @@ void ProgramSettings::SavePassword() {
 }
 
 void ProgramSettings::Store() {
+  auto& p15 = get<ui::TextBox>("p15");
+  if (const auto seconds = core::ParseFieldNumber(p15.text(), kTimeoutRange); !seconds.ok()) {
+    p15.SetFocus();
+    Refused(std::string(app_.Tr("Not saved: TIMEOUT ", "Non salvato: TIMEOUT ")) +
+            Quoted(p15.text()) + " " +
+            core::NumberFaultText(seconds.fault, kTimeoutRange, app_.italian()) + ".");
+    return;
+  }
   // A save that fails takes nothing: the dialog stays open with what was
   // chosen, and what is in force stays what the file holds.
   core::SettingTable before = app_.settings.SettingLine;

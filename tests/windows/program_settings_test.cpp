@@ -249,8 +249,16 @@ TEST_F(ProgramSettingsTest, TheTimeOutHoldsAtOnceAndQuitRestoresIt) {
   ASSERT_TRUE(driver_.Replace(kForm, "p15", "60"));
   EXPECT_EQ(Line(15), "60");
   EXPECT_EQ(app_.settings.YappTimeout, 60);
-  ASSERT_TRUE(driver_.Replace(kForm, "p15", "x9"));
-  EXPECT_EQ(app_.settings.YappTimeout, 0);
+  // Not a time-out: the last one stays in force, and Save refuses it.
+  for (const char* typed : {"x9", "-5", "0"}) {
+    ASSERT_TRUE(driver_.Replace(kForm, "p15", typed));
+    EXPECT_EQ(app_.settings.YappTimeout, 60) << typed;
+  }
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_TRUE(ui_.IsLoaded(kForm));
+  EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"),
+            "Not saved: TIMEOUT \"0\" must be a whole number from 1 to 99999.");
+  EXPECT_EQ(FileLine(15), "180");
   ASSERT_TRUE(driver_.Escape(kForm));  // Quit
   EXPECT_FALSE(ui_.IsLoaded(kForm));
   EXPECT_EQ(Line(15), "180");
