@@ -82,6 +82,13 @@ void Utf8Append(std::string& out, char32_t c) {
 
 }  // namespace
 
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) Utf8Append(out, c);
+  return out;
+}
+
 bool CellSplitter::StartsCell(std::uint8_t b) {
   if (charset_ != Charset::kUtf8) return true;
   if (pending_ > 0 && IsContinuation(b) && (!second_ || FirstContinuationFits(lead_, b))) {

@@ -43,6 +43,9 @@ std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_en
 // The byte where the last cell of `bytes` begins (0 when empty).
 std::size_t LastCellStart(std::string_view bytes, Charset charset);
 
+// Characters as UTF-8.
+std::string ToUtf8(std::u32string_view text);
+
 // Text typed on the keyboard, held as code page 437 bytes, as the bytes the
 // character set writes it with; a letter it has no byte for becomes "?".
 std::string EncodeTyped(std::string_view cp437, Charset charset);

@@ -8,29 +8,6 @@ namespace {
 
 using ui::Charset;
 
-// The cells as UTF-8, to compare with what a reader expects to see.
-std::string Utf8(const std::u32string& cells) {
-  std::string out;
-  for (char32_t c : cells) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 struct DecodeCase {
   Charset charset;
   std::string bytes;
@@ -63,7 +40,7 @@ TEST(CharsetTest, BytesBecomeOneCharacterACellInEachSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     const std::u32string cells = ui::DecodeCells(c.bytes, c.charset, c.open_end);
-    EXPECT_EQ(Utf8(cells), c.shown);
+    EXPECT_EQ(ui::ToUtf8(cells), c.shown);
     // The splitter agrees with the decoder on where each cell begins.
     ui::CellSplitter split(c.charset);
     std::size_t starts = 0;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "terminal_fixture.h"
+#include "ui/charset.h"
 #include "ui/cp437.h"
 
 namespace window_tests {
@@ -18,20 +19,7 @@ class TerminalCharsetTest : public TerminalTest {
       cells += c.wide ? c.wide : ui::Cp437ToUnicode(c.ch);
     }
     while (!cells.empty() && cells.back() == U' ') cells.pop_back();
-    std::string out;
-    for (char32_t c : cells) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    return out;
+    return ui::ToUtf8(cells);
   }
 };
 
