@@ -59,6 +59,7 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
   Add<ui::TextArea>("ViewList", {0, 0, 76, 18}).read_only = true;
   AddButton("ViewQuitCMD", {33, 18, 12, 1}, "Quit", 'T').on_click = [this] { Close(); };
   AddLabel("EdStatusLab", {0, 19, 76, 1}, "").SetForeColor(ui::kRed);
+  AddLabel("ViewPosLab", {0, 19, 76, 1}, "");
 
   get<ui::FileList>("SkEdFileNameFile").on_click = [this] { FilePicked(); };
   SetCancelControl("EdFileNameQuitCMD");
@@ -70,6 +71,7 @@ void FileEditor::Load() {
   control("EdFileNamelab0")
       .SetCaption(edit ? app_.Tr(" File editing", " Editazione files")
                        : app_.Tr(" Files viewing", " Visualizzazione files"));
+  if (!edit) control("EdFileNameLabel").SetCaption(" FILE to be viewed:  ");
   if (it) {
     control("EdFileNameLabel").SetCaption(" Nome del file:");
     SetButton(control("EdFileNameQuitCMD"), "Esce", 'E');
@@ -86,7 +88,8 @@ void FileEditor::Load() {
   auto& name = get<ui::TextBox>("EdFileNameText");
   name.SetText(app_.EditorFileName);
   name.SetSelStart(static_cast<int>(app_.EditorFileName.size()));
-  for (const char* c : {"Editor", "SkEdOkCMD", "SkEdQuitCMD", "ViewList", "ViewQuitCMD"})
+  for (const char* c :
+       {"Editor", "SkEdOkCMD", "SkEdQuitCMD", "ViewList", "ViewQuitCMD", "ViewPosLab"})
     control(c).SetVisible(false);
   LinkFileLists(get<ui::DriveList>("SkEdFileNameDrive"), get<ui::DirList>("SkEdFileNameDir"),
                 get<ui::FileList>("SkEdFileNameFile"), get<ui::Label>("EdFilePathLab"),
@@ -162,15 +165,34 @@ bool FileEditor::OpenViewer() {
     Close();
     return false;
   }
+  // The position line takes the status line's place.
+  control("EdStatusLab").SetVisible(false);
   if (file->cut)
-    Status(app_.Tr("Only the first ", "Mostrati solo i primi ") + Megabytes(kMaxViewBytes) +
-           app_.Tr(" of the file are shown", " del file"));
+    view_note_ = app_.Tr("  (only the first ", "  (solo i primi ") + Megabytes(kMaxViewBytes) + ")";
   auto& view = get<ui::TextArea>("ViewList");
   view.SetLines(std::move(file->lines));
-  for (const char* c : {"ViewList", "ViewQuitCMD"}) control(c).SetVisible(true);
+  view.on_move = [this] { ShowViewPosition(); };
+  ShowViewPosition();
+  for (const char* c : {"ViewList", "ViewQuitCMD", "ViewPosLab"}) control(c).SetVisible(true);
   SetCancelControl("ViewQuitCMD");
   view.SetFocus();
   return true;
+}
+
+// The file's name, the line of the cursor and, when the line is wider than
+// the view or the view has moved sideways, the first column shown and the
+// line's width: a cut line says there is more of it.
+void FileEditor::ShowViewPosition() {
+  const auto& view = get<ui::TextArea>("ViewList");
+  const auto& line = view.lines()[static_cast<std::size_t>(view.row())];
+  const int width = ui::ColumnOf(line, static_cast<int>(line.size()));
+  const int first = view.left_column() + 1;
+  std::string text = " " + app_.EditorFileName + app_.Tr("  line ", "  linea ") +
+                     std::to_string(view.row() + 1) + "/" + std::to_string(view.lines().size());
+  if (width > view.rect().width || first > 1)
+    text += app_.Tr("  column ", "  colonna ") + std::to_string(first) + app_.Tr(" of ", " di ") +
+            std::to_string(width);
+  control("ViewPosLab").SetCaption(text + view_note_);
 }
 
 void FileEditor::Save() {

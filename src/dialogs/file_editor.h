@@ -28,11 +28,13 @@ class FileEditor final : public ui::Form {
   void Ok();
   bool OpenEditor();
   bool OpenViewer();
+  void ShowViewPosition();
   void Save();
   void Close();
   void Status(const std::string& text);
 
   core::App& app_;
+  std::string view_note_;  // what the viewer does not show of the file
 };
 
 }  // namespace dialogs

@@ -101,7 +101,26 @@ void TextArea::FollowCursor() {
   if (x < left_) left_ = x;
   // The cell after the last character counts too.
   if (x >= left_ + Columns()) left_ = x - Columns() + 1;
+  Moved();
+}
+
+void TextArea::Moved() {
   Touch();
+  if (on_move) on_move();
+}
+
+void TextArea::ScrollColumns(int columns) {
+  int widest = 0;
+  const int end = std::min(top_ + Rows(), static_cast<int>(lines_.size()));
+  for (int r = top_; r < end; ++r) {
+    const auto& line = lines_[static_cast<std::size_t>(r)];
+    widest = std::max(widest, ColumnOf(line, static_cast<int>(line.size())));
+  }
+  left_ = std::clamp(left_ + columns, 0, std::max(0, widest - Columns() + 1));
+  const auto& line = lines_[static_cast<std::size_t>(row_)];
+  col_ = ByteAtColumn(line, left_);
+  want_column_ = ColumnOf(line, col_);
+  Moved();
 }
 
 void TextArea::TypeChar(int ch) {
@@ -148,13 +167,18 @@ void TextArea::Key(int key_code, int shift) {
   };
   switch (key_code) {
     case kKeyLeft:
-      if (col_ > 0)
+      // The viewer shows no cursor: its arrows move what is shown.
+      if (read_only)
+        ScrollColumns(-1);
+      else if (col_ > 0)
         SetCursor(row_, col_ - 1);
       else if (row_ > 0)
         SetCursor(row_ - 1, static_cast<int>(lines_[static_cast<std::size_t>(row_ - 1)].size()));
       break;
     case kKeyRight:
-      if (col_ < static_cast<int>(line.size()))
+      if (read_only)
+        ScrollColumns(1);
+      else if (col_ < static_cast<int>(line.size()))
         SetCursor(row_, col_ + 1);
       else if (row_ < last)
         SetCursor(row_ + 1, 0);
@@ -220,7 +244,7 @@ void TextArea::Scroll(int rows) {
     col_ = ByteAtColumn(lines_[static_cast<std::size_t>(row_)], keep);
     want_column_ = keep;
   }
-  Touch();
+  Moved();
 }
 
 std::string TextArea::ShownRow(int y) const {

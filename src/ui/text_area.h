@@ -55,10 +55,16 @@ class TextArea final : public Control {
   int CursorY() const { return row_ - top_; }
 
   std::function<void()> on_change;
+  // The cursor or the shown part moved (also after a change).
+  std::function<void()> on_move;
 
  private:
   void Changed();
   void FollowCursor();
+  // Read-only: the shown part moves `columns` sideways, up to the end of the
+  // longest row shown.
+  void ScrollColumns(int columns);
+  void Moved();
   int Rows() const;
   int Columns() const;
 

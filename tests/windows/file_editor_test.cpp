@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/text.h"
 #include "ui/file_lists.h"
 #include "ui/text_area.h"
 #include "window_fixture.h"
@@ -176,6 +177,31 @@ TEST_F(FileEditorTest, TheViewerShowsEveryLineWholeWithItsBytes) {
   EXPECT_EQ(view.lines()[0], "one, two");
   ASSERT_TRUE(driver_.Click(kForm, "ViewQuitCMD"));
   EXPECT_FALSE(ui_.IsLoaded(kForm));
+}
+
+// Stumble: the viewer cut lines at its width with no way to the rest, and
+// said neither which file it showed nor where; its chooser spoke of editing.
+TEST_F(FileEditorTest, TheViewerReachesLongLinesAndShowsTheFileAndThePosition) {
+  std::string wide;
+  for (int i = 0; i < 200; ++i) wide += static_cast<char>('0' + i % 10);
+  testing_support::WriteFile("skydrift.cap", wide + "\r\nshort\r\nlast");
+  Open(2);
+  EXPECT_EQ(driver_.Caption(kForm, "EdFileNameLabel"), " FILE to be viewed:  ");
+  ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+  const auto& view = Get<ui::TextArea>(kForm, "ViewList");
+  const auto position = [this] { return driver_.Caption(kForm, "ViewPosLab"); };
+  EXPECT_EQ(position(), " SKYDRIFT.CAP  line 1/3  column 1 of 200");
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(driver_.PressKey(kForm, "ViewList", ui::kKeyRight));
+  EXPECT_EQ(view.ShownRow(0), wide.substr(10, 76));
+  EXPECT_EQ(position(), " SKYDRIFT.CAP  line 1/3  column 11 of 200");
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(driver_.PressKey(kForm, "ViewList", ui::kKeyRight));
+  EXPECT_EQ(core::TrimRight(view.ShownRow(0)), wide.substr(125));  // the end, and no further
+  ASSERT_TRUE(driver_.PressKey(kForm, "ViewList", ui::kKeyLeft));
+  EXPECT_EQ(view.ShownRow(0).substr(0, 3), "456");
+  ASSERT_TRUE(driver_.PressKey(kForm, "ViewList", ui::kKeyDown));
+  ASSERT_TRUE(driver_.PressKey(kForm, "ViewList", ui::kKeyHome));
+  EXPECT_EQ(position(), " SKYDRIFT.CAP  line 2/3");
+  EXPECT_EQ(view.ShownRow(1), "short");
 }
 
 }  // namespace
