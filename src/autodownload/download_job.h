@@ -64,6 +64,9 @@ inline constexpr int kAwaitPromptAfterFile = 34;
 // A refused file: the BBS shows its prompt a few seconds after CA and reads
 // a command typed meanwhile only after it, so the next request waits for it.
 inline constexpr int kAwaitPromptAfterRefusal = 35;
+// A block whose checksum is wrong: a moment for the TNC to report a lost
+// link (whose words may have filled the block), then CN and the try fails.
+inline constexpr int kBadBlock = 36;
 inline constexpr int kRebuild = 73;
 inline constexpr int kNextFile = 88;
 inline constexpr int kFailTry = 99;
@@ -181,7 +184,8 @@ class JobEngine {
   int unconfirmed_ = 0;
   // This job's own resume of the file in hand waits to be joined.
   bool own_resume_ = false;
-  double ef_seen_at_ = -1;  // when EF came with a cancel perhaps behind it
+  double ef_seen_at_ = -1;
+  double bad_block_at_ = 0;  // when a block's checksum was found wrong  // when EF came with a cancel perhaps behind it
   // Why the try failed, shown once it has; one try's alone.
   std::string try_failure_;
   yapp::LinkLossWatch link_watch_;

@@ -3,13 +3,17 @@
 
 #include "autodownload/download_job.h"
 #include "core/text.h"
+#include "core/yappc_setting.h"
 #include "yapp/frames.h"
+#include "yapp/link_loss.h"
 #include "yapp/reception.h"
 
 namespace autodownload {
 namespace {
 
 constexpr double kCancelGrace = 0.25;  // seconds
+// Longer than the link-loss watch waits for the TNC's report to settle.
+constexpr double kBadBlockGrace = yapp::LinkLossWatch::kQuietSeconds + 0.5;
 
 std::string Text(std::int64_t value) {
   return yapp::NumberText(value);
@@ -79,13 +83,20 @@ void JobEngine::StepFile() {
       return EnterState(kAwaitBlockData);
     case kAwaitBlockData:
       if (TimedOut()) return Fail(" TimeOut on receiving data blocks / TimeOut su Rx blocchi dati");
-      if (rx_.size() >= static_cast<std::size_t>(fig_.BlockLength)) EnterState(kBlockReady);
+      if (rx_.size() >= yapp::BlockBytes(fig_)) EnterState(kBlockReady);
       return;
     case kBlockReady:
       if (!rx_.empty()) EnterState(kStoreBlock);
       return;
     case kStoreBlock:
       return StoreBlock();
+    case kBadBlock:
+      if (app_.clock.Now() - bad_block_at_ < kBadBlockGrace) return;
+      link_.SendLine(yapp::CancelFrame(frames_, "Checksum error"));
+      return Fail(
+          " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in un"
+          " blocco dati: trasferimento annullato [CN]",
+          true);
     case kCloseRecordFile:
       job_.StateTime = static_cast<double>(now);
       // Until EF comes, the last block may hold what the TNC said about a
@@ -207,7 +218,8 @@ void JobEngine::AnswerHeader() {
   current_local_name_ = local;
   fig_.ResumeAllowed.assign(1, 'Y');  // the job always allows a resume
   fig_.ResumeOffset = 0;
-  const yapp::HeaderAnswer answer = yapp::AnswerHeader(link_, frames_, fig_, local);
+  const yapp::HeaderAnswer answer =
+      yapp::AnswerHeader(link_, frames_, fig_, local, core::YappcOn(app_.settings));
   own_resume_ = answer == yapp::HeaderAnswer::kResume;
   if (answer == yapp::HeaderAnswer::kAlreadyReceived)
     view_.ShowJobMessage(" File already received / File gi\x85 ricevuto");
@@ -246,8 +258,14 @@ void JobEngine::StoreBlock() {
   // More than the header announced is not this file's data.
   if (fig_.BytesDone + fig_.BlockLength > fig_.ExpectedBytes)
     return Fail(" ERROR receiving data blocks / Errore di Rx blocchi di dati", true);
-  if (!yapp::StoreBlock(rx_, fig_, record_, app_.clock.Now()).written)
-    return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
+  const yapp::StoredBlock block = yapp::StoreBlock(rx_, fig_, record_, app_.clock.Now());
+  // A damaged block is not stored: the BBS is told, and the next try resumes
+  // after what came before it.
+  if (!block.checksum_ok) {
+    bad_block_at_ = app_.clock.Now();
+    return EnterState(state::kBadBlock);
+  }
+  if (!block.written) return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
 
   const bool it = app_.italian();
   const auto time = [](std::int64_t s) { return core::FormatElapsed(static_cast<long>(s)); };

@@ -12,6 +12,8 @@ namespace core {
 struct YappFrames {
   std::string YappRR, YappRF, YappAF, YappAT, YappSI, YappHD, YappDT, YappEF, YappET, YappCN,
       YappRE;
+  // RF asking for YAPPC: a checksum byte after each data block.
+  std::string YappRFChecksum;
 };
 
 // One transfer's figures. The receiver, the sender and the download job never
@@ -35,6 +37,8 @@ struct TransferFigures {
   std::int64_t ResumeOffset = 0;
   std::string RecordFile;
   int SenderCancelled = 0;
+  // 1 while each data block is followed by its checksum byte (YAPPC).
+  int Checksummed = 0;
 };
 
 }  // namespace core

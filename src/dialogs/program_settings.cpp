@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "core/text_charset.h"
 #include "core/window_links.h"
+#include "core/yappc_setting.h"
 #include "dialogs/file_chooser.h"
 
 namespace dialogs {
@@ -103,6 +104,12 @@ ProgramSettings::ProgramSettings(ui::Application& ui, core::App& app)
       app_.settings[core::kCharsetLine] = core::CharsetSettingValue(charset);
     };
   }
+  auto& yappc = Add<ui::CheckBox>("YappcCHK", {1, 2, 38, 1});
+  yappc.SetCaption("YAPPC: a checksum on every block");
+  yappc.SetAccessKey('Y');
+  yappc.on_click = [this, &yappc] {
+    app_.settings[core::kYappcLine] = core::YappcSettingValue(yappc.value() == 1);
+  };
   AddLabel("FiNamesLab", {1, 3, 32, 1}, " Password file names");
   for (int k = 0; k < kSlots; ++k) {
     const std::string digits = std::to_string(k + 1);
@@ -137,6 +144,7 @@ void ProgramSettings::Load() {
     control("PRGlab").SetCaption("Impostazione parametri generali");
     control("FiNamesLab").SetCaption("Nomi dei Files per le Password");
     control("CharsetLab").SetCaption(" Set di caratteri del testo ricevuto");
+    control("YappcCHK").SetCaption("YAPPC: checksum su ogni blocco");
     for (int i = 0; i < kFileLines; ++i) control("HLPLab1", i).SetCaption(kHelpItalian[i]);
     SetButton(control("PWDAbort"), "Abbandona", 'B');
     SetButton(control("PWDSave"), "Salva PWD", 'W');
@@ -150,6 +158,8 @@ void ProgramSettings::Load() {
   app_.SettingBackup[15] = app_.settings[15];
   app_.SettingBackup[19] = app_.settings[19];
   app_.SettingBackup[core::kCharsetLine] = app_.settings[core::kCharsetLine];
+  app_.SettingBackup[core::kYappcLine] = app_.settings[core::kYappcLine];
+  get<ui::CheckBox>("YappcCHK").SetValue(core::YappcOn(app_.settings) ? 1 : 0);
   get<ui::OptionButton>("CharsetOPT", static_cast<int>(core::TextCharset(app_.settings)))
       .SetValue(true);
   showing_names_ = true;
@@ -317,6 +327,7 @@ void ProgramSettings::Store() {
   core::SettingTable before = app_.settings.SettingLine;
   before[15] = app_.SettingBackup[15];
   before[core::kCharsetLine] = app_.SettingBackup[core::kCharsetLine];
+  before[core::kYappcLine] = app_.SettingBackup[core::kYappcLine];
   app_.settings[15] = get<ui::TextBox>("p15").text();
   // The names stored are the names shown.
   app_.settings[19] = Line19();
@@ -333,6 +344,7 @@ void ProgramSettings::Store() {
 void ProgramSettings::Quit() {
   app_.settings[15] = app_.SettingBackup[15];
   app_.settings[core::kCharsetLine] = app_.SettingBackup[core::kCharsetLine];
+  app_.settings[core::kYappcLine] = app_.SettingBackup[core::kYappcLine];
   app_.settings.YappTimeout = core::NumericValue(app_.settings[15]);
   app_.ui.Unload(core::kProgramSettings);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "core/control_chars.h"
 
@@ -31,6 +32,7 @@ void InitYappFrames(core::YappFrames& f) {
   f.YappET = Bytes({4, 1});
   f.YappCN = Bytes({24});
   f.YappRE = Bytes({21});
+  f.YappRFChecksum = Bytes({6, 6});
 }
 
 std::string Digits(std::int64_t value) {
@@ -52,8 +54,9 @@ std::string NumberText(std::int64_t value) {
   return value < 0 ? Digits(value) : " " + Digits(value);
 }
 
-std::string ResumeFrame(const core::YappFrames& f, std::int64_t offset) {
-  const std::string body = std::string("R") + '\0' + NumberText(offset) + '\0';
+std::string ResumeFrame(const core::YappFrames& f, std::int64_t offset, bool checksums) {
+  std::string body = std::string("R") + '\0' + NumberText(offset) + '\0';
+  if (checksums) body += std::string("C") + '\0';
   return f.YappRE + static_cast<char>(body.size()) + body;
 }
 
@@ -68,6 +71,30 @@ std::optional<std::string> HeaderFrame(const core::YappFrames& f, std::string_vi
   if (name.size() + size_text.size() > kMaxHeaderText) return std::nullopt;
   const auto n = static_cast<char>(name.size() + size_text.size() + 4);
   return f.YappHD + n + std::string(name) + '\0' + size_text + '\0';
+}
+
+std::optional<std::string> DatedHeaderFrame(const core::YappFrames& f, std::string_view name,
+                                            std::int64_t size, std::uint32_t stamp) {
+  char date[9];
+  std::snprintf(date, sizeof date, "%08X", static_cast<unsigned>(stamp));
+  const std::string body = std::string(name) + '\0' + Digits(size) + '\0' + date + '\0';
+  if (body.size() > 255) return std::nullopt;
+  return f.YappHD + static_cast<char>(body.size()) + body;
+}
+
+std::uint32_t DosStamp(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  const int year = std::clamp(tm.tm_year + 1900 - 1980, 0, 127);
+  const auto date = static_cast<std::uint32_t>((year << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  const auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return date << 16 | time;
+}
+
+int Checksum(std::string_view data) {
+  unsigned sum = 0;
+  for (unsigned char b : data) sum += b;
+  return static_cast<int>(sum & 0xFF);
 }
 
 std::string DataFrame(const core::YappFrames& f, std::string_view data) {

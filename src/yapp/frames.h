@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,10 @@ std::string RateText(std::int64_t bytes_per_second);
 inline constexpr std::string_view kAlreadyReceived = "Already Received";
 inline constexpr std::string_view kMoreLargeFile = "Have a more large file";
 
-// RE: 21, n, "R", 0, NumberText(offset), 0, where n counts everything after
-// itself. Sent without line end.
-std::string ResumeFrame(const core::YappFrames& f, std::int64_t offset);
+// RE: 21, n, "R", 0, NumberText(offset), 0, and "C", 0 when the blocks are
+// to carry checksums (YAPPC), where n counts everything after itself. Sent
+// without line end.
+std::string ResumeFrame(const core::YappFrames& f, std::int64_t offset, bool checksums = false);
 // CN: 24, the length of `reason` (at most 255 bytes are kept), `reason`.
 // Sent as a line.
 std::string CancelFrame(const core::YappFrames& f, std::string_view reason);
@@ -50,6 +52,18 @@ std::string CancelFrame(const core::YappFrames& f, std::string_view reason);
 // difference). Nothing when name and size text together exceed 251 bytes.
 std::optional<std::string> HeaderFrame(const core::YappFrames& f, std::string_view name,
                                        std::int64_t size);
+// HD with a date field: 1, n, name, 0, size digits, 0, `stamp` in 8 hex
+// digits, 0, with n counting exactly the bytes after it. A date field of 4
+// or more hex digits makes an FBB BBS offer YAPPC (it answers 6, 6). Nothing
+// when the header is too long for its length byte.
+std::optional<std::string> DatedHeaderFrame(const core::YappFrames& f, std::string_view name,
+                                            std::int64_t size, std::uint32_t stamp);
+// A time as the DOS directory packs it: date in the high 16 bits (years
+// since 1980, month, day), time in the low 16 (hours, minutes, seconds / 2).
+std::uint32_t DosStamp(std::time_t t);
+// YAPPC's checksum of a block: the sum of its bytes modulo 256.
+int Checksum(std::string_view data);
+
 // DT: 2, the length (0 stands for 256), the bytes; `data` holds 1 to 256.
 std::string DataFrame(const core::YappFrames& f, std::string_view data);
 // The length of the next block of a file with `remaining` bytes still to

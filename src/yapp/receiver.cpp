@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "core/yappc_setting.h"
 #include "yapp/frames.h"
 
 namespace yapp {
@@ -19,6 +20,8 @@ constexpr int Key(double state) {
 constexpr double kCancelGrace = 0.25;
 // The columns of a row of the status line.
 constexpr std::size_t kStatusWidth = 60;
+// Longer than the link-loss watch waits for the TNC's report to settle.
+constexpr double kBadBlockGrace = LinkLossWatch::kQuietSeconds + 0.5;
 // After our CN, a sender silent this long will not answer it.
 constexpr double kCancelQuiet = 10;
 
@@ -33,6 +36,10 @@ constexpr std::string_view kMsgCancelling =
     " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]";
 constexpr std::string_view kCancelQuit = "Cancelled by the user";
 constexpr std::string_view kCancelLocalFile = "Local file error";
+constexpr std::string_view kMsgBadChecksum =
+    " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in un blocco"
+    " dati: trasferimento annullato [CN]";
+constexpr std::string_view kCancelBadChecksum = "Checksum error";
 constexpr std::string_view kMsgRebuildFailed =
     " File rebuild FAILED, local file kept / Ricostruzione FILE FALLITA, file locale conservato";
 
@@ -106,7 +113,7 @@ bool Receiver::Cancel() {
   // The data of a block already begun comes before any other frame.
   const bool in_block = state_ == kRxWaitBlockData || state_ == kRxBlockArrived ||
                         state_ == kRxStoreBlock;
-  const std::int64_t skip = in_block ? x_.BlockLength : 0;
+  const std::int64_t skip = in_block ? static_cast<std::int64_t>(BlockBytes(x_)) : 0;
   record_.Close();
   x_ = core::TransferFigures{};
   own_resume_ = false;
@@ -268,7 +275,7 @@ bool Receiver::Step() {
     case Key(kRxWaitBlockData):
       if (TimedOut())
         return Fail(" TimeOut on receiving data blocks / TimeOut sulla ricezione dei dati", false);
-      if (rx_.size() >= static_cast<std::size_t>(x_.BlockLength)) EnterState(kRxBlockArrived);
+      if (rx_.size() >= BlockBytes(x_)) EnterState(kRxBlockArrived);
       return true;
 
     case Key(kRxBlockArrived):
@@ -366,6 +373,11 @@ bool Receiver::Step() {
       }
       return true;
 
+    case Key(kRxBadBlock):
+      if (clock_.Now() - bad_block_at_ < kBadBlockGrace) return true;
+      Fail(kMsgBadChecksum, true);
+      return SendCancel(kCancelBadChecksum);
+
     case Key(kRxAwaitCancelAnswer): {
       const double now = clock_.Now();
       if (rx_.size() != cancel_left_) cancel_heard_at_ = now;
@@ -393,7 +405,9 @@ bool Receiver::Step() {
 bool Receiver::AnswerTheHeader() {
   Status(" Sending Ready to Receive File [RF] / Invio Pronto a Ricevere [RF]");
   const bool plain = x_.ResumeAllowed != "Y";
-  switch (AnswerHeader(link_, f_, x_, request_.LocalName)) {
+  // YAPPC is asked for in the FBB modes only; plain YAPP stays as it is.
+  const bool checksums = !plain && core::YappcOn(settings_);
+  switch (AnswerHeader(link_, f_, x_, request_.LocalName, checksums)) {
     case HeaderAnswer::kWholeFile:
       if (!plain) core::NextSecondPause(clock_);
       break;
@@ -417,6 +431,12 @@ bool Receiver::AnswerTheHeader() {
 
 bool Receiver::StoreTheBlock() {
   const StoredBlock block = StoreBlock(rx_, x_, record_, clock_.Now());
+  // A damaged block is not stored: what came before it stays for a resume.
+  if (!block.checksum_ok) {
+    bad_block_at_ = clock_.Now();
+    EnterState(kRxBadBlock);
+    return true;
+  }
   if (block.more_to_come) {
     const std::string& language = settings_[16];
     if (language == "ENG") view_.D2BytesDes(kRowBlockLength, "Block Length");

@@ -54,6 +54,9 @@ inline constexpr double kRxFinish = 26;
 // Our CN is out (a refusal, a quit, a local file that failed): what the
 // sender still had on its way is dropped until its answer CA.
 inline constexpr double kRxAwaitCancelAnswer = 90;
+// A block whose checksum is wrong: a moment for the TNC to report a lost link
+// (whose words may have filled the block), then CN.
+inline constexpr double kRxBadBlock = 91;
 inline constexpr double kRxEnd = 99;
 
 // YappVariant values.
@@ -129,6 +132,7 @@ class Receiver {
   bool running_ = false;
   long state_time_ = 0;  // StateTime
   double ef_seen_at_ = -1;
+  double bad_block_at_ = 0;
   long timeout_ = 180;  // YappTimeout
   // This run asked for a resume, so "resume.tmp" is its own to join.
   bool own_resume_ = false;

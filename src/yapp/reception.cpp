@@ -85,15 +85,16 @@ std::int64_t ResumeOffsetFor(std::int64_t local) {
 }
 
 HeaderAnswer AnswerHeader(Link& link, const core::YappFrames& f, core::TransferFigures& x,
-                          const std::string& local_name) {
+                          const std::string& local_name, bool checksums) {
   x.Resuming = 0;
+  x.Checksummed = checksums ? 1 : 0;
   const bool resume_allowed = x.ResumeAllowed == "Y";
   const std::int64_t local = resume_allowed ? LocalFileLength(local_name) : 0;
   const HeaderAnswer answer = ChooseHeaderAnswer(x.FileSize, local, resume_allowed);
   switch (answer) {
     case HeaderAnswer::kWholeFile:
       x.RecordFile = local_name;
-      link.SendText(f.YappRF);
+      link.SendText(checksums ? f.YappRFChecksum : f.YappRF);
       break;
     case HeaderAnswer::kAlreadyReceived:
       link.SendLine(CancelFrame(f, kAlreadyReceived));
@@ -107,7 +108,7 @@ HeaderAnswer AnswerHeader(Link& link, const core::YappFrames& f, core::TransferF
       if (const auto old = core::FindFile(kResumeFile)) fs::remove(*old, ec);
       x.RecordFile = kResumeFile;
       x.ResumeOffset = ResumeOffsetFor(local);
-      link.SendText(ResumeFrame(f, x.ResumeOffset));
+      link.SendText(ResumeFrame(f, x.ResumeOffset, checksums));
       x.FileSize -= x.ResumeOffset;
       x.BlockCount = BlocksOf(x.FileSize, kResumeBlock);
       break;
@@ -148,6 +149,13 @@ void BeginDataPhase(core::TransferFigures& x, double now) {
 StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, double now) {
   StoredBlock result;
   const std::string block = rx.Take(static_cast<std::size_t>(x.BlockLength));
+  if (x.Checksummed) {
+    const std::string sum = rx.Take(1);
+    if (sum.size() != 1 || static_cast<unsigned char>(sum[0]) != Checksum(block)) {
+      result.checksum_ok = false;
+      return result;
+    }
+  }
   const auto length = static_cast<std::int64_t>(block.size());
   x.BytesDone += length;
   x.BytesLeft -= length;

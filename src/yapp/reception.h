@@ -61,9 +61,10 @@ std::int64_t ResumeOffsetFor(std::int64_t local);
 // allowed when x.ResumeAllowed is "Y": sends RF or RE without line end, or the
 // refusal as a line, and sets x.Resuming, x.RecordFile, and for a resume
 // x.ResumeOffset, x.FileSize (the part still to come) and x.BlockCount; for a
-// resume "resume.tmp" is deleted first.
+// resume "resume.tmp" is deleted first. With `checksums` (YAPPC, FBB only)
+// RF is 6, 6 and RE carries "C", 0, and x.Checksummed is set.
 HeaderAnswer AnswerHeader(Link& link, const core::YappFrames& f, core::TransferFigures& x,
-                          const std::string& local_name);
+                          const std::string& local_name, bool checksums = false);
 
 // The file the data blocks go to: created anew (an existing file of the name,
 // in any case, is replaced), written through an 8192-byte buffer.
@@ -90,11 +91,20 @@ class RecordFile {
 // XferStart and RateStart at clock `now`.
 void BeginDataPhase(core::TransferFigures& x, double now);
 
+// The bytes a data block has after its length byte: its data, and its
+// checksum byte under YAPPC.
+inline std::size_t BlockBytes(const core::TransferFigures& x) {
+  return static_cast<std::size_t>(x.BlockLength + (x.Checksummed ? 1 : 0));
+}
+
 struct StoredBlock {
   bool more_to_come = false;  // more than one further block expected
   bool written = false;       // the write succeeded
+  bool checksum_ok = true;    // false: the block was dropped, nothing stored
 };
-// Takes the block of x.BlockLength bytes from the front of `rx`, counts it,
+// Takes the block of x.BlockLength bytes (and under YAPPC its checksum byte;
+// a block whose checksum is wrong is taken and neither counted nor written)
+// from the front of `rx`, counts it,
 // re-estimates x.BlockCount from the block length while more than one block
 // is to come, writes it to `file` and works out the rate and time figures at
 // clock `now`: Elapsed in whole seconds, the rate from the time with its

@@ -5,6 +5,7 @@
 #include "core/port_settings.h"
 #include "core/text.h"
 #include "core/window_links.h"
+#include "core/yappc_setting.h"
 #include "yapp/frames.h"
 
 namespace yapp {
@@ -214,7 +215,8 @@ void TransferWindow::StartSend(const std::string& kind) {
                           get<ui::TextBox>("D2DesFiltext").text(),
                           app_.settings.YappTimeout,
                           baud > 0 ? kBitsPerByte / baud : 0,
-                          stay_on_end_};
+                          stay_on_end_,
+                          core::YappcOn(app_.settings)};
   switch (sender_.Start(request)) {
     case Sender::Opened::kNoFile:
       get<ui::TextBox>("D2LocFileText")

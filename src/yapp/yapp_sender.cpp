@@ -1,5 +1,7 @@
 #include "yapp/yapp_sender.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,15 +31,29 @@ std::int64_t Blocks(std::int64_t bytes) {
   return bytes / kYappBlock + (bytes % kYappBlock != 0 ? 1 : 0);
 }
 
+// The file's time of last change, for the header's date field.
+std::time_t FileTime(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
 }  // namespace
 
 Sender::Opened Sender::Start(const Request& request) {
   request_ = request;
   if (!OpenFileToSend(request.local, file_, tx_file_length_)) return Opened::kNoFile;
-  if (!HeaderFrame(f_, request.remote, tx_file_length_)) {
+  const auto plain_header = HeaderFrame(f_, request.remote, tx_file_length_);
+  if (!plain_header) {
     file_.close();
     return Opened::kHeaderTooLong;
   }
+  header_ = *plain_header;
+  // A name too long for the date field goes with the header of old.
+  if (request.yappc && request.word != "YAPP")
+    if (const auto dated =
+            DatedHeaderFrame(f_, request.remote, tx_file_length_, DosStamp(FileTime(request.local))))
+      header_ = *dated;
+  checksums_ = false;
   x_ = core::TransferFigures{};
   x_.BlockCount = Blocks(tx_file_length_);
   tx_position_ = 0;
@@ -176,7 +192,7 @@ void Sender::Tick() {
     // The length byte counts two bytes more than name and size with their
     // zeros; the two CRs make up the difference in either mode, and a real
     // FBB BBS waits for them before it answers.
-    if (!WriteLine(*HeaderFrame(f_, request_.remote, tx_file_length_))) return;
+    if (!WriteLine(header_)) return;
     if (!WriteLine("")) return;
     core::TenthPause(clock_);
     EnterState(kTxAwaitRF);
@@ -184,7 +200,9 @@ void Sender::Tick() {
   } else if (state == kTxAwaitRF) {
     if (TimedOut())
       return Fail(" TimeOut on Rx Receiving File [RF] / TimeOut su Rx Pronto a Rx File [RF]");
-    if (rx_buffer_.Contains(f_.YappRF)) {
+    // 6, 6 asks for YAPPC; it is honoured in any mode.
+    checksums_ = rx_buffer_.Contains(f_.YappRFChecksum);
+    if (checksums_ || rx_buffer_.Contains(f_.YappRF)) {
       view_.D2MsgLAB(" Sending Data [DT] / Invio Dati [DT]");
       x_.XferStart = clock_.WholeSeconds();
       x_.RateStart = clock_.Now();
@@ -264,6 +282,7 @@ bool Sender::SendBlock(const std::string& block) {
     // The byte before the XOFF was taken by the port: it is not sent again.
     if (held_ && !AwaitXon()) return false;
   }
+  if (checksums_ && !Write(std::string(1, static_cast<char>(Checksum(block))))) return false;
   if (!link_.Paced()) core::PauseSeconds(clock_, 1.0);
   return true;
 }

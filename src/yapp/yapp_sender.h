@@ -52,6 +52,8 @@ class Sender {
     // The pause after each data byte: the time the byte takes on the line.
     double byte_pause = 0;
     int StayOnEnd = 0;  // WAIT: the window stays at the end
+    // FBB: the header carries the file's date, so the BBS offers YAPPC.
+    bool yappc = false;
   };
   enum class Opened { kOk, kNoFile, kHeaderTooLong };
   // Opens the file (a missing one is refused) and sets the figures;
@@ -66,6 +68,8 @@ class Sender {
   bool running() const { return tx_state_ != kTxIdle; }
   std::int64_t TxFileLength() const { return tx_file_length_; }
   bool fbb() const { return yapp_variant_ == 2; }
+  // The other side answered the header with 6, 6: each block has its checksum.
+  bool checksums() const { return checksums_; }
 
  private:
   void EnterState(double next);
@@ -109,6 +113,8 @@ class Sender {
   int tx_retry_ = 0;
   bool held_ = false;
   bool keep_window_ = false;
+  bool checksums_ = false;
+  std::string header_;
 };
 
 }  // namespace yapp

@@ -47,9 +47,10 @@ TEST_F(JobTest, FourFilesThroughTwoNodes) {
   EXPECT_LT(hop2, bbs);
   EXPECT_NE(sent.find("\x03trans\r"), std::string::npos);
   // RF for the new file, the refusal, RE from 512 for the partial one.
-  EXPECT_NE(sent.find("YD FRESH.BIN\r" + Bytes({6, 1, 6, 2})), std::string::npos);
+  EXPECT_NE(sent.find("YD FRESH.BIN\r" + Bytes({6, 1, 6, 6})), std::string::npos);
   EXPECT_NE(sent.find(Bytes({24, 16}) + "Already Received\r"), std::string::npos);
-  EXPECT_NE(sent.find(Bytes({6, 1, 21, 7, 'R', 0}) + " 512" + Bytes({0})), std::string::npos);
+  EXPECT_NE(sent.find(Bytes({6, 1, 21, 9, 'R', 0}) + " 512" + Bytes({0, 'C', 0})),
+            std::string::npos);
   EXPECT_NE(sent.find("YD GONE.ZIP\r"), std::string::npos);
   // Good-bye, then three Ctrl-C out of transparent mode.
   EXPECT_TRUE(sent.ends_with("b\r\x03\x03\x03")) << sent.substr(sent.size() - 20);

@@ -57,6 +57,7 @@ e2e_check "received bytes/blocks and the size" e2e_screen_has "5000/20"
 e2e_check "the bar is full" e2e_screen_has "...10...20...30...40...50...60...70...80...90..100"
 e2e_check "the download is identical" cmp -s "$E2E_DIR/bbs/files/DOWN.BIN" "$E2E_DIR/down.bin"
 e2e_check "RR on the line" grep -qF '> \x06\x01' "$E2E_DIR/transcript"
+e2e_check "RF asks for YAPPC" grep -qF '> \x06\x06' "$E2E_DIR/transcript"
 e2e_keys M-q
 e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }
 
@@ -94,7 +95,8 @@ e2e_wait_for "NORMAL END" 60 || e2e_finish
 e2e_check "counters and file size/blocks" e2e_screen_has "3000/12" "0/0"
 e2e_check "the bar is full" e2e_screen_has "...10...20...30...40...50...60...70...80...90..100"
 e2e_check "the upload is identical" cmp -s "$E2E_DIR/UP.BIN" "$E2E_DIR/bbs/upload/UP.BIN"
-e2e_check "header with two CRs" grep -qF 'UP.BIN\x003000\x00\r\r' "$E2E_DIR/transcript"
+e2e_check "header with its date field and two CRs" \
+  grep -qE 'UP\.BIN\\x003000\\x00[0-9A-F]{8}\\x00\\r\\r' "$E2E_DIR/transcript"
 
 e2e_keys M-q
 e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }

@@ -1,6 +1,9 @@
 // YAPP uploads from the transfer window to the simulated BBS: plain YAPP after
 // the user has typed the BBS command, and the FBB commands YU and YPUT, with
 // every byte the program puts on the line.
+#include <sys/time.h>
+
+#include "core/yappc_setting.h"
 #include "transfer_fixture.h"
 
 namespace transfer_test {
@@ -10,12 +13,16 @@ constexpr int kYappSendRow = 2;  // "YAPP (U)"
 constexpr int kYuRow = 3;        // "YU (FBB)"
 constexpr int kYputRow = 4;      // "YPUT (FBB)"
 
-// The DT frames of `data`: blocks of 256 announced with length byte 0.
-std::string Blocks(const std::string& data) {
+// The DT frames of `data`: blocks of 256 announced with length byte 0, each
+// followed by the sum of its bytes under YAPPC.
+std::string Blocks(const std::string& data, bool checksums = false) {
   std::string out;
   for (std::size_t at = 0; at < data.size(); at += 256) {
     const std::string block = data.substr(at, 256);
     out += Bytes({2, static_cast<int>(block.size() & 0xFF)}) + block;
+    int sum = 0;
+    for (unsigned char b : block) sum += b;
+    if (checksums) out += static_cast<char>(sum & 0xFF);
   }
   return out;
 }
@@ -35,14 +42,32 @@ const std::string kToConverse =
 
 using UploadTest = TransferTest;
 
+// The header with the date field that makes an FBB BBS answer 6, 6: the
+// file's time, 24 December 2026 10:30:00, packed as DOS does.
+std::string DatedHeader(const std::string& name, std::size_t size) {
+  const std::string body = name + Bytes({0}) + std::to_string(size) + Bytes({0}) + "5D9853C0" +
+                           Bytes({0});
+  return Bytes({1, static_cast<int>(body.size())}) + body;
+}
+
 TEST_F(UploadTest, PlainAndFbbUploadsArriveIdenticalFrameByFrame) {
   Connect();
-  for (const bool fbb : {true, false}) {
+  struct Mode {
+    const char* prefix;
+    bool fbb;
+    bool yappc;  // the setting; the BBS answers a dated header with 6, 6
+  };
+  for (const Mode mode : {Mode{"FBBC", true, true}, Mode{"FBB", true, false},
+                          Mode{"PLAIN", false, true}}) {
+    const bool fbb = mode.fbb;
+    app_.settings[core::kYappcLine] = core::YappcSettingValue(mode.yappc);
     for (const std::size_t size : {0, 256, 300, 512}) {
-      const std::string name = (fbb ? "FBB" : "PLAIN") + std::to_string(size) + ".BIN";
+      const std::string name = mode.prefix + std::to_string(size) + ".BIN";
       SCOPED_TRACE(name);
       const std::string data = BinaryData(size);
       testing_support::WriteFile(name, data);
+      const timeval stamp[2] = {{1798108200, 0}, {1798108200, 0}};  // 2026-12-24 10:30:00 UTC
+      ASSERT_EQ(::utimes(name.c_str(), stamp), 0);
       if (!fbb) {
         // The user asks the BBS to receive, in converse mode.
         app_.tnc.SendLine("YU " + name);
@@ -63,12 +88,15 @@ TEST_F(UploadTest, PlainAndFbbUploadsArriveIdenticalFrameByFrame) {
       EXPECT_EQ(testing_support::ReadFile("bbs/upload/" + name), data);
 
       // Into transparent mode, the FBB command and description, then the
-      // YAPP frames; the header is followed by two CRs in both modes.
+      // YAPP frames; the header is followed by two CRs in both modes. With
+      // YAPPC the header carries the date and each block its checksum.
+      const bool yappc = fbb && mode.yappc;
       std::string expected =
           "\x03"
           "trans\r";
       if (fbb) expected += "YU " + name + "\ra test\r";
-      expected += kSI + Header(name, size) + "\r\r" + Blocks(data) + kEF + kET + kToConverse;
+      expected += kSI + (yappc ? DatedHeader(name, size) : Header(name, size)) + "\r\r" +
+                  Blocks(data, yappc) + kEF + kET + kToConverse;
       EXPECT_EQ(tap_->written.substr(from), expected);
       EXPECT_EQ(app_.tnc.TransparentOn, 0);
       EXPECT_TRUE(TermTimerOn());
@@ -230,7 +258,7 @@ TEST_F(XoffTest, XoffFromTheBbsHoldsTheSenderUntilXon) {
   EXPECT_NE(tap_->read.find('\x13'), std::string::npos);
   EXPECT_NE(tap_->read.find('\x11'), std::string::npos);
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/FLOW.BIN"), data);
-  EXPECT_NE(tap_->written.find(Blocks(data) + kEF, from), std::string::npos);
+  EXPECT_NE(tap_->written.find(Blocks(data, true) + kEF, from), std::string::npos);
   // The backlog drains at 100 bytes a second: the holds made the run longer
   // than the four blocks' pauses alone.
   EXPECT_GT(clock_.Now() - start, 12);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/yappc_setting.h"
 #include "fake_link.h"
 #include "receiver_fixture.h"
 
@@ -32,10 +33,10 @@ TEST_F(FbbDownloadTest, WholeFileWithTheFbbHeaderAndItsDateField) {
 
   EXPECT_FALSE(receiver_.running());
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
-  // Transparent mode, the command, RR, RF (no CR), AF and AT as lines, back to
-  // converse mode.
+  // Transparent mode, the command, RR, RF asking for YAPPC (no CR), AF and AT
+  // as lines, back to converse mode.
   EXPECT_EQ(link_.sent,
-            "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 2, 6, 3, 13, 6, 4, 13}) + kConverse);
+            "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 6, 6, 3, 13, 6, 4, 13}) + kConverse);
   EXPECT_EQ(tnc_.TransparentOn, 0);
   EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori");
   EXPECT_TRUE(view_.Showed(" Waiting for MB Prompt / In attesa del Prompt del MB"));
@@ -73,7 +74,8 @@ TEST_F(FbbDownloadTest, ResumeKeepsTheFirst512BytesAndJoinsTheRest) {
   Run();
 
   const std::string z(1, '\0');
-  EXPECT_NE(link_.sent.find(Bytes({6, 1, 21, 7}) + "R" + z + " 512" + z + Bytes({6, 3, 13})),
+  EXPECT_NE(link_.sent.find(Bytes({6, 1, 21, 9}) + "R" + z + " 512" + z + "C" + z +
+                            Bytes({6, 3, 13})),
             std::string::npos);
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), local.substr(0, 512) + remote.substr(512)));
   EXPECT_TRUE(SameBytes(ReadFile("data.old"), local));
@@ -154,7 +156,7 @@ TEST_F(FbbDownloadTest, ACancelAfterEndOfFileSkipsBothAcknowledgements) {
   ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
   Run();
   EXPECT_EQ(figures_.SenderCancelled, 1);
-  EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 2}) + kConverse);
+  EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 6}) + kConverse);
   EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori");
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
 }
@@ -189,7 +191,8 @@ TEST_F(FbbDownloadTest, TwentyMegabytesKeepTheirSizeAndResumeOffsetExact) {
   EXPECT_EQ(view_.bytes[yapp::kRowSize], "20972520/81924");
   Run();
   const std::string z(1, '\0');
-  EXPECT_NE(link_.sent.find(Bytes({21, 12}) + "R" + z + " 20971264" + z), std::string::npos);
+  EXPECT_NE(link_.sent.find(Bytes({21, 14}) + "R" + z + " 20971264" + z + "C" + z),
+            std::string::npos);
   EXPECT_EQ(figures_.ResumeOffset, 20971264);
   EXPECT_EQ(figures_.ExpectedBytes, 1256);
   EXPECT_EQ(view_.bytes[yapp::kRowResume], "20971264/81919");
@@ -208,6 +211,7 @@ struct SilenceCase {
 
 TEST_F(FbbDownloadTest, EachWaitOfTheDataPhaseTimesOut) {
   settings_.YappTimeout = 30;
+  settings_[core::kYappcLine] = core::kYappcOff;  // blocks without checksums: the cuts below
   const std::vector<SilenceCase> cases{
       {250, yapp::kRxWaitBlock, " ERROR receiving data blocks / ERRORE sui dati ricevuti", 1},
       {600, yapp::kRxWaitBlockData,
@@ -286,6 +290,7 @@ TEST_F(FbbDownloadTest, AFailedResumeNeverShortensTheFileAndKeepsTheError) {
       {"2488", 2250, " TimeOut on receiving EOF [EF] / TimeOut su Rx del codice di Fine File [EF]"},
   };
   settings_.YappTimeout = 30;
+  settings_[core::kYappcLine] = core::kYappcOff;  // blocks without checksums: the cuts above
   const std::string remote = Pattern(3000);
   const std::string local = Pattern(1000, 7);
   OfferFile("DATA.BIN", remote);
