@@ -135,6 +135,7 @@ const std::map<std::string, Setter>& Setters() {
        }},
       {"fault_stop_after", Number(&BbsOptions::fault_stop_after, -1L, 1L << 40)},
       {"fault_cancel_after_ef", Flag(&BbsOptions::fault_cancel_after_ef)},
+      {"fault_corrupt_block", Number(&BbsOptions::fault_corrupt_block, 0L, 1L << 40)},
       {"fault_no_prompt",
        Choice(&BbsOptions::fault_no_prompt, std::map<std::string, NoPromptFault>{
                                                 {"OFF", NoPromptFault::kOff},

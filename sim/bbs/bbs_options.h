@@ -43,6 +43,9 @@
 // fault_stop_after       file bytes a download sends before the BBS
 //                        falls silent for good (-1: never)            -1
 // fault_cancel_after_ef  on: CAN 6 "Abort" CR right after EF          off
+// fault_corrupt_block    in each download, the n-th data block goes out
+//                        with one byte changed after its checksum was
+//                        taken (0: never)                             0
 // fault_no_prompt        off | after_transfer | always                off
 // error_no_file, error_exists, error_bad_name, error_command, error_too_large,
 // describe_question (sent without CR), ready_send, ready_receive, saved,
@@ -110,6 +113,7 @@ struct BbsOptions {
 
   long fault_stop_after = -1;
   bool fault_cancel_after_ef = false;
+  long fault_corrupt_block = 0;
   NoPromptFault fault_no_prompt = NoPromptFault::kOff;
 
   std::string error_no_file = "*** Error : Filename {name} does not exist.";

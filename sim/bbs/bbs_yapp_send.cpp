@@ -157,9 +157,13 @@ void BbsYappSender::SendData(std::size_t offset, bool checksums) {
   if (offset > data_.size()) offset = data_.size();
   long budget = o_.fault_stop_after;  // file bytes left before the BBS falls silent
   const std::size_t block = static_cast<std::size_t>(o_.block_size);
+  long number = 0;
   for (std::size_t pos = offset; pos < data_.size(); pos += block) {
     const std::string chunk = data_.substr(pos, block);
     std::string frame = DataFrame(chunk, checksums);
+    // A byte changed on the line: the frame's checksum is the one of the
+    // bytes as they were.
+    if (++number == o_.fault_corrupt_block) frame[2 + chunk.size() / 2] ^= 0x5A;
     if (budget >= 0 && static_cast<long>(chunk.size()) >= budget) {
       if (budget > 0) port_.Send(frame.substr(0, 2 + static_cast<std::size_t>(budget)));
       port_.FallSilent();

@@ -160,5 +160,28 @@ TEST_F(JobTest, ALostLinkEndsTheTryOnTheTncsReport) {
   EXPECT_TRUE(Holds("BIG.BIN", data));
 }
 
+// A block whose checksum is wrong fails the try with CN and its message; the
+// good blocks before it stay, and the next try resumes after them.
+TEST_F(JobTest, ADamagedBlockFailsTheTryAndTheNextResumesIt) {
+  world_ = World("fault_corrupt_block 8\n");
+  const std::string data = FileData(3000, 9);
+  PutBbsFile("BIG.BIN", data);
+  OpenForm(180);
+  Go("N0BBS-1", "BIG.BIN", "", "3", "", "1");
+  ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 120)) << Message();
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1),
+            core::FitWidth(" CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di"
+                           " CHECKSUM in un blocco dati: trasferimento annullato [CN]",
+                           46));
+  EXPECT_NE(log_->written.find(std::string("\x18\x0e") + "Checksum error\r"), std::string::npos);
+  EXPECT_TRUE(Holds("BIG.BIN", data.substr(0, 7 * 250)));
+  // The second try asks from 1280 on: six blocks and a short one, all good.
+  RunJob(900);
+  EXPECT_NE(log_->written.find(transfer_test::Bytes({21, 10, 'R', 0}) + " 1280" +
+                               transfer_test::Bytes({0, 'C', 0})),
+            std::string::npos);
+  EXPECT_TRUE(Holds("BIG.BIN", data));
+}
+
 }  // namespace
 }  // namespace job_test

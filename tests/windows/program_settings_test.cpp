@@ -314,5 +314,28 @@ TEST_F(ProgramSettingsTest, TheCharacterSetIsChosenHereAndLine20KeepsNotForCodeP
   EXPECT_EQ(FileLine(20), "NOT");
 }
 
+TEST_F(ProgramSettingsTest, YappcIsOnForNotAndAltYTurnsItOffOnLine21) {
+  Open();
+  const auto ticked = [&] { return ui_.form(kForm).get<ui::CheckBox>("YappcCHK").value(); };
+  EXPECT_EQ(ticked(), 1);  // "NOT"
+  ASSERT_TRUE(driver_.AccessKey(kForm, 'Y'));
+  EXPECT_EQ(ticked(), 0);
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_EQ(FileLine(21), "OFF");
+  core::Settings read;
+  ASSERT_TRUE(core::LoadSettings(read));
+  EXPECT_TRUE(read.replaced.empty());
+  // Quit puts back what the dialog found.
+  ui_.Reload(kForm);
+  EXPECT_EQ(ticked(), 0);
+  ASSERT_TRUE(driver_.AccessKey(kForm, 'Y'));
+  ASSERT_TRUE(driver_.Click(kForm, "PrgQuitCMD"));
+  EXPECT_EQ(app_.settings[21], "OFF");
+  ui_.Reload(kForm);
+  ASSERT_TRUE(driver_.AccessKey(kForm, 'Y'));
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_EQ(FileLine(21), "NOT");
+}
+
 }  // namespace
 }  // namespace window_tests

@@ -161,6 +161,69 @@ TEST_F(FbbDownloadTest, ACancelAfterEndOfFileSkipsBothAcknowledgements) {
   EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
 }
 
+// The BBS changes a byte of its fourth block on the line. With YAPPC the
+// block is never stored: CN goes out, the status says why, the three good
+// blocks stay, and a second YD resumes and ends with the file identical.
+// Without it the damage lands in the file unnoticed.
+TEST_F(FbbDownloadTest, ADamagedBlockIsCancelledUnderYappcAndStoredWithoutIt) {
+  const std::string data = Pattern(3000);
+  OfferFile("DATA.BIN", data);
+  for (const bool yappc : {true, false}) {
+    SCOPED_TRACE(yappc);
+    std::filesystem::remove("data.bin");
+    settings_[core::kYappcLine] = core::YappcSettingValue(yappc);
+    config_.stations.back().options["fault_corrupt_block"] = "4";
+    tnc_.OpenTncPort();  // the world again, with the fault
+    Connect();
+    link_.sent.clear();
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    Run();
+    const std::string z(1, '\0');
+    if (!yappc) {
+      EXPECT_EQ(link_.sent,
+                "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 2, 6, 3, 13, 6, 4, 13}) + kConverse);
+      const std::string got = ReadFile("data.bin");
+      EXPECT_EQ(got.size(), data.size());
+      EXPECT_NE(got, data);
+      continue;
+    }
+    EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 6, 24, 14}) +
+                              "Checksum error\r" + kConverse);
+    EXPECT_EQ(view_.status(),
+              " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in"
+              " un blocco dati: trasferimento annullato [CN]");
+    EXPECT_GE(view_.beeps, 1);
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data.substr(0, 750)));
+    // The BBS is at its prompt again; without the fault the next YD resumes.
+    seen_.clear();
+    ASSERT_TRUE(ReadUntil("(H for help) >", 10)) << seen_;
+    config_.stations.back().options.erase("fault_corrupt_block");
+    tnc_.OpenTncPort();
+    Connect();
+    link_.sent.clear();
+    ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+    Run();
+    EXPECT_NE(link_.sent.find(Bytes({6, 1, 21, 9}) + "R" + z + " 256" + z + "C" + z),
+              std::string::npos);
+    EXPECT_EQ(view_.status(), " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
+    EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data));
+  }
+}
+
+// With the setting off a resume asks for plain blocks, as before YAPPC.
+TEST_F(FbbDownloadTest, TheSettingOffResumesWithoutChecksums) {
+  settings_[core::kYappcLine] = "off";
+  const std::string remote = Pattern(3000);
+  OfferFile("DATA.BIN", remote);
+  WriteFile("data.bin", remote.substr(0, 1000));
+  ASSERT_TRUE(Start(yapp::kFbbYapp, "DATA.BIN", "data.bin"));
+  Run();
+  const std::string z(1, '\0');
+  EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 21, 7}) + "R" + z + " 512" + z +
+                            Bytes({6, 3, 13, 6, 4, 13}) + kConverse);
+  EXPECT_TRUE(SameBytes(ReadFile("data.bin"), remote));
+}
+
 TEST_F(FbbDownloadTest, QuitInTheMiddleKeepsWhatArrivedAndJoinsNothing) {
   const std::string remote = Pattern(3000);
   const std::string local = Pattern(1000, 3);
