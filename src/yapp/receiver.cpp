@@ -109,7 +109,9 @@ void Receiver::ReceiverTick() {
 }
 
 bool Receiver::Cancel() {
-  if (!running_ || state_ < kRxSendReady || state_ > kRxWaitEndOfTransmission) return false;
+  const bool sending =
+      (state_ >= kRxSendReady && state_ <= kRxWaitEndOfTransmission) || state_ == kRxBadBlock;
+  if (!running_ || !sending) return false;
   // The data of a block already begun comes before any other frame.
   const bool in_block = state_ == kRxWaitBlockData || state_ == kRxBlockArrived ||
                         state_ == kRxStoreBlock;
