@@ -3,16 +3,16 @@
 // stray bytes between frames, garbled text while the job logs in, a disk
 // that fills on our side (a file size limit while the first try runs), and a
 // manual download (a resume, mostly) that the user quit half-way before the
-// job, leaving its resume.tmp and the shared transfer figures behind. No
-// fault changes the bytes inside a data block (the radio link's checksum
-// keeps that out, and plain YAPP could not see it).
+// job, leaving its resume.tmp and the shared transfer figures behind, and a
+// BBS whose n-th data block of each download has a byte changed on the line
+// (YAPPC's checksum catches it; with --no-yappc the file takes it).
 //
 // After each job every local file is checked: none may be lost or shorter
 // than before, and every file the job counted as fetched must equal the
 // BBS's copy byte for byte.
 //
-//   skydrift_job_reliability [--jobs N] [--seed S] [--trace]
-// (--trace: every change of state, and the faults of each job that ended
+//   skydrift_job_reliability [--jobs N] [--seed S] [--no-yappc] [--trace]
+// (--no-yappc: the job asks for plain blocks, settings line 21 "OFF"; --trace: every change of state, and the faults of each job that ended
 // with a file missing)
 #include <sys/resource.h>
 
@@ -35,6 +35,7 @@
 #include "core/password_responder.h"
 #include "core/port_settings.h"
 #include "core/text.h"
+#include "core/yappc_setting.h"
 #include "sim/world/sim_channel.h"
 #include "ui/application.h"
 #include "yapp/frames.h"
@@ -100,6 +101,7 @@ struct FileCase {
 };
 
 bool g_trace = false;  // --trace: every change of state, for one seed's story
+bool g_yappc = true;   // --no-yappc turns it off
 
 class NullTransferView final : public yapp::TransferView {
   void D2MsgLAB(std::string_view) override {}
@@ -210,6 +212,11 @@ void RunJob(unsigned seed, Totals& t) {
     fault("cancel after EF");
   }
   if (chance(0.2)) {
+    // From the 4th block on, so each resume gets further than the last.
+    bbs += "fault_corrupt_block " + std::to_string(between(4, 12)) + "\n";
+    fault("damaged block");
+  }
+  if (chance(0.2)) {
     // Between frames, never inside a block; nothing a frame starts with.
     const char* stray[] = {"\\r\\n", "  ", "zz", "\\x11\\x13"};
     bbs += std::string("extra_bytes ") + stray[between(0, 3)] + "\nextra_every " +
@@ -263,6 +270,7 @@ void RunJob(unsigned seed, Totals& t) {
   app.settings[13] = "NOT";
   app.settings[15] = "60";
   app.settings.YappTimeout = 60;
+  if (!g_yappc) app.settings[core::kYappcLine] = core::kYappcOff;
   app.settings[19] = "N0BBS   *";
   for (int k = 2; k <= 10; ++k) app.settings[19] += "NOPWD   *";
   WriteAll("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
@@ -373,15 +381,18 @@ int main(int argc, char** argv) {
     if (opt == "--trace") {
       g_trace = true;
       --i;
+    } else if (opt == "--no-yappc") {
+      g_yappc = false;
+      --i;
     } else if (i + 1 >= argc) {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--seed S] [--trace]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--seed S] [--no-yappc] [--trace]\n", argv[0]);
       return 2;
     } else if (opt == "--jobs") {
       jobs = std::strtol(argv[i + 1], nullptr, 10);
     } else if (opt == "--seed") {
       seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--seed S]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--seed S] [--no-yappc] [--trace]\n", argv[0]);
       return 2;
     }
   }
@@ -390,6 +401,7 @@ int main(int argc, char** argv) {
   Totals t;
   for (long j = 0; j < jobs; ++j) RunJob(seed + static_cast<unsigned>(j), t);
 
+  std::printf("YAPPC %s\n", g_yappc ? "on" : "off");
   std::printf("seed %u\njobs %ld\nfiles %ld\nfiles fetched %ld\nresumes %ld\ntries %ld\n", seed,
               t.jobs, t.files, t.fetched, t.resumes, t.tries);
   std::printf("faults injected %ld:", t.faults);
