@@ -72,8 +72,9 @@ e2e_keys M-l
 e2e_keys -l "nosuch.bin"
 e2e_keys M-w
 e2e_wait_for "File to donwload NOT found" 15 || e2e_finish
+# The screen may take one more frame for the second row.
 e2e_check "the BBS's line under the message" \
-  e2e_screen_has "*** Error : Filename NOSUCH.BIN does not exist."
+  e2e_wait_for "*** Error : Filename NOSUCH.BIN does not exist." 5
 e2e_keys M-q
 e2e_wait_gone "FILE TRANSFER" || { echo "FAIL: the window stayed"; E2E_FAILED=1; }
 
