@@ -189,9 +189,10 @@ void Sender::Tick() {
     if (rx_buffer_.Contains(f_.YappRR)) EnterState(kTxSendHeader);
   } else if (state == kTxSendHeader) {
     view_.D2MsgLAB(" Sending File Header [HD] / Invio Testata del File [HD]");
-    // The length byte counts two bytes more than name and size with their
-    // zeros; the two CRs make up the difference in either mode, and a real
-    // FBB BBS waits for them before it answers.
+    // The old header's length byte counts two bytes more than name and size
+    // with their zeros; the two CRs make up the difference in either mode,
+    // and a real FBB BBS waits for them before it answers. The dated header
+    // counts exactly, and the BBS passes over the CRs after it.
     if (!WriteLine(header_)) return;
     if (!WriteLine("")) return;
     core::TenthPause(clock_);
