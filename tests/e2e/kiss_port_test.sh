@@ -11,19 +11,6 @@ sim=$2
 sim_pid=""
 trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
 
-serve() {
-  local try
-  for try in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    (cd "$E2E_DIR" && exec "$sim" --kiss-tcp "$port" --baud 9600 --duration 60) \
-      2>"$E2E_DIR/sim.err" &
-    sim_pid=$!
-    sleep 0.3
-    kill -0 "$sim_pid" 2>/dev/null && return 0
-  done
-  return 1
-}
-
 port=$((20000 + RANDOM % 40000))
 e2e_settings 001 "KISS:127.0.0.1:$port" 013 INI 017 INI
 printf 'MYCALL N0SKY\r\nHBAUD 9600\r\nNEWMODE ON\r\n' >"$E2E_DIR/SKYDRIFT.INI"
@@ -35,7 +22,8 @@ e2e_keys M-s
 e2e_wait_for "Communication Port ERROR on opening: KISS:127.0.0.1:$port" || e2e_finish
 e2e_check "the reason is shown" e2e_screen_has "KISS TNC 127.0.0.1:$port:"
 
-serve || { echo "FAIL: no free port for the server"; e2e_finish; }
+e2e_serve "$sim" --kiss-tcp {port} --baud 9600 --duration 60 \
+  || { echo "FAIL: no free port for the server"; e2e_finish; }
 e2e_settings 001 "KISS:127.0.0.1:$port" 013 INI 017 INI
 e2e_keys M-t
 e2e_check "error panel gone" e2e_wait_gone "Port ERROR"

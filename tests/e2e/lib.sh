@@ -101,3 +101,22 @@ e2e_wait_gone() {
   done
   return 1
 }
+
+# e2e_serve SIM OPTION...: starts SIM in the test's directory on a free
+# loopback port, "{port}" in its options standing for it; sets port and
+# sim_pid. False when five tries found no free port (the server says so by
+# staying up).
+e2e_serve() {
+  local sim=$1 try a args
+  shift
+  for try in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    args=()
+    for a in "$@"; do args+=("${a//\{port\}/$port}"); done
+    (cd "$E2E_DIR" && exec "$sim" "${args[@]}") 2>"$E2E_DIR/sim.err" &
+    sim_pid=$!
+    sleep 0.3
+    kill -0 "$sim_pid" 2>/dev/null && return 0
+  done
+  return 1
+}

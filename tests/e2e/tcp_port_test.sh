@@ -8,19 +8,6 @@ sim=$2
 sim_pid=""
 trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
 
-# A free loopback port: the server says so by staying up.
-serve() {
-  local try
-  for try in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    (cd "$E2E_DIR" && exec "$sim" --tcp "$port" --transcript "$E2E_DIR/transcript" --duration 60) \
-      2>"$E2E_DIR/sim.err" &
-    sim_pid=$!
-    sleep 0.3
-    kill -0 "$sim_pid" 2>/dev/null && return 0
-  done
-  return 1
-}
 
 port=$((20000 + RANDOM % 40000))
 e2e_settings 001 "127.0.0.1:$port" 013 INI 017 INI
@@ -31,7 +18,8 @@ e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "Communication Port ERROR on opening: 127.0.0.1:$port" || e2e_finish
 
-serve || { echo "FAIL: no free port for the server"; e2e_finish; }
+e2e_serve "$sim" --tcp {port} --transcript "$E2E_DIR/transcript" --duration 60 \
+  || { echo "FAIL: no free port for the server"; e2e_finish; }
 e2e_settings 001 "127.0.0.1:$port" 013 INI 017 INI
 e2e_keys M-t  # Try  again: reads the settings, opens the port
 e2e_wait_sent "MYCALL N2TCP"
