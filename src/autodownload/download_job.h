@@ -150,7 +150,6 @@ class JobEngine {
   void CompleteJob();
   void FailTry();
   void ShowJobEnd();
-  void LeaveTransparent();
   // The file requests.
   void StepFile();
   void RequestFile();

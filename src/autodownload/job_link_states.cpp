@@ -389,7 +389,7 @@ void JobEngine::QuitJob() {
                        at != kResetTnc && at != kWaitReset && at != kCheckReset;
   if (calling || link_.TransparentOn() == 1) {
     view_.ShowJobMessage(" Closing the link / Chiusura del collegamento");
-    if (link_.TransparentOn() == 1) LeaveTransparent();
+    if (link_.TransparentOn() == 1) link_.EscapeTransparent();
     ResetTncLink();
   }
   app_.LinkState = core::kLinkDown;
@@ -400,18 +400,7 @@ void JobEngine::QuitJob() {
 void JobEngine::ShowJobEnd() {
   view_.ShowJobStatus(7, app_.italian() ? "Fine Download " + RightAligned(Now(), 9)
                                         : "End Job:" + RightAligned(Now(), 15));
-  if (link_.TransparentOn() == 1) LeaveTransparent();
-}
-
-// Three Ctrl-C between quiet spells take the TNC out of transparent mode;
-// it stays in command mode.
-void JobEngine::LeaveTransparent() {
-  core::PauseSeconds(app_.clock, 2);
-  for (int i = 0; i < 3; ++i) {
-    SendByte(3);
-    core::PauseSeconds(app_.clock, i < 2 ? 0.25 : 2);
-  }
-  link_.TransparentOn() = 0;
+  if (link_.TransparentOn() == 1) link_.EscapeTransparent();
 }
 
 }  // namespace autodownload

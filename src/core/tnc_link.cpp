@@ -62,12 +62,13 @@ void TncLink::OpenTncPort() {
 }
 
 void TncLink::FollowTransparent() {
-  if (TransparentOn == marked_) return;
-  marked_ = TransparentOn;
-  if (marked_ == 1) {
-    std::ofstream(PathForWrite(kTransparentMark)) << "The TNC is in transparent mode.\r\n";
-    return;
-  }
+  if (TransparentOn != 1 || marked_ == 1) return;
+  marked_ = 1;
+  std::ofstream(PathForWrite(kTransparentMark)) << "The TNC is in transparent mode.\r\n";
+}
+
+void TncLink::ClearMark() {
+  marked_ = 0;
   left_transparent_ = false;
   std::error_code ignored;
   if (const auto mark = FindFile(kTransparentMark)) std::filesystem::remove(*mark, ignored);
@@ -145,18 +146,23 @@ void TncLink::SendClosingFile() {
   if (settings_[14] == "END") SendCommandFile("SKYDRIFT.END");
 }
 
-void TncLink::ReturnToConverse() {
+bool TncLink::EscapeTransparent() {
   const std::string ctrl_c(1, kCtrlC);
   PauseSeconds(clock_, 2.0);
-  SendText(ctrl_c);
+  bool sent = SendText(ctrl_c);
   QuarterPause(clock_);
-  SendText(ctrl_c);
+  sent = SendText(ctrl_c) && sent;
   QuarterPause(clock_);
-  SendText(ctrl_c);
+  sent = SendText(ctrl_c) && sent;
   PauseSeconds(clock_, 2.0);
-  SendLine("conv");
   TransparentOn = 0;
-  FollowTransparent();
+  if (sent) ClearMark();
+  return sent;
+}
+
+void TncLink::ReturnToConverse() {
+  EscapeTransparent();
+  SendLine("conv");
 }
 
 }  // namespace core

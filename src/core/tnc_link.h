@@ -61,7 +61,12 @@ class TncLink {
   // failed write ends the file there.
   void SendStartupFile();
   void SendClosingFile();
-  // 2 s quiet, three Ctrl-C 0.25 s apart, 2 s quiet, "conv".
+  // Out of transparent mode into command mode: 2 s quiet, three Ctrl-C
+  // 0.25 s apart, 2 s quiet; TransparentOn becomes 0. The mark goes only when
+  // all three went out: a port that failed took nothing to the TNC, which may
+  // still be transparent at the next start. False when a write failed.
+  bool EscapeTransparent();
+  // EscapeTransparent, then "conv".
   void ReturnToConverse();
 
   int ComOpenFailed = 0;
@@ -70,8 +75,10 @@ class TncLink {
  private:
   void SendCommandFile(const std::string& name);
   void Fill();
-  // The mark follows TransparentOn, which the engines set directly.
+  // The mark is made once TransparentOn, which the engines set directly,
+  // turns 1; only the escape takes it away.
   void FollowTransparent();
+  void ClearMark();
 
   Settings& settings_;
   Clock& clock_;

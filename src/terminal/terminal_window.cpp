@@ -148,7 +148,7 @@ void TerminalWindow::Load() {
   // With the port in error the panel's first button takes the keyboard, and
   // so does the way back from a transparent mode the last run left.
   if (app_.tnc.ComOpenFailed == 0 && app_.tnc.left_transparent()) {
-    ShowTransparentLeft();
+    ShowTransparentLeft(false);
   } else if (app_.tnc.ComOpenFailed == 0) {
     typing.SetFocus();
   } else {
@@ -207,10 +207,17 @@ void TerminalWindow::ShowPortError(const std::string& lost) {
   for (const char* name : kPanel) control(name).SetVisible(true);
 }
 
-void TerminalWindow::ShowTransparentLeft() {
-  std::string text = app_.Tr(
-      "\r  The last run ended during a transfer: the TNC may be in transparent mode.",
-      "\r  Chiuso durante un trasferimento: il TNC puo' essere in modo trasparente.");
+void TerminalWindow::ShowTransparentLeft(bool this_run) {
+  std::string text =
+      this_run ? app_.Tr("\r  The port went away during a transfer: the TNC may be in "
+                         "transparent mode.",
+                         "\r  Porta persa durante un trasferimento: il TNC puo' essere in "
+                         "modo trasparente.")
+               : app_.Tr(
+                     "\r  The last run ended during a transfer: the TNC may be in transparent "
+                     "mode.",
+                     "\r  Chiuso durante un trasferimento: il TNC puo' essere in modo "
+                     "trasparente.");
   text += app_.Tr("\r  Enter (Alt+Q) takes it back to converse mode",
                   "\r  Invio (Alt+Q) lo riporta in modo converse");
   if (app_.settings[13] == "INI")
@@ -238,6 +245,8 @@ void TerminalWindow::TryAgain() {
   Show();
   if (app_.tnc.ComOpenFailed == 0) {
     core::ResumeTerminalReceiving(app_.ui);
+    // A port lost during a transfer took no way back to the TNC.
+    if (app_.tnc.left_transparent()) ShowTransparentLeft(true);
   } else {
     ShowPortError();  // the reason may have changed
   }

@@ -48,7 +48,8 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void ShowPortError(const std::string& lost = {});
   void TryAgain();
   // The last run left the TNC transparent: say so, and the way back.
-  void ShowTransparentLeft();
+  // `this_run`: the port went away during a transfer of this run.
+  void ShowTransparentLeft(bool this_run);
   void BackToConverse();
   void SetCom();
   void End();

@@ -24,6 +24,9 @@ class Link {
   virtual void PutBack(std::string_view bytes) = 0;
   // Back from transparent to converse mode; clears TransparentOn.
   virtual void ReturnToConverse() = 0;
+  // Out of transparent mode into the TNC's command mode (no "conv"); clears
+  // TransparentOn.
+  virtual void EscapeTransparent() = 0;
   virtual int& TransparentOn() = 0;
   // False once the port has gone; a write that fails on an open port timed
   // out and may be tried again.
@@ -43,6 +46,7 @@ class TncLinkPort final : public Link {
   std::string ReadChar() override { return tnc_.ReadChar(); }
   void PutBack(std::string_view bytes) override { tnc_.PutBack(bytes); }
   void ReturnToConverse() override { tnc_.ReturnToConverse(); }
+  void EscapeTransparent() override { tnc_.EscapeTransparent(); }
   int& TransparentOn() override { return tnc_.TransparentOn; }
   bool is_open() const override { return tnc_.is_open(); }
   bool Paced() const override { return tnc_.Paced(); }

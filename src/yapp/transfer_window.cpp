@@ -247,10 +247,10 @@ void TransferWindow::Quit() {
   // A download the BBS is sending is cancelled first; the window goes once
   // the BBS has answered (a second Quit stops waiting).
   if (receiver_.Cancel()) return;
+  // One "conv" after the escape: a second would reach the BBS as a command.
   if (app_.tnc.TransparentOn == 1) {
     D2MsgLAB("QUIT: Setting TNC in CONVERS Mode");
     app_.tnc.ReturnToConverse();
-    if (app_.LinkState == core::kLinkUp) app_.tnc.SendLine("conv");
   }
   text_.Stop();
   sender_.Stop();

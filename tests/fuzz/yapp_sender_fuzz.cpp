@@ -36,6 +36,7 @@ class Peer final : public yapp::Link {
   }
   void PutBack(std::string_view bytes) override { incoming.insert(0, bytes); }
   void ReturnToConverse() override { transparent = 0; }
+  void EscapeTransparent() override { transparent = 0; }
   int& TransparentOn() override { return transparent; }
 
   std::string incoming;

@@ -146,11 +146,11 @@ TEST_F(UploadTest, QuitInTheMiddleReturnsTheTncToConverseMode) {
   driver_.Tick();
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
   EXPECT_EQ(Status(), "QUIT: Setting TNC in CONVERS Mode");
-  EXPECT_EQ(tap_->written.substr(from), kToConverse + "conv\r");
+  EXPECT_EQ(tap_->written.substr(from), kToConverse);
   EXPECT_EQ(app_.tnc.TransparentOn, 0);
   EXPECT_TRUE(TermTimerOn());
   driver_.Wait(5);
-  EXPECT_EQ(tap_->written.size(), from + kToConverse.size() + 5);  // and nothing more
+  EXPECT_EQ(tap_->written.size(), from + kToConverse.size());  // and nothing more
 }
 
 // The BBS refuses a name it has already with a "***" line that holds a ":".

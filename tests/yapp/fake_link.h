@@ -41,6 +41,7 @@ class FakeLink final : public yapp::Link {
     ++returns_to_converse;
     transparent = 0;
   }
+  void EscapeTransparent() override { transparent = 0; }
   int& TransparentOn() override { return transparent; }
 
   void Queue(std::string_view bytes) {

@@ -73,6 +73,10 @@ class TappedLink final : public yapp::Link {
     sent += "<converse>";
     port_.ReturnToConverse();
   }
+  void EscapeTransparent() override {
+    sent += "<command mode>";
+    port_.EscapeTransparent();
+  }
   int& TransparentOn() override { return port_.TransparentOn(); }
 
   std::string sent;

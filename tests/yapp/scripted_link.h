@@ -45,6 +45,7 @@ class ScriptedLink final : public yapp::Link {
     written += "<converse>";
     transparent = 0;
   }
+  void EscapeTransparent() override { transparent = 0; }
   bool is_open() const override { return open; }
   int& TransparentOn() override { return transparent; }
 
