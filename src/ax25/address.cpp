@@ -1,5 +1,7 @@
 #include "ax25/address.h"
 
+#include <algorithm>
+
 namespace ax25 {
 
 std::string Address::Text() const {
@@ -25,6 +27,19 @@ std::optional<Address> ParseAddress(std::string_view text) {
   }
   if (out.ssid > 15) return std::nullopt;
   return out;
+}
+
+bool IsCallsign(const Address& a) {
+  return !a.call.empty() && a.call.size() <= 6 && a.ssid >= 0 && a.ssid <= 15 &&
+         std::all_of(a.call.begin(), a.call.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) &&
+         std::any_of(a.call.begin(), a.call.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<Address> ParseCallsign(std::string_view text) {
+  auto a = ParseAddress(text);
+  if (a && !IsCallsign(*a)) return std::nullopt;
+  return a;
 }
 
 }  // namespace ax25

@@ -24,4 +24,9 @@ struct Address {
 // The address written as text, in any case; nothing when it is not one.
 std::optional<Address> ParseAddress(std::string_view text);
 
+// A station's own callsign as a licence has it: an address with at least one
+// digit, so NOCALL, CQ or a digipeater alias such as RELAY is none.
+bool IsCallsign(const Address& a);
+std::optional<Address> ParseCallsign(std::string_view text);
+
 }  // namespace ax25

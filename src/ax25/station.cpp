@@ -64,7 +64,7 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
   const ParseResult result = ParseFrame(bytes, f);
   if (result != ParseResult::kOk) return result;
   heard_.Heard(f, me_, now);
-  if (!(f.dest == me_) || !f.Repeated()) return result;
+  if (!transmit_ || !(f.dest == me_) || !f.Repeated()) return result;
   if (Entry* e = Lookup(f.src)) {
     e->link->Receive(f, now);
     CollectAll();
@@ -103,7 +103,7 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
 }
 
 bool Station::Connect(const Address& peer, const std::vector<Address>& via, double now) {
-  if (Lookup(peer) || via.size() > kMaxDigipeaters) return false;
+  if (!transmit_ || Lookup(peer) || via.size() > kMaxDigipeaters) return false;
   links_.push_back({std::make_unique<DataLink>(me_, peer, via, s_), false});
   links_.back().link->Connect(now);
   CollectAll();

@@ -50,6 +50,10 @@ class Station {
   void SetSettings(const LinkSettings& settings) { s_ = settings; }
   const Address& my_call() const { return me_; }
   const LinkSettings& settings() const { return s_; }
+  // Off: the station only listens. It sends nothing at all (no connect, no
+  // UI frame, not even the DM that answers a call), as without a callsign.
+  void SetTransmit(bool on) { transmit_ = on; }
+  bool transmit() const { return transmit_; }
   // Incoming connects are accepted while this is on and fewer than
   // `max_links` links exist; otherwise they get DM.
   void SetAcceptIncoming(bool accept, std::size_t max_links = 1) {
@@ -60,7 +64,7 @@ class Station {
   // One AX.25 frame as it came from the TNC; returns how it parsed.
   ParseResult Receive(std::string_view bytes, double now);
   // Calls `peer` through `via` (up to 8 digipeaters). False when a link to
-  // that peer exists already or the path is too long.
+  // that peer exists already, the path is too long or the station only listens.
   bool Connect(const Address& peer, const std::vector<Address>& via, double now);
   // Queues bytes on the link to `peer`; false when there is none.
   bool Send(const Address& peer, std::string_view data, double now);
@@ -89,6 +93,7 @@ class Station {
 
   Address me_;
   LinkSettings s_;
+  bool transmit_ = true;
   bool accept_ = true;
   std::size_t max_links_ = 1;
   std::vector<Entry> links_;

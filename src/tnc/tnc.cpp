@@ -15,6 +15,14 @@ constexpr std::size_t kMaxCommandLine = 256;
 // this long (a TNC2's PACTIME AFTER 2).
 constexpr double kPacTime = 0.2;
 constexpr double kGuardTime = 1.0;
+// Quiet from the terminal after the start before the missing callsign is
+// mentioned: longer than the start-up file's pauses between its lines.
+constexpr double kStartNoteDelay = 3.0;
+// A caller without an answer tries again every few seconds; it is mentioned
+// once a minute at most.
+constexpr double kCallNoteSpacing = 60.0;
+constexpr std::string_view kNoCallText =
+    "*** MYCALL is not set: type MYCALL and your call, or put MYCALL in SKYDRIFT.INI";
 
 bool IsErase(char c) {
   return c == 8 || c == 127;
@@ -30,7 +38,17 @@ ax25::Address CallOrNocall(const std::string& call) {
 Tnc::Tnc(Parameters p)
     : p_(std::move(p)), station_(CallOrNocall(p_.mycall), LinkSettings()), guard_(kGuardTime) {
   station_.SetAcceptIncoming(p_.conok);
+  station_.SetTransmit(CallSet());
   Prompt();
+}
+
+bool Tnc::CallSet() const {
+  return ax25::ParseCallsign(p_.mycall).has_value();
+}
+
+void Tnc::NoCallNote() {
+  // In transparent mode the terminal's bytes are a file's.
+  if (mode_ != Mode::kTransparent) Say(kNoCallText);
 }
 
 ax25::LinkSettings Tnc::LinkSettings() const {
@@ -51,6 +69,7 @@ void Tnc::Apply() {
   station_.SetMyCall(CallOrNocall(p_.mycall));
   station_.SetSettings(LinkSettings());
   station_.SetAcceptIncoming(p_.conok);
+  station_.SetTransmit(CallSet());
 }
 
 void Tnc::EnterMode(Mode next) {
@@ -69,6 +88,7 @@ void Tnc::ToCommandMode() {
 
 void Tnc::FromTerminal(std::string_view bytes, double now) {
   Tick(now);
+  if (start_note_at_ != ax25::kNever) start_note_at_ = now_ + kStartNoteDelay;
   for (char c : bytes) {
     switch (mode_) {
       case Mode::kCommand:
@@ -90,12 +110,35 @@ void Tnc::FromTerminal(std::string_view bytes, double now) {
 
 void Tnc::FromRadio(std::string_view frame, double now) {
   Tick(now);
+  if (!CallSet()) {
+    ax25::Frame f;
+    if (ax25::ParseFrame(frame, f) == ax25::ParseResult::kOk && f.type == ax25::FrameType::kSABM &&
+        f.dest == station_.my_call() && f.Repeated() && call_note_at_ + kCallNoteSpacing <= now_) {
+      call_note_at_ = now_;
+      Say("*** CONNECT request: " + f.src.Text());
+      NoCallNote();
+    }
+  }
   station_.Receive(frame, now);
   Collect();
 }
 
 void Tnc::Tick(double now) {
   now_ = std::max(now_, now);
+  if (!started_) {
+    started_ = true;
+    if (!CallSet()) start_note_at_ = now_ + kStartNoteDelay;
+  }
+  if (start_note_at_ <= now_) {
+    start_note_at_ = ax25::kNever;
+    if (!CallSet() && mode_ == Mode::kCommand) {
+      Output("\r");
+      NoCallNote();
+      Prompt();
+    } else if (!CallSet()) {
+      NoCallNote();
+    }
+  }
   if (mode_ == Mode::kTransparent && guard_.DecisionTime() <= now_) {
     std::string data;
     if (guard_.Decide(data)) {
@@ -110,7 +153,7 @@ void Tnc::Tick(double now) {
 }
 
 double Tnc::NextDeadline() const {
-  double next = station_.NextDeadline();
+  double next = std::min(station_.NextDeadline(), start_note_at_);
   if (mode_ == Mode::kTransparent) {
     next = std::min(next, guard_.DecisionTime());
     if (!held_.empty()) next = std::min(next, held_since_ + kPacTime);

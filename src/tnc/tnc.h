@@ -64,6 +64,9 @@ class Tnc {
   // heaping data up.
   bool CanTakeMore() const;
 
+  // MYCALL is a callsign: until it is, nothing at all is transmitted.
+  bool CallSet() const;
+
   Mode mode() const { return mode_; }
   const Parameters& parameters() const { return p_; }
 
@@ -85,6 +88,7 @@ class Tnc {
   void Output(std::string_view bytes);
   void Say(std::string_view line);
   void Prompt() { Output("cmd:"); }
+  void NoCallNote();
   void Echo(std::string_view bytes) {
     if (p_.echo) Output(bytes);
   }
@@ -112,6 +116,11 @@ class Tnc {
   double held_since_ = 0;  // the terminal's last byte of it
   std::string output_;
   bool channel_changed_ = true;
+  // Without a callsign the terminal is told once it has gone quiet after the
+  // start (the start-up file may yet set one), and whenever a call comes in.
+  bool started_ = false;
+  double start_note_at_ = ax25::kNever;
+  double call_note_at_ = -ax25::kNever;
 };
 
 }  // namespace tnc

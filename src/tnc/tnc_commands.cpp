@@ -113,7 +113,7 @@ void Tnc::Execute(const std::string& line) {
     case Cmd::kMycall:
       if (args.empty()) {
         Say("MYCALL " + p_.mycall);
-      } else if (auto call = ax25::ParseAddress(args[0])) {
+      } else if (auto call = ax25::ParseCallsign(args[0])) {
         Say("MYCALL was " + p_.mycall);
         p_.mycall = call->Text();
         Apply();
@@ -166,6 +166,11 @@ void Tnc::Connect(const std::vector<std::string>& args) {
   }
   if (bad || via.size() > ax25::kMaxDigipeaters) {
     Say(bad ? "?bad" : "?too many");
+    Prompt();
+    return;
+  }
+  if (!CallSet()) {
+    NoCallNote();
     Prompt();
     return;
   }

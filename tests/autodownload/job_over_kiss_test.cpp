@@ -12,6 +12,8 @@ class JobOverKissTest : public JobTest {
   JobOverKissTest() {
     over_kiss_ = true;
     world_ = "[kiss]\nbit_rate 9600\n" + World();
+    // Without a callsign the TNC inside transmits nothing.
+    testing_support::WriteFile("SKYDRIFT.INI", "MYCALL N0SKY\r\n");
   }
 };
 
@@ -22,7 +24,7 @@ TEST_F(JobOverKissTest, FilesThroughANodeOneOfThemResumed) {
   PutBbsFile("PART.BIN", partial);
   testing_support::WriteFile("part.bin", partial.substr(0, 1000));
 
-  OpenForm();
+  OpenForm(60, true);
   Go("RELAY-1/N0BBS-1", "FRESH.BIN\r\nPART.BIN", "fresh.bin\r\npart.bin");
   RunJob(900);
   ASSERT_EQ(State(), autodownload::state::kIdle) << Message();

@@ -17,8 +17,8 @@ using tnc::Tnc;
 
 class TncTest : public ::testing::Test {
  protected:
-  TncTest() : peer_(*ax25::ParseAddress("N0BBS")) {
-    tnc_.FromTerminal("MYCALL N0SKY\r", now_);
+  explicit TncTest(bool set_call = true) : peer_(*ax25::ParseAddress("N0BBS")) {
+    if (set_call) tnc_.FromTerminal("MYCALL N0SKY\r", now_);
     Settle();
     out_.clear();
   }
@@ -93,6 +93,9 @@ TEST_F(TncTest, CommandsAnswerAsATnc2) {
       {"conok off", "CONOK was ON\r\ncmd:"},
       {"MYCALL", "MYCALL N0SKY\r\ncmd:"},
       {"MYCALL TOOLONGCALL", "?bad\r\ncmd:"},
+      {"MYCALL NOCALL", "?bad\r\ncmd:"},  // a callsign has a digit
+      {"MYCALL N0SKY-16", "?bad\r\ncmd:"},
+      {"MYCALL", "MYCALL N0SKY\r\ncmd:"},
       {"c", "Link state is: DISCONNECTED\r\ncmd:"},
       {"d", "Not while disconnected\r\ncmd:"},
       {"c N0BBS v A,B,C,D,E,F,G,H,I", "?too many\r\ncmd:"},
@@ -103,6 +106,51 @@ TEST_F(TncTest, CommandsAnswerAsATnc2) {
     Type(std::string(c.typed) + "\r");
     EXPECT_EQ(Said(), std::string(c.typed) + "\r\n" + c.answer) << c.typed;
   }
+}
+
+constexpr const char* kNoCall =
+    "*** MYCALL is not set: type MYCALL and your call, or put MYCALL in SKYDRIFT.INI\r\n";
+
+class NoCallTest : public TncTest {
+ protected:
+  NoCallTest() : TncTest(false) {}
+};
+
+TEST_F(NoCallTest, NothingIsTransmittedUntilMycallIsACallsign) {
+  // Said once after the start, when the terminal has gone quiet.
+  Settle();
+  EXPECT_EQ(Said(), std::string("\r\n") + kNoCall + "cmd:");
+  Settle();
+  EXPECT_EQ(Said(), "");
+
+  Type("c N0BBS\r");
+  Settle();
+  EXPECT_EQ(Said(), std::string("c N0BBS\r\n") + kNoCall + "cmd:");
+  // A call to NOCALL gets no DM either; the terminal hears of it once.
+  peer_.Connect(*ax25::ParseAddress("NOCALL"), {}, now_);
+  Run(50);
+  EXPECT_EQ(Said(), std::string("*** CONNECT request: N0BBS\r\n") + kNoCall);
+  Run(1200);
+  ASSERT_EQ(peer_.links(), 0u);  // it gave up
+  EXPECT_TRUE(sent_.empty());
+
+  Type("MYCALL N0SKY\r");
+  Type("c N0BBS\r");
+  Settle();
+  const std::string said = Said();
+  EXPECT_NE(said.find("*** CONNECTED to N0BBS\r\n"), std::string::npos) << said;
+  EXPECT_FALSE(sent_.empty());
+}
+
+TEST(TncStart, AStartupFileThatSetsTheCallLeavesOutTheNote) {
+  Tnc tnc;
+  tnc.FromTerminal({}, 0);
+  tnc.FromTerminal("ECHO ON\r", 0.2);
+  // Each line from the terminal puts the note off again.
+  tnc.FromTerminal("MYCALL N0SKY\r", 3.1);
+  tnc.Tick(tnc.NextDeadline());
+  tnc.Tick(100);
+  EXPECT_EQ(tnc.TakeOutput(), "cmd:ECHO ON\r\nECHO was ON\r\ncmd:MYCALL N0SKY\r\nMYCALL was NOCALL\r\ncmd:");
 }
 
 TEST_F(TncTest, EchoAndLineEditing) {
