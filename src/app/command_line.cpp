@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #ifndef SKYDRIFT_VERSION
@@ -9,20 +12,41 @@
 
 namespace {
 
-// FINAL CUT's own options, passed through as they stand; the ones with a
-// value take it after "=".
+// FINAL CUT's own options, passed through as they stand.
 constexpr std::array<std::string_view, 9> kToolkitFlags = {
     "--no-mouse",        "--no-optimized-cursor", "--no-terminal-detection",
     "--no-terminal-data-request", "--no-color-change", "--no-sgr-optimizer",
     "--vgafont",         "--newfont",             "--dark-theme"};
-constexpr std::array<std::string_view, 2> kToolkitValues = {"--encoding=", "--log-file="};
+// The toolkit reports a bad encoding only after it has set the terminal up,
+// and then ends with status 0: its values are checked here instead.
+constexpr std::array<std::string_view, 4> kEncodings = {"utf8", "vt100", "pc", "ascii"};
 
-bool IsToolkitOption(std::string_view arg) {
+bool IsToolkitFlag(std::string_view arg) {
   for (auto flag : kToolkitFlags)
     if (arg == flag) return true;
-  for (auto prefix : kToolkitValues)
-    if (arg.size() > prefix.size() && arg.starts_with(prefix)) return true;
   return false;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Empty when the toolkit would take VALUE for --encoding, else what is wrong.
+std::string EncodingError(const std::string& value) {
+  for (auto encoding : kEncodings)
+    if (Lower(value) == encoding) return {};
+  return "option '--encoding' is utf8, vt100, pc or ascii, not '" + value + "'";
+}
+
+// The log file is opened by the toolkit only once the screen is set up.
+std::string LogFileError(const std::string& value) {
+  std::FILE* f = std::fopen(value.c_str(), "a");
+  if (!f) return "cannot write the log file '" + value + "': " + std::strerror(errno);
+  std::fclose(f);
+  return {};
 }
 
 }  // namespace
@@ -49,12 +73,19 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
         line.error = "option '" + std::string(name) + "' needs a value";
       return true;
     };
+    std::string value;
     if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg == "--version" || arg == "-V") {
       line.version = true;
     } else if (value_of("--dir", line.dir) || value_of("--transcript", line.transcript)) {
-    } else if (IsToolkitOption(arg)) {
+    } else if (value_of("--encoding", value)) {
+      if (line.error.empty()) line.error = EncodingError(value);
+      line.toolkit_args.push_back("--encoding=" + Lower(value));
+    } else if (value_of("--log-file", value)) {
+      if (line.error.empty()) line.error = LogFileError(value);
+      line.toolkit_args.push_back("--log-file=" + value);
+    } else if (IsToolkitFlag(arg)) {
       line.toolkit_args.emplace_back(arg);
     } else {
       line.error = "unknown option '" + std::string(arg) + "'";

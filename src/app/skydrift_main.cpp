@@ -54,6 +54,8 @@ int main(int argc, char* argv[]) {
     std::puts(VersionLine().c_str());
     return 0;
   }
+  // The toolkit would find this out only after the settings were written.
+  if (!isatty(STDIN_FILENO)) return Refuse("standard input is not a terminal");
   // The transcript's name is taken from where the program was started.
   std::unique_ptr<std::FILE, CloseFile> log_file;
   if (!line.transcript.empty()) {

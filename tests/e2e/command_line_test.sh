@@ -13,10 +13,12 @@ e2e_check "--help names our options, the files and the port" \
 e2e_check "--help then shows the toolkit's options" grep -qF -- "--no-mouse" <<<"$help"
 e2e_check "--version" test "$("$skydrift" --version)" = "skydrift 1.0"
 
-# Bad command lines, each: exit status, the one line on stderr, nothing on stdout.
+# Bad command lines, each: exit status, the one line on stderr, nothing on
+# stdout. Standard input is a terminal (script's), as a user's would be.
 while IFS='|' read -r args message; do
   read -ra words <<<"$args"
-  "$skydrift" "${words[@]}" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null
+  script -qec "cd '$E2E_DIR' && $(printf '%q ' "$skydrift" "${words[@]}") >'$E2E_DIR/out' 2>'$E2E_DIR/err'" /dev/null \
+    </dev/null >/dev/null
   status=$?
   e2e_check "'$args' exits 2" test "$status" -eq 2
   e2e_check "'$args' says: $message" test "$(cat "$E2E_DIR/err")" = "skydrift: $message (see skydrift --help)"
@@ -29,8 +31,26 @@ done <<'CASES'
 --transcript|option '--transcript' needs a value
 --dir /nonexistent/place|cannot work in '/nonexistent/place': No such file or directory
 --transcript /nonexistent/t.log|cannot write the transcript '/nonexistent/t.log': No such file or directory
---encoding|unknown option '--encoding'
+--encoding|option '--encoding' needs a value
+--encoding=|option '--encoding' needs a value
+--encoding=bogus|option '--encoding' is utf8, vt100, pc or ascii, not 'bogus'
+--log-file|option '--log-file' needs a value
+--log-file=/nonexistent/fc.log|cannot write the log file '/nonexistent/fc.log': No such file or directory
 CASES
+
+# Without a terminal on standard input the program refuses before it writes
+# its settings; a bad toolkit value refused from a terminal leaves the
+# shell's echo on.
+(cd "$E2E_DIR" && "$skydrift" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+status=$?
+e2e_check "no terminal: exits 2" test "$status" -eq 2
+e2e_check "no terminal: says so" test "$(cat "$E2E_DIR/err")" = "skydrift: standard input is not a terminal (see skydrift --help)"
+e2e_check "no terminal: no settings written" test ! -e "$E2E_DIR/SKYDRIFT.SET"
+e2e_start "$skydrift --encoding=bogus; echo STATUS-\$?; stty -a | grep -oE '(^| )-?echo( |$)'"
+e2e_wait_for "EXITED-" || e2e_finish
+e2e_check "a bad encoding from a terminal: status 2" e2e_screen_has "STATUS-2"
+e2e_check "a bad encoding from a terminal: echo stays on" grep -qE '^ ?echo ?$' <<<"$(e2e_screen)"
+tmux -L "$E2E_SOCKET" kill-server
 
 # --dir and --transcript: started from elsewhere, the program works in the
 # named folder and logs its start-up file's first command.
@@ -39,7 +59,7 @@ e2e_settings 013 INI 017 INI
 mv "$E2E_DIR/SKYDRIFT.SET" "$E2E_DIR/station/"
 printf 'MYCALL N1TST\r\n' >"$E2E_DIR/station/skydrift.ini"
 tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$E2E_DIR/elsewhere" \
-  "TERM=xterm-256color $skydrift --dir ../station --transcript line.log; echo EXITED-\$?; sleep 30"
+  "TERM=xterm-256color $skydrift --dir ../station --encoding UTF8 --transcript line.log; echo EXITED-\$?; sleep 30"
 e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "F10 End" || e2e_finish
