@@ -73,11 +73,11 @@ std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long time
                                              std::string& error) {
   std::string host, port;
   if (!SplitAddress(address, host, port)) {
-    error = std::string(address) + ": not host:port";
+    error = "not host:port";
     return nullptr;
   }
   if (const std::string problem = TcpPortProblem(address, false); !problem.empty()) {
-    error = std::string(address) + ": " + problem;
+    error = problem;
     return nullptr;
   }
   timeout_ms = std::max(timeout_ms, 1000L);
@@ -86,16 +86,16 @@ std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long time
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    error = host + ": " + gai_strerror(rc);
+    error = gai_strerror(rc);
     return nullptr;
   }
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
-  error = std::string(address) + ": no address";
+  error = "no address";
   int fd = -1;
   for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
     fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
-      error = std::string(address) + ": " + std::strerror(errno);
+      error = std::strerror(errno);
       continue;
     }
     int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
@@ -109,7 +109,7 @@ std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long time
       }
     }
     if (err != 0) {
-      error = std::string(address) + ": " + std::strerror(err);
+      error = std::strerror(err);
       ::close(fd);
       fd = -1;
     }

@@ -34,6 +34,8 @@ std::string TcpPortProblem(std::string_view device, bool italian);
 
 class TcpChannel final : public ByteChannel {
  public:
+  // On a failure `error` is the reason alone ("Connection refused"): whoever
+  // shows it names the address.
   static std::unique_ptr<TcpChannel> Open(std::string_view address, long timeout_ms,
                                           std::string& error);
   ~TcpChannel() override;

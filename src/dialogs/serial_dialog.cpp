@@ -140,9 +140,9 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   Add<ui::TextBox>("DSRText", {56, 14, 8, 1});
   AddLabel("OPLabel", {34, 15, 20, 1}, "Open Port Delay (*)");
   Add<ui::TextBox>("OPText", {56, 15, 8, 1});
-  AddLabel("AsterLabel", {34, 17, 30, 1}, "(*) = MilliSec. TimeOut");
-  // Names a value that Save refused.
-  AddLabel("ComStatusLabel", {1, 18, 75, 1}, "").SetForeColor(ui::kRed);
+  AddLabel("AsterLabel", {34, 16, 30, 1}, "(*) = MilliSec. TimeOut");
+  // Names a value that Save refused; a port and its reason take two rows.
+  AddLabel("ComStatusLabel", {1, 17, 75, 2}, "").SetForeColor(ui::kRed);
 
   AddButton("SaveCMD", {8, 19, 10, 1}, "Save", 'S').on_click = [this] { Save(); };
   SetDefaultControl("SaveCMD");

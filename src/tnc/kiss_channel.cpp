@@ -29,12 +29,12 @@ std::unique_ptr<core::ByteChannel> OpenKissChannel(core::Clock& clock,
   }
   std::unique_ptr<core::ByteChannel> kiss = core::OpenSystemChannel(below, error);
   if (!kiss) {
-    error = "KISS TNC " + below.device + ": " + error;
+    error = "KISS TNC: " + error;
     return nullptr;
   }
   auto channel = std::make_unique<KissChannel>(clock, std::move(kiss));
   if (!channel->Write({})) {
-    error = "KISS TNC " + below.device + ": the first write failed";
+    error = "KISS TNC: the first write failed";
     return nullptr;
   }
   return channel;

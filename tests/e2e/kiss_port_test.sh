@@ -20,7 +20,8 @@ e2e_start "$skydrift"
 e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "Communication Port ERROR on opening: KISS:127.0.0.1:$port" || e2e_finish
-e2e_check "the reason is shown" e2e_screen_has "KISS TNC 127.0.0.1:$port:"
+e2e_check "the reason is shown once" e2e_rows \
+  "  Communication Port ERROR on opening: KISS:127.0.0.1:$port" "  KISS TNC: Connection refused"
 
 e2e_serve "$sim" --kiss-tcp {port} --baud 9600 --duration 60 \
   || { echo "FAIL: no free port for the server"; e2e_finish; }

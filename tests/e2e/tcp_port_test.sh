@@ -17,6 +17,22 @@ e2e_start "$skydrift"
 e2e_wait_for "Set TNC" || e2e_finish
 e2e_keys M-s
 e2e_wait_for "Communication Port ERROR on opening: 127.0.0.1:$port" || e2e_finish
+e2e_check "the refusal is said once, under the address" e2e_rows \
+  "  Communication Port ERROR on opening: 127.0.0.1:$port" "  Connection refused"
+
+# A port number out of range: the panel and Set COM give the whole reason.
+e2e_settings 001 "127.0.0.1:99999"
+e2e_keys M-t
+e2e_wait_for "on opening: 127.0.0.1:99999" || e2e_finish
+e2e_check "the panel's reason is whole" \
+  e2e_screen_has '  the port number "99999" must be a whole number from 1 to 65535'
+e2e_keys M-s  # Set Com
+e2e_wait_for "Communication Port Settings" || e2e_finish
+e2e_keys M-s  # its Save refuses the port
+e2e_wait_for "Not saved: port" || e2e_finish
+e2e_check "Set COM's reason is whole" e2e_screen_has "number from 1 to 65535."
+e2e_keys Escape
+e2e_check "Set COM closes" e2e_wait_gone "Communication Port Settings"
 
 e2e_serve "$sim" --tcp {port} --transcript "$E2E_DIR/transcript" --duration 60 \
   || { echo "FAIL: no free port for the server"; e2e_finish; }

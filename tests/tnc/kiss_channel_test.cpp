@@ -127,11 +127,12 @@ TEST(KissPortTest, LineOneNamesATcpAddressOrASerialDevice) {
   EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
   EXPECT_NE(error.find("names no KISS TNC"), std::string::npos) << error;
 
-  // Nobody listens on port 1: the reason names the KISS TNC.
+  // Nobody listens on port 1: the reason names the KISS TNC, once (the
+  // terminal names its address above it).
   port.device = "KISS:127.0.0.1:1";
   error.clear();
   EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
-  EXPECT_EQ(error.rfind("KISS TNC 127.0.0.1:1: ", 0), 0u) << error;
+  EXPECT_EQ(error, "KISS TNC: Connection refused");
 
   // A pseudo-terminal stands in for a serial KISS TNC.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -163,9 +163,8 @@ TEST_F(SystemLinkTest, OpenFailuresSetComOpenFailedWithAReason) {
       {1, "/dev/no-such-tty", "No such file"},
       {1, "plain.txt", "not a serial port"},
       // A port number that does not fit is refused, not wrapped onto another port.
-      {1, "127.0.0.1:99999",
-       "127.0.0.1:99999: the port number \"99999\" must be a whole number from 1 to 65535"},
-      {1, "127.0.0.1:abc", "127.0.0.1:abc: the port number \"abc\" is not a number"},
+      {1, "127.0.0.1:99999", "the port number \"99999\" must be a whole number from 1 to 65535"},
+      {1, "127.0.0.1:abc", "the port number \"abc\" is not a number"},
       {2, "12345", "speed"},
       {2, "fast", "speed"},
       {3, "X", "parity"},
@@ -305,7 +304,8 @@ TEST_F(SystemLinkTest, TcpLoopbackPassesEveryByteBothWays) {
 
   link_.OpenTncPort();  // nobody listens there now
   EXPECT_EQ(link_.ComOpenFailed, 1);
-  EXPECT_NE(link_.open_error().find("refused"), std::string::npos) << link_.open_error();
+  // The terminal names the port above the reason: the reason is said once.
+  EXPECT_EQ(link_.open_error(), "Connection refused");
 }
 
 }  // namespace
