@@ -166,7 +166,7 @@ class JobEngine {
   // the job's files.
   const std::string& FileName(const std::array<std::string, kMaxJobFiles + 1>& names) const;
   bool TimedOut() const;
-  void Fail(const char* message, bool beep = false);
+  void Fail(const std::string& message, bool beep = false);
   void SendByte(int code);
   std::string Now() const;  // the time of day as text
 

@@ -93,17 +93,14 @@ void JobEngine::StepFile() {
     case kBadBlock:
       if (app_.clock.Now() - bad_block_at_ < kBadBlockGrace) return;
       link_.SendLine(yapp::CancelFrame(frames_, "Checksum error"));
-      return Fail(
-          " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in un"
-          " blocco dati: trasferimento annullato [CN]",
-          true);
+      return Fail(yapp::kMsgBadChecksum, true);
     case kCloseRecordFile:
       job_.StateTime = static_cast<double>(now);
       // Until EF comes, the last block may hold what the TNC said about a
       // lost link rather than the file's last bytes.
       unconfirmed_ = fig_.ExpectedBytes > 0 ? fig_.BlockLength : 0;
       if (!record_.Close())
-        return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
+        return Fail(record_.Reason(" ERROR writing Disk File / Errore di scrittura del File"), true);
       return EnterState(kAwaitEndOfFile);
     case kAwaitEndOfFile:
       view_.ShowJobMessage(" Waiting for receiving EOF [EF] / In attesa Rx Fine File");
@@ -237,7 +234,7 @@ void JobEngine::OpenRecordFile() {
   unconfirmed_ = 0;
   ef_seen_at_ = -1;
   if (!record_.Open(fig_.RecordFile))
-    return Fail(" ERROR opening Disk File / Errore di apertura del File", true);
+    return Fail(record_.Reason(" ERROR opening Disk File / Errore di apertura del File"), true);
   yapp::BeginDataPhase(fig_, app_.clock.Now());
   fig_.BlockCount = yapp::BlocksOf(fig_.FileSize, 256);
   job_.StateTime = static_cast<double>(fig_.XferStart);
@@ -265,7 +262,8 @@ void JobEngine::StoreBlock() {
     bad_block_at_ = app_.clock.Now();
     return EnterState(state::kBadBlock);
   }
-  if (!block.written) return Fail(" ERROR writing Disk File / Errore di scrittura del File", true);
+  if (!block.written)
+    return Fail(record_.Reason(" ERROR writing Disk File / Errore di scrittura del File"), true);
 
   const bool it = app_.italian();
   const auto time = [](std::int64_t s) { return core::FormatElapsed(static_cast<long>(s)); };

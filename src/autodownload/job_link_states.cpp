@@ -350,7 +350,7 @@ void JobEngine::CompleteJob() {
   ShowJobEnd();
 }
 
-void JobEngine::Fail(const char* message, bool beep) {
+void JobEngine::Fail(const std::string& message, bool beep) {
   if (beep) view_.Beep();
   view_.ShowJobMessage(message);
   try_failure_ = message;

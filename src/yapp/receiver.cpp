@@ -36,9 +36,6 @@ constexpr std::string_view kMsgCancelling =
     " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]";
 constexpr std::string_view kCancelQuit = "Cancelled by the user";
 constexpr std::string_view kCancelLocalFile = "Local file error";
-constexpr std::string_view kMsgBadChecksum =
-    " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in un blocco"
-    " dati: trasferimento annullato [CN]";
 constexpr std::string_view kCancelBadChecksum = "Checksum error";
 constexpr std::string_view kMsgRebuildFailed =
     " File rebuild FAILED, local file kept / Ricostruzione FILE FALLITA, file locale conservato";
@@ -473,7 +470,7 @@ bool Receiver::SendCancel(std::string_view reason) {
 }
 
 bool Receiver::FailLocalFile(std::string_view message) {
-  Fail(message, true);
+  Fail(record_.Reason(message), true);
   return SendCancel(kCancelLocalFile);
 }
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -120,23 +122,40 @@ HeaderAnswer AnswerHeader(Link& link, const core::YappFrames& f, core::TransferF
 bool RecordFile::Open(const std::string& name) {
   Close();
   failed_ = false;
+  error_.clear();
   file_ = std::fopen(core::PathForWrite(name).c_str(), "wb");
-  if (file_) std::setvbuf(file_, nullptr, _IOFBF, kRecordBuffer);
-  return file_ != nullptr;
+  if (!file_) {
+    Failed();
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, kRecordBuffer);
+  return true;
 }
 
 bool RecordFile::Write(std::string_view bytes) {
   if (!file_) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Failed();
   return !failed_;
 }
 
 bool RecordFile::Close() {
   if (!file_) return true;
-  const bool flushed = std::fflush(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  if (std::fflush(file_) != 0) Failed();
+  if (std::fclose(file_) != 0) Failed();
   file_ = nullptr;
-  return flushed && closed && !failed_;
+  return !failed_;
+}
+
+void RecordFile::Failed() {
+  // The first failure says why; what follows from it says no more.
+  if (!failed_ || error_.empty()) error_ = std::strerror(errno);
+  failed_ = true;
+}
+
+std::string RecordFile::Reason(std::string_view message) const {
+  std::string text(message);
+  if (!error_.empty()) text += " (" + error_ + ")";
+  return text;
 }
 
 void BeginDataPhase(core::TransferFigures& x, double now) {

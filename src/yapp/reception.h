@@ -81,10 +81,18 @@ class RecordFile {
   // file that is not open does nothing and succeeds.
   bool Close();
   bool is_open() const { return file_ != nullptr; }
+  // Why the last Open, Write or Close failed, in the system's words ("No
+  // space left on device"); empty when nothing has failed since Open.
+  const std::string& error() const { return error_; }
+  // `message` with the reason after it in brackets, as a failure shows it.
+  std::string Reason(std::string_view message) const;
 
  private:
+  void Failed();
+
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  std::string error_;
 };
 
 // The start of the data phase: BytesLeft and ExpectedBytes from FileSize,
@@ -96,6 +104,11 @@ void BeginDataPhase(core::TransferFigures& x, double now);
 inline std::size_t BlockBytes(const core::TransferFigures& x) {
   return static_cast<std::size_t>(x.BlockLength + (x.Checksummed ? 1 : 0));
 }
+
+// What a transfer shows when a block's checksum is wrong; short enough for
+// the transfer window's two rows and the job window's.
+inline constexpr const char* kMsgBadChecksum =
+    " CHECKSUM ERROR in a data block [CN] / ERRORE di CHECKSUM in un blocco dati [CN]";
 
 struct StoredBlock {
   bool more_to_come = false;  // more than one further block expected

@@ -2,6 +2,7 @@
 // TNC whose lines end in CR alone.
 #include "autodownload/job_fixture.h"
 #include "core/text.h"
+#include "support/file_size_limit.h"
 #include "yapp/link_loss.h"
 
 namespace job_test {
@@ -46,6 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"BusyBbs", "N0BUSY", " *** N0BUSY busy", 20},
                       RefusalCase{"TncGivesUp", "N0GONE", " *** retry count exceeded", 30}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills up fails the try with the system's reason.
+TEST_F(JobTest, AFullDiskFailsTheTryWithItsReason) {
+  PutBbsFile("BIG.BIN", FileData(3000, 5));
+  OpenForm(180);
+  Go("N0BBS-1", "BIG.BIN", "", "2", "", "1");
+  {
+    testing_support::FileSizeLimit full(1000);
+    ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 120)) << Message();
+  }
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1) +
+                driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 2),
+            core::FitWidth(" ERROR writing Disk File / Errore di scrittura del File (File too large)",
+                           92));
+}
 
 // The time-out is a reason too.
 TEST_F(JobTest, AHopThatNeverAnswersIsNamedAtItsDeadline) {
@@ -169,10 +185,12 @@ TEST_F(JobTest, ADamagedBlockFailsTheTryAndTheNextResumesIt) {
   OpenForm(180);
   Go("N0BBS-1", "BIG.BIN", "", "3", "", "1");
   ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 120)) << Message();
-  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1),
-            core::FitWidth(" CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di"
-                           " CHECKSUM in un blocco dati: trasferimento annullato [CN]",
-                           46));
+  // Both halves of the reason, whole, over the panel's two rows.
+  EXPECT_EQ(driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 1) +
+                driver_.PictureRow(core::kDownloadJobWindow, "YappWhy", 2),
+            core::FitWidth(
+                " CHECKSUM ERROR in a data block [CN] / ERRORE di CHECKSUM in un blocco dati [CN]",
+                92));
   EXPECT_NE(log_->written.find(std::string("\x18\x0e") + "Checksum error\r"), std::string::npos);
   EXPECT_TRUE(Holds("BIG.BIN", data.substr(0, 7 * 250)));
   // The second try asks from 1280 on: six blocks and a short one, all good.

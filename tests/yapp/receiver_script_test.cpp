@@ -173,14 +173,16 @@ TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
   link_.Queue(Bytes({1, 7}) + "N" + z + "3" + z);
   Tick(30);
   EXPECT_EQ(view_.status(),
-            " ERROR opening the file for the data / ERRORE in apertura del file per i dati");
+            " ERROR opening the file for the data / ERRORE in apertura del file per i dati"
+            " (No such file or directory)");
   EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 2}) + cancel));
   EXPECT_EQ(receiver_.RxState(), yapp::kRxAwaitCancelAnswer);
   link_.Queue(Bytes({2, 3}) + "abc" + Bytes({3, 1, 6, 5}) + "ready\r");
   Tick(30);
   EXPECT_FALSE(receiver_.running());
   EXPECT_EQ(view_.status(),
-            " ERROR opening the file for the data / ERRORE in apertura del file per i dati");
+            " ERROR opening the file for the data / ERRORE in apertura del file per i dati"
+            " (No such file or directory)");
   // Only the text after CA is left for the terminal.
   EXPECT_EQ(std::string(link_.incoming.begin(), link_.incoming.end()), "ready\r");
 
@@ -204,7 +206,8 @@ TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
   Tick(190 * 12);  // no CA: ten seconds of silence end the wait
   EXPECT_FALSE(receiver_.running());
   EXPECT_EQ(view_.status(),
-            " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti");
+            " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti"
+            " (File too large)");
   EXPECT_FALSE(view_.Showed(" Transfer: NORMAL END / Trasferimento: FINE  senza errori"));
   EXPECT_TRUE(link_.incoming.empty());
 }

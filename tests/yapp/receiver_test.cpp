@@ -190,8 +190,7 @@ TEST_F(FbbDownloadTest, ADamagedBlockIsCancelledUnderYappcAndStoredWithoutIt) {
     EXPECT_EQ(link_.sent, "\x03trans\rYD DATA.BIN\r" + Bytes({6, 1, 6, 6, 24, 14}) +
                               "Checksum error\r" + kConverse);
     EXPECT_EQ(view_.status(),
-              " CHECKSUM ERROR in a data block: transfer cancelled [CN] / ERRORE di CHECKSUM in"
-              " un blocco dati: trasferimento annullato [CN]");
+              " CHECKSUM ERROR in a data block [CN] / ERRORE di CHECKSUM in un blocco dati [CN]");
     EXPECT_GE(view_.beeps, 1);
     EXPECT_TRUE(SameBytes(ReadFile("data.bin"), data.substr(0, 750)));
     // The BBS is at its prompt again; without the fault the next YD resumes.
