@@ -4,22 +4,27 @@
 
 namespace ax25 {
 
-void HeardList::Note(const Address& call, bool via, double now) {
+void HeardList::Note(const Address& call, std::vector<Address> path, double now) {
   const auto it = std::find_if(stations_.begin(), stations_.end(),
                                [&](const HeardStation& s) { return s.call == call; });
-  if (it != stations_.end()) stations_.erase(it);
+  long frames = 0;
+  if (it != stations_.end()) {
+    frames = it->frames;
+    stations_.erase(it);
+  }
   Address plain = call;
   plain.flag = false;
-  stations_.insert(stations_.begin(), {plain, now, via});
+  for (Address& d : path) d.flag = false;
+  stations_.insert(stations_.begin(), {plain, now, std::move(path), frames + 1});
   if (stations_.size() > kSize) stations_.pop_back();
 }
 
 void HeardList::Heard(const Frame& frame, const Address& me, double now) {
-  const Address* last_digi = nullptr;
+  std::vector<Address> path;
   for (const Address& d : frame.digis)
-    if (d.flag) last_digi = &d;
-  if (!(frame.src == me)) Note(frame.src, last_digi != nullptr, now);
-  if (last_digi && !(*last_digi == me)) Note(*last_digi, false, now);
+    if (d.flag) path.push_back(d);
+  if (!(frame.src == me)) Note(frame.src, path, now);
+  if (!path.empty() && !(path.back() == me)) Note(path.back(), {}, now);
 }
 
 }  // namespace ax25

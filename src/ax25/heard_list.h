@@ -12,20 +12,22 @@ namespace ax25 {
 
 struct HeardStation {
   Address call;
-  double time = 0;   // when last heard
-  bool via = false;  // last heard through a digipeater, not directly
+  double time = 0;            // when last heard
+  std::vector<Address> path;  // the digipeaters its last frame came through; none: directly
+  long frames = 0;            // heard in all
 };
 
 class HeardList {
  public:
   static constexpr std::size_t kSize = 20;
 
-  // Notes the frame's source (not `me`) and the last digipeater that repeated it.
+  // Notes the frame's source (not `me`), with the digipeaters that repeated
+  // it, and the last of them, which was heard directly.
   void Heard(const Frame& frame, const Address& me, double now);
   const std::vector<HeardStation>& stations() const { return stations_; }
 
  private:
-  void Note(const Address& call, bool via, double now);
+  void Note(const Address& call, std::vector<Address> path, double now);
   std::vector<HeardStation> stations_;
 };
 

@@ -66,6 +66,10 @@ class Station {
   // Calls `peer` through `via` (up to 8 digipeaters). False when a link to
   // that peer exists already, the path is too long or the station only listens.
   bool Connect(const Address& peer, const std::vector<Address>& via, double now);
+  // Sends `info` unconnected, as one UI frame (a command) to `dest` through
+  // `via`; false when the station only listens or the frame cannot be made.
+  bool SendUi(const Address& dest, const std::vector<Address>& via, std::string_view info,
+              std::uint8_t pid = kPidNoLayer3);
   // Queues bytes on the link to `peer`; false when there is none.
   bool Send(const Address& peer, std::string_view data, double now);
   // See DataLink::Disconnect.

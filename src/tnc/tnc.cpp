@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "ax25/monitor.h"
 #include "core/control_chars.h"
+#include "core/text.h"
 
 namespace tnc {
 namespace {
@@ -110,10 +112,13 @@ void Tnc::FromTerminal(std::string_view bytes, double now) {
 
 void Tnc::FromRadio(std::string_view frame, double now) {
   Tick(now);
-  if (!CallSet()) {
-    ax25::Frame f;
-    if (ax25::ParseFrame(frame, f) == ax25::ParseResult::kOk && f.type == ax25::FrameType::kSABM &&
-        f.dest == station_.my_call() && f.Repeated() && call_note_at_ + kCallNoteSpacing <= now_) {
+  ax25::Frame f;
+  if (ax25::ParseFrame(frame, f) == ax25::ParseResult::kOk) {
+    const bool ours = f.src == station_.my_call();
+    if (!ours || p_.mxmit) Monitor(f);
+    if (!ours && p_.beacon_after) ArmBeacon();
+    if (!CallSet() && f.type == ax25::FrameType::kSABM && f.dest == station_.my_call() &&
+        f.Repeated() && call_note_at_ + kCallNoteSpacing <= now_) {
       call_note_at_ = now_;
       Say("*** CONNECT request: " + f.src.Text());
       NoCallNote();
@@ -121,6 +126,42 @@ void Tnc::FromRadio(std::string_view frame, double now) {
   }
   station_.Receive(frame, now);
   Collect();
+}
+
+// As on a TNC2: not in transparent mode (the bytes are a file's), and while
+// a link is up only with MCON.
+bool Tnc::Monitoring() const {
+  return p_.monitor && mode_ != Mode::kTransparent &&
+         (p_.mcon || link_ == LinkState::kIdle || link_ == LinkState::kConnecting);
+}
+
+void Tnc::Monitor(const ax25::Frame& f) {
+  if (!Monitoring() || (!p_.mall && f.type != ax25::FrameType::kUI)) return;
+  Output(ax25::MonitorLines(f, p_.mrpt, p_.mstamp ? core::TimeText(now_) : std::string()));
+}
+
+void Tnc::ArmBeacon() {
+  beacon_at_ = p_.beacon > 0 ? now_ + 60.0 * p_.beacon : ax25::kNever;
+}
+
+void Tnc::Beacon() {
+  beacon_at_ = p_.beacon_after || p_.beacon == 0 ? ax25::kNever : now_ + 60.0 * p_.beacon;
+  if (p_.btext.empty()) return;
+  if (!CallSet()) {
+    NoCallNote();
+    return;
+  }
+  station_.SendUi(p_.unproto, p_.unproto_via, p_.btext);
+}
+
+// Converse-mode text with no link goes out unconnected, in frames of PACLEN.
+void Tnc::SendUnproto(std::string_view data) {
+  if (!CallSet()) {
+    NoCallNote();
+    return;
+  }
+  for (std::size_t at = 0; at < data.size(); at += Paclen())
+    station_.SendUi(p_.unproto, p_.unproto_via, data.substr(at, Paclen()));
 }
 
 void Tnc::Tick(double now) {
@@ -148,12 +189,13 @@ void Tnc::Tick(double now) {
     }
   }
   if (mode_ == Mode::kTransparent && !held_.empty() && held_since_ + kPacTime <= now_) SendHeld();
+  if (beacon_at_ <= now_) Beacon();
   station_.Tick(now_);
   Collect();
 }
 
 double Tnc::NextDeadline() const {
-  double next = std::min(station_.NextDeadline(), start_note_at_);
+  double next = std::min({station_.NextDeadline(), start_note_at_, beacon_at_});
   if (mode_ == Mode::kTransparent) {
     next = std::min(next, guard_.DecisionTime());
     if (!held_.empty()) next = std::min(next, held_since_ + kPacTime);
@@ -226,8 +268,13 @@ void Tnc::SendHeld() {
 }
 
 void Tnc::SendData(std::string_view data) {
-  // With no link up the data would go nowhere: a TNC2 drops it too.
-  if (!data.empty() && link_ == LinkState::kUp) station_.Send(peer_, data, now_);
+  if (data.empty()) return;
+  if (link_ == LinkState::kUp) {
+    station_.Send(peer_, data, now_);
+  } else if (link_ == LinkState::kIdle && mode_ == Mode::kConverse) {
+    // Transparent data with no link is dropped: a file's bytes do not belong on the air.
+    SendUnproto(data);
+  }
 }
 
 bool Tnc::CanTakeMore() const {
@@ -257,7 +304,8 @@ void Tnc::OnEvent(const ax25::StationEvent& e) {
         return;
       }
       link_ = LinkState::kUp;
-      Say("*** CONNECTED to " + call);
+      Say("*** CONNECTED to " + call + PathText(e.peer));
+      if (e.incoming && p_.cmsg && !p_.ctext.empty()) station_.Send(peer_, p_.ctext + "\r", now_);
       if (mode_ == Mode::kCommand) EnterMode(Mode::kConverse);
       return;
     case Kind::kData:
@@ -289,6 +337,15 @@ void Tnc::LinkEnded(const std::string& why) {
   if (mode_ == Mode::kCommand) Prompt();
 }
 
+// " VIA A,B" for a link through digipeaters, as a TNC2 reports it.
+std::string Tnc::PathText(const ax25::Address& peer) const {
+  const ax25::DataLink* link = station_.Find(peer);
+  if (!link || link->path().empty()) return {};
+  std::string out = " VIA ";
+  for (const ax25::Address& d : link->path()) out += (out.size() > 5 ? "," : "") + d.Text();
+  return out;
+}
+
 void Tnc::Output(std::string_view bytes) {
   if (!p_.autolf || mode_ == Mode::kTransparent) {
     output_ += bytes;
@@ -310,7 +367,13 @@ std::string Tnc::TakeOutput() {
 }
 
 std::vector<std::string> Tnc::TakeFrames() {
-  return station_.TakeFrames();
+  std::vector<std::string> frames = station_.TakeFrames();
+  if (p_.mxmit)
+    for (const std::string& bytes : frames) {
+      ax25::Frame f;
+      if (ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk) Monitor(f);
+    }
+  return frames;
 }
 
 bool Tnc::TakeChannelChange() {

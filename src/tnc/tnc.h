@@ -26,7 +26,19 @@ struct Parameters {
   bool newmode = false;       // back to command mode when the link ends
   bool eightbitconv = false;  // off: bit 7 of typed converse data is stripped
   bool conok = true;          // incoming connects are accepted
-  bool monitor = false;       // kept and shown; frames of others are not shown
+  bool monitor = false;       // frames heard are shown, except in transparent mode
+  bool mall = true;           // the connected-mode frames of others too, not only UI frames
+  bool mcon = false;          // also while a link is up
+  bool mstamp = false;        // the time each frame was heard
+  bool mrpt = true;           // the digipeaters of each frame
+  bool mxmit = false;         // our own frames too
+  bool cmsg = false;          // CTEXT goes to a station that connects to us
+  std::string ctext;
+  std::string btext;
+  int beacon = 0;             // minutes, 0 off
+  bool beacon_after = false;  // once after that long without a frame heard, not every
+  ax25::Address unproto{"CQ", 0};  // where unconnected text and beacons go
+  std::vector<ax25::Address> unproto_via;
   int maxframe = 4;           // 1..7
   int paclen = 128;           // 0..255; 0 is 256
   int frack = 3;              // seconds
@@ -83,6 +95,12 @@ class Tnc {
   void SendHeld();
   void SendData(std::string_view data);
   void Collect();
+  void Monitor(const ax25::Frame& f);
+  bool Monitoring() const;
+  void SendUnproto(std::string_view data);
+  void Beacon();
+  void ArmBeacon();
+  std::string PathText(const ax25::Address& peer) const;
   void OnEvent(const ax25::StationEvent& e);
   void LinkEnded(const std::string& why);
   void Output(std::string_view bytes);
@@ -101,6 +119,9 @@ class Tnc {
   void Connect(const std::vector<std::string>& args);
   void Disconnect();
   void ShowHeard();
+  void Unproto(const std::vector<std::string>& args);
+  void BeaconCommand(const std::vector<std::string>& args);
+  void TextSetting(const std::string& name, std::string& value, const std::string& rest);
   void Setting(const std::string& name, const std::vector<std::string>& args);
 
   Parameters p_;
@@ -121,6 +142,7 @@ class Tnc {
   bool started_ = false;
   double start_note_at_ = ax25::kNever;
   double call_note_at_ = -ax25::kNever;
+  double beacon_at_ = ax25::kNever;
 };
 
 }  // namespace tnc

@@ -9,7 +9,18 @@
 namespace tnc {
 namespace {
 
-enum class Cmd { kConnect, kConverse, kDisconnect, kTrans, kMheard, kMycall, kSetting };
+enum class Cmd {
+  kConnect,
+  kConverse,
+  kDisconnect,
+  kTrans,
+  kMheard,
+  kMycall,
+  kSetting,
+  kUnproto,
+  kBeacon,
+  kText,
+};
 
 struct Word {
   std::string_view name;
@@ -21,18 +32,27 @@ struct Word {
 constexpr Word kWords[] = {
     {"8BITCONV", 1, Cmd::kSetting},
     {"AUTOLF", 2, Cmd::kSetting},
+    {"BEACON", 1, Cmd::kBeacon},
+    {"BTEXT", 2, Cmd::kText},
     {"CONNECT", 1, Cmd::kConnect},
     {"CHECK", 2, Cmd::kSetting},
+    {"CMSG", 2, Cmd::kSetting},
     {"CONOK", 4, Cmd::kSetting},
     {"CONVERSE", 4, Cmd::kConverse},
+    {"CTEXT", 2, Cmd::kText},
     {"DISCONNECT", 1, Cmd::kDisconnect},
     {"ECHO", 1, Cmd::kSetting},
     {"FRACK", 1, Cmd::kSetting},
     {"HBAUD", 1, Cmd::kSetting},
     {"K", 1, Cmd::kConverse},
     {"MAXFRAME", 2, Cmd::kSetting},
+    {"MALL", 3, Cmd::kSetting},
+    {"MCON", 2, Cmd::kSetting},
     {"MHEARD", 2, Cmd::kMheard},
     {"MONITOR", 1, Cmd::kSetting},
+    {"MRPT", 2, Cmd::kSetting},
+    {"MSTAMP", 2, Cmd::kSetting},
+    {"MXMIT", 2, Cmd::kSetting},
     {"MYCALL", 2, Cmd::kMycall},
     {"NEWMODE", 2, Cmd::kSetting},
     {"PACLEN", 1, Cmd::kSetting},
@@ -42,6 +62,7 @@ constexpr Word kWords[] = {
     {"SLOTTIME", 2, Cmd::kSetting},
     {"TRANS", 1, Cmd::kTrans},
     {"TXDELAY", 2, Cmd::kSetting},
+    {"UNPROTO", 1, Cmd::kUnproto},
 };
 
 const Word* FindWord(const std::string& typed) {
@@ -77,6 +98,41 @@ std::optional<bool> OnOff(const std::string& word) {
 
 const char* OnOffText(bool value) {
   return value ? "ON" : "OFF";
+}
+
+// The line after its first word, as typed: a text setting keeps its commas.
+std::string RestOf(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  at = line.find_first_of(" \t", at);
+  if (at == std::string::npos) return {};
+  at = line.find_first_not_of(" \t", at);
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+bool IsVia(const std::string& word) {
+  const std::string v = core::ToUpper(word);
+  return v == "V" || v == "VIA";
+}
+
+// "CALL", or "CALL V A B..." as split; false when it is not one.
+bool ParsePath(const std::vector<std::string>& args, ax25::Address& call,
+               std::vector<ax25::Address>& via) {
+  const auto first = args.empty() ? std::nullopt : ax25::ParseAddress(args[0]);
+  if (!first || (args.size() > 1 && (!IsVia(args[1]) || args.size() < 3))) return false;
+  call = *first;
+  via.clear();
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const auto digi = ax25::ParseAddress(args[i]);
+    if (!digi) return false;
+    via.push_back(*digi);
+  }
+  return true;
+}
+
+std::string PathWords(const ax25::Address& call, const std::vector<ax25::Address>& via) {
+  std::string out = call.Text();
+  for (std::size_t i = 0; i < via.size(); ++i) out += (i == 0 ? " VIA " : ",") + via[i].Text();
+  return out;
 }
 
 }  // namespace
@@ -124,6 +180,16 @@ void Tnc::Execute(const std::string& line) {
     case Cmd::kSetting:
       Setting(std::string(word->name), args);
       break;
+    case Cmd::kUnproto:
+      Unproto(args);
+      break;
+    case Cmd::kBeacon:
+      BeaconCommand(args);
+      break;
+    case Cmd::kText:
+      TextSetting(std::string(word->name), word->name == "CTEXT" ? p_.ctext : p_.btext,
+                  RestOf(line));
+      break;
   }
   Prompt();
 }
@@ -141,7 +207,7 @@ void Tnc::Connect(const std::vector<std::string>& args) {
         Say("Link state is: DISCONNECT in progress");
         break;
       case LinkState::kUp:
-        Say("Link state is: CONNECTED to " + peer_.Text());
+        Say("Link state is: CONNECTED to " + peer_.Text() + PathText(peer_));
         break;
     }
     Prompt();
@@ -152,18 +218,9 @@ void Tnc::Connect(const std::vector<std::string>& args) {
     Prompt();
     return;
   }
-  const auto call = ax25::ParseAddress(args[0]);
+  ax25::Address call;
   std::vector<ax25::Address> via;
-  bool bad = !call;
-  if (!bad && args.size() > 1) {
-    const std::string v = core::ToUpper(args[1]);
-    bad = (v != "V" && v != "VIA") || args.size() < 3;
-    for (std::size_t i = 2; !bad && i < args.size(); ++i) {
-      const auto digi = ax25::ParseAddress(args[i]);
-      bad = !digi;
-      if (digi) via.push_back(*digi);
-    }
-  }
+  const bool bad = !ParsePath(args, call, via);
   if (bad || via.size() > ax25::kMaxDigipeaters) {
     Say(bad ? "?bad" : "?too many");
     Prompt();
@@ -174,12 +231,12 @@ void Tnc::Connect(const std::vector<std::string>& args) {
     Prompt();
     return;
   }
-  if (!station_.Connect(*call, via, now_)) {
+  if (!station_.Connect(call, via, now_)) {
     Say("?bad");
     Prompt();
     return;
   }
-  peer_ = *call;
+  peer_ = call;
   link_ = LinkState::kConnecting;
   Prompt();
   Collect();
@@ -207,9 +264,68 @@ void Tnc::Disconnect() {
   }
 }
 
+// Each station with the time it was last heard, how many frames were heard
+// from it and, when it came through digipeaters, which.
 void Tnc::ShowHeard() {
-  for (const ax25::HeardStation& h : station_.heard().stations())
-    Say(core::FitWidth(h.call.Text() + (h.via ? "*" : ""), 11) + core::TimeText(h.time));
+  for (const ax25::HeardStation& h : station_.heard().stations()) {
+    std::string count = std::to_string(h.frames);
+    std::string line = core::FitWidth(h.call.Text(), 11) + core::TimeText(h.time) +
+                       std::string(count.size() < 6 ? 6 - count.size() : 0, ' ') + count;
+    for (std::size_t i = 0; i < h.path.size(); ++i)
+      line += (i == 0 ? " via " : ",") + h.path[i].Text();
+    Say(line);
+  }
+}
+
+void Tnc::Unproto(const std::vector<std::string>& args) {
+  ax25::Address call;
+  std::vector<ax25::Address> via;
+  if (args.empty()) {
+    Say("UNPROTO " + PathWords(p_.unproto, p_.unproto_via));
+  } else if (!ParsePath(args, call, via)) {
+    Say("?bad");
+  } else if (via.size() > ax25::kMaxDigipeaters) {
+    Say("?too many");
+  } else {
+    Say("UNPROTO was " + PathWords(p_.unproto, p_.unproto_via));
+    p_.unproto = call;
+    p_.unproto_via = via;
+  }
+}
+
+void Tnc::BeaconCommand(const std::vector<std::string>& args) {
+  const auto shown = [this] {
+    return std::string(p_.beacon_after ? "AFTER " : "EVERY ") + std::to_string(p_.beacon);
+  };
+  if (args.empty()) {
+    Say("BEACON " + shown());
+    return;
+  }
+  const std::string how = core::ToUpper(args[0]);
+  const bool every = !how.empty() && std::string_view("EVERY").starts_with(how);
+  const bool after = !how.empty() && std::string_view("AFTER").starts_with(how);
+  char* end = nullptr;
+  const long minutes = args.size() == 2 ? std::strtol(args[1].c_str(), &end, 10) : -1;
+  if ((!every && !after) || args.size() != 2 || end == args[1].c_str() || *end != '\0') {
+    Say("?bad");
+  } else if (minutes < 0 || minutes > 250) {
+    Say("?range");
+  } else {
+    Say("BEACON was " + shown());
+    p_.beacon_after = after;
+    p_.beacon = static_cast<int>(minutes);
+    ArmBeacon();
+  }
+}
+
+// "%" alone empties the text, as on a TNC2.
+void Tnc::TextSetting(const std::string& name, std::string& value, const std::string& rest) {
+  if (rest.empty()) {
+    Say(name + " " + value);
+    return;
+  }
+  Say(name + " was " + value);
+  value = rest == "%" ? std::string() : rest.substr(0, ax25::kMaxInfo - 1);
 }
 
 void Tnc::Setting(const std::string& name, const std::vector<std::string>& args) {
@@ -224,8 +340,11 @@ void Tnc::Setting(const std::string& name, const std::vector<std::string>& args)
   };
   static constexpr Flag kFlags[] = {
       {"8BITCONV", &Parameters::eightbitconv}, {"AUTOLF", &Parameters::autolf},
-      {"CONOK", &Parameters::conok},           {"ECHO", &Parameters::echo},
-      {"MONITOR", &Parameters::monitor},       {"NEWMODE", &Parameters::newmode},
+      {"CMSG", &Parameters::cmsg},             {"CONOK", &Parameters::conok},
+      {"ECHO", &Parameters::echo},             {"MALL", &Parameters::mall},
+      {"MCON", &Parameters::mcon},             {"MONITOR", &Parameters::monitor},
+      {"MRPT", &Parameters::mrpt},             {"MSTAMP", &Parameters::mstamp},
+      {"MXMIT", &Parameters::mxmit},           {"NEWMODE", &Parameters::newmode},
   };
   static constexpr Number kNumbers[] = {
       {"CHECK", &Parameters::check, 1, 250},       {"FRACK", &Parameters::frack, 1, 15},

@@ -3,7 +3,8 @@
 // Random bytes as a KISS stream from the TNC, fed in batches of random size,
 // and each frame in it (and the input itself) as an AX.25 frame: nothing
 // crashes, frames stay within bounds, and whatever parses encodes to bytes
-// that parse to the same frame again.
+// that parse to the same frame again. The monitor's text of every frame that
+// parses holds no control character but the CR that ends each of its lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "ax25/frame.h"
 #include "ax25/kiss.h"
+#include "ax25/monitor.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -28,6 +30,22 @@ void CheckFrame(std::string_view bytes) {
   ax25::Frame g;
   Check(ax25::ParseFrame(again, g) == ax25::ParseResult::kOk);
   Check(ax25::EncodeFrame(g) == again);
+
+  for (bool path : {true, false}) {
+    const std::string shown = ax25::MonitorLines(f, path, path ? "12:00:00" : "");
+    Check(shown.starts_with(f.src.Text() + ">" + f.dest.Text()) && shown.ends_with('\r'));
+    for (char c : shown) {
+      const auto byte = static_cast<unsigned char>(c);
+      Check(c == '\r' || (byte >= 32 && byte != 127));
+    }
+    // The header is one line; what follows is the information field alone.
+    const std::string header = shown.substr(0, shown.find('\r'));
+    const bool info = ax25::MonitorShowsInfo(f);
+    Check(header.ends_with(std::string(path ? "]" : ">") + (info ? ":" : "")));
+    const std::string text = ax25::MonitorText(f.info);
+    Check(shown.size() == header.size() + 1 + (info ? text.size() : 0));
+    Check(text.size() <= 2 * f.info.size() + 1);
+  }
 }
 
 }  // namespace

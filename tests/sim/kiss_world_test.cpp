@@ -56,7 +56,8 @@ TEST(KissWorld, EchoThroughADigipeater) {
   ASSERT_GE(heard.size(), 2u);
   EXPECT_EQ(heard[0].call.Text(), "RELAY-1");
   EXPECT_EQ(heard[1].call.Text(), "N0ECHO");
-  EXPECT_TRUE(heard[1].via);
+  ASSERT_EQ(heard[1].path.size(), 1u);
+  EXPECT_EQ(heard[1].path[0].Text(), "RELAY-1");
 }
 
 TEST(KissWorld, CallsThatFail) {

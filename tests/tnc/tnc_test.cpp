@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ax25/frame.h"
+#include "ax25/monitor.h"
 #include "ax25/station.h"
 
 namespace {
@@ -50,17 +51,36 @@ class TncTest : public ::testing::Test {
       moved = false;
       for (std::string& f : tnc_.TakeFrames()) {
         sent_.push_back(f);
-        if (!deaf_) peer_.Receive(f, now_);
+        if (!deaf_) peer_.Receive(Repeated(f), now_);
         moved = true;
       }
       for (std::string& f : peer_.TakeFrames()) {
-        if (!deaf_) tnc_.FromRadio(f, now_);
+        if (!deaf_) tnc_.FromRadio(Repeated(f), now_);
         moved = true;
       }
       for (ax25::StationEvent& e : peer_.TakeEvents())
         if (e.kind == ax25::StationEvent::Kind::kData) at_peer_ += e.data;
     }
     out_ += tnc_.TakeOutput();
+  }
+  // The digipeaters on a frame's path all repeat it.
+  static std::string Repeated(const std::string& bytes) {
+    ax25::Frame f;
+    if (ax25::ParseFrame(bytes, f) != ax25::ParseResult::kOk || f.digis.empty()) return bytes;
+    for (ax25::Address& d : f.digis) d.flag = true;
+    return ax25::EncodeFrame(f);
+  }
+  void Hear(const ax25::Frame& f) {
+    tnc_.FromRadio(ax25::EncodeFrame(f), now_);
+    Pump();
+  }
+  std::vector<ax25::Frame> SentOfType(ax25::FrameType type) const {
+    std::vector<ax25::Frame> out;
+    for (const std::string& bytes : sent_) {
+      ax25::Frame f;
+      if (ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk && f.type == type) out.push_back(f);
+    }
+    return out;
   }
   std::string Said() { return std::exchange(out_, {}); }
   void ConnectToPeer() {
@@ -325,14 +345,231 @@ TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
   EXPECT_EQ(at_peer_.size(), 1024u);
 }
 
-TEST_F(TncTest, MheardListsTheStationsHeard) {
-  peer_.Connect(*ax25::ParseAddress("N0SKY"), {}, now_);
+ax25::Address A(const char* call) {
+  return *ax25::ParseAddress(call);
+}
+
+// A frame from `src` to `dest` through `digis` (a "*" marks one that has repeated it).
+ax25::Frame FrameOf(ax25::FrameType type, const char* src, const char* dest,
+                    std::vector<std::string> digis = {}, std::string info = {}) {
+  ax25::Frame f;
+  f.type = type;
+  f.src = A(src);
+  f.dest = A(dest);
+  for (std::string& d : digis) {
+    const bool repeated = d.ends_with('*');
+    if (repeated) d.pop_back();
+    f.digis.push_back(A(d.c_str()));
+    f.digis.back().flag = repeated;
+  }
+  f.info = std::move(info);
+  return f;
+}
+
+TEST_F(TncTest, MheardListsEachStationWithItsPathAndFrames) {
+  peer_.Connect(A("N0SKY"), {A("RELAY")}, now_);
   Settle();
+  peer_.Send(A("N0SKY"), "hello\r", now_);
+  Settle();
+  Hear(FrameOf(ax25::FrameType::kUI, "N0ABC", "CQ", {}, "hi"));
   Type("\x03");
   Type("mh\r");
-  // The call and the time of day it was last heard.
+  // The newest first: the call, the time of day last heard, the frames heard
+  // and the digipeaters they came through.
   const std::string said = Said();
-  EXPECT_NE(said.find("\r\nN0BBS      00:16:4"), std::string::npos) << said;
+  EXPECT_NE(said.find("\r\nN0ABC      00:16:55     1\r\n"
+                      "RELAY      00:16:50     2\r\n"
+                      "N0BBS      00:16:50     2 via RELAY\r\n"),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(TncTest, TheMonitorShowsFramesHeardAsATnc2) {
+  using T = ax25::FrameType;
+  auto numbered = [](ax25::Frame f, int nr, int ns = 0) {
+    f.nr = nr;
+    f.ns = ns;
+    return f;
+  };
+  const struct {
+    ax25::Frame frame;
+    const char* shown;
+  } cases[] = {
+      {FrameOf(T::kUI, "N0ABC", "CQ", {"RELAY*", "WIDE"}, "hello\r\nworld"),
+       "N0ABC>CQ,RELAY*,WIDE <UI>:\r\nhello\r\nworld\r\n"},
+      {FrameOf(T::kUI, "N0ABC-7", "BEACON", {"A*", "B*"}, "x"), "N0ABC-7>BEACON,A,B* <UI>:\r\nx\r\n"},
+      // Control characters cannot drive the screen.
+      {numbered(FrameOf(T::kI, "N0ABC", "N0XYZ", {}, "a\a\b\x1b[2J\n\x7f\xe9"), 2, 1),
+       "N0ABC>N0XYZ <I R2 S1>:\r\na^G^H^[[2J\r\n^?\xe9\r\n"},
+      {FrameOf(T::kSABM, "N0ABC", "N0XYZ"), "N0ABC>N0XYZ <C>\r\n"},
+      {FrameOf(T::kDISC, "N0ABC", "N0XYZ"), "N0ABC>N0XYZ <D>\r\n"},
+      {FrameOf(T::kUA, "N0ABC", "N0XYZ"), "N0ABC>N0XYZ <UA>\r\n"},
+      {FrameOf(T::kDM, "N0ABC", "N0XYZ"), "N0ABC>N0XYZ <DM>\r\n"},
+      {numbered(FrameOf(T::kRR, "N0ABC", "N0XYZ"), 3), "N0ABC>N0XYZ <RR 3>\r\n"},
+      {numbered(FrameOf(T::kRNR, "N0ABC", "N0XYZ"), 5), "N0ABC>N0XYZ <RNR 5>\r\n"},
+      {numbered(FrameOf(T::kREJ, "N0ABC", "N0XYZ"), 0), "N0ABC>N0XYZ <REJ 0>\r\n"},
+      {FrameOf(T::kFRMR, "N0ABC", "N0XYZ", {}, "abc"), "N0ABC>N0XYZ <FRMR>\r\n"},
+      // Our own frame, come back through a digipeater.
+      {FrameOf(T::kUI, "N0SKY", "CQ", {"RELAY*"}, "me"), ""},
+  };
+  Hear(cases[0].frame);
+  EXPECT_EQ(Said(), "");  // MONITOR is off
+  Type("MONITOR ON\r");
+  Said();
+  for (const auto& c : cases) {
+    Hear(c.frame);
+    EXPECT_EQ(Said(), c.shown);
+  }
+}
+
+TEST_F(TncTest, MallMrptMstampMconAndMxmit) {
+  const ax25::Frame ui = FrameOf(ax25::FrameType::kUI, "N0ABC", "CQ", {"RELAY*"}, "hi");
+  const ax25::Frame rr = FrameOf(ax25::FrameType::kRR, "N0ABC", "N0XYZ");
+  Type("MONITOR ON\r");
+  Type("MALL OFF\r");
+  Type("MRPT OFF\r");
+  Type("MSTAMP ON\r");
+  Said();
+  Hear(rr);
+  Hear(ui);
+  EXPECT_EQ(Said(), "N0ABC>CQ <UI> [00:16:45]:\r\nhi\r\n");
+
+  Type("MSTAMP OFF\r");
+  ConnectToPeer();
+  Hear(ui);
+  EXPECT_EQ(Said(), "");  // not while connected
+  Type("\x03MCON ON\r");
+  Said();
+  Hear(ui);
+  EXPECT_EQ(Said(), "N0ABC>CQ <UI>:\r\nhi\r\n");
+  // Never in transparent mode: the bytes are a file's.
+  Type("TRANS\r");
+  Said();
+  Hear(ui);
+  EXPECT_EQ(Said(), "");
+  Run(1.5);
+  for (int i = 0; i < 3; ++i) {
+    Type("\x03");
+    Run(0.25);
+  }
+  Run(1.5);
+  EXPECT_EQ(Said(), "\r\ncmd:");
+
+  Type("MXMIT ON\r");
+  Type("MALL ON\r");
+  Said();
+  Type("d\r");
+  Settle();
+  const std::string said = Said();
+  EXPECT_NE(said.find("N0SKY>N0BBS <D>\r\nN0BBS>N0SKY <UA>\r\n"), std::string::npos) << said;
+}
+
+TEST_F(TncTest, ConverseTextWithNoLinkAndBeaconsGoOutAsUiFrames) {
+  Type("UNPROTO\r");
+  EXPECT_EQ(Said(), "UNPROTO\r\nUNPROTO CQ\r\ncmd:");
+  Type("UNPROTO N0ALL v RELAY,WIDE2-2\r");
+  EXPECT_EQ(Said(), "UNPROTO N0ALL v RELAY,WIDE2-2\r\nUNPROTO was CQ\r\ncmd:");
+  Type("UNPROTO N0ALL via\r");
+  EXPECT_EQ(Said(), "UNPROTO N0ALL via\r\n?bad\r\ncmd:");
+  Type("K\r");
+  Type("hello all\r");
+  EXPECT_EQ(Said(), "K\r\nhello all\r\n");
+  auto ui = SentOfType(ax25::FrameType::kUI);
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ax25::MonitorHeader(ui[0]), "N0SKY>N0ALL,RELAY,WIDE2-2 <UI>");
+  EXPECT_EQ(ui[0].pid, ax25::kPidNoLayer3);
+  EXPECT_EQ(ui[0].info, "hello all\r");
+  EXPECT_TRUE(ui[0].command);
+  Type("\x03");
+  sent_.clear();
+
+  // BTEXT keeps the line as typed, commas and all.
+  Type("BTEXT SKYDRIFT station, Bergen\r");
+  Type("BEACON EVERY 10\r");
+  EXPECT_EQ(Said(),
+            "\r\ncmd:BTEXT SKYDRIFT station, Bergen\r\nBTEXT was \r\ncmd:BEACON EVERY 10\r\n"
+            "BEACON was EVERY 0\r\ncmd:");
+  Run(599);
+  EXPECT_TRUE(SentOfType(ax25::FrameType::kUI).empty());
+  Run(1202);
+  ui = SentOfType(ax25::FrameType::kUI);
+  ASSERT_EQ(ui.size(), 3u);
+  EXPECT_EQ(ui[0].info, "SKYDRIFT station, Bergen");
+  EXPECT_EQ(ui[0].dest.Text(), "N0ALL");
+
+  // AFTER: once, when the channel has been quiet that long.
+  Type("BEACON AFTER 2\r");
+  EXPECT_EQ(Said(), "BEACON AFTER 2\r\nBEACON was EVERY 10\r\ncmd:");
+  sent_.clear();
+  Run(100);
+  Hear(FrameOf(ax25::FrameType::kUI, "N0ABC", "CQ"));
+  Run(100);
+  EXPECT_TRUE(SentOfType(ax25::FrameType::kUI).empty());
+  Run(1000);
+  EXPECT_EQ(SentOfType(ax25::FrameType::kUI).size(), 1u);
+
+  for (const char* bad : {"BEACON 5", "BEACON EVERY x", "BEACON SOMETIMES 5"}) {
+    Type(std::string(bad) + "\r");
+    EXPECT_EQ(Said(), std::string(bad) + "\r\n?bad\r\ncmd:");
+  }
+  Type("BEACON EVERY 251\r");
+  EXPECT_EQ(Said(), "BEACON EVERY 251\r\n?range\r\ncmd:");
+  Type("BEACON E 0\r");
+  Type("BTEXT %\r");
+  EXPECT_EQ(Said(),
+            "BEACON E 0\r\nBEACON was AFTER 2\r\ncmd:BTEXT %\r\n"
+            "BTEXT was SKYDRIFT station, Bergen\r\ncmd:");
+}
+
+TEST_F(NoCallTest, NoBeaconAndNoUnconnectedTextWithoutACallsign) {
+  Settle();
+  Type("BTEXT here\r");
+  Type("BEACON EVERY 1\r");
+  Type("K\r");
+  Said();
+  Type("hello\r");
+  EXPECT_EQ(Said(), std::string("hello\r\n") + kNoCall);
+  Run(61);
+  EXPECT_EQ(Said(), kNoCall);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(TncTest, CtextGreetsAStationThatConnectsWithCmsgOn) {
+  Type("CTEXT Welcome to N0SKY, leave a message\r");
+  Said();
+  peer_.Connect(A("N0SKY"), {}, now_);
+  Settle();
+  EXPECT_EQ(at_peer_, "");  // CMSG is off
+  Type("\x03" "d\r");
+  Settle();
+  Type("CMSG ON\r");
+  EXPECT_NE(Said().find("CMSG was OFF\r\n"), std::string::npos);
+  peer_.Connect(A("N0SKY"), {}, now_);
+  Settle();
+  EXPECT_EQ(at_peer_, "Welcome to N0SKY, leave a message\r");
+  // Not to a station we call.
+  Type("\x03" "d\r");
+  Settle();
+  at_peer_.clear();
+  ConnectToPeer();
+  Settle();
+  EXPECT_EQ(at_peer_, "");
+}
+
+TEST_F(TncTest, TheConnectReportNamesTheDigipeaters) {
+  Type("c N0BBS v RELAY,N0NOD-3\r");
+  Settle();
+  EXPECT_NE(Said().find("*** CONNECTED to N0BBS VIA RELAY,N0NOD-3\r\n"), std::string::npos);
+  Type("\x03" "c\r");
+  EXPECT_NE(Said().find("Link state is: CONNECTED to N0BBS VIA RELAY,N0NOD-3\r\n"),
+            std::string::npos);
+  Type("d\r");
+  Settle();
+  Said();
+  // An incoming link: the way back, as one would call it.
+  peer_.Connect(A("N0SKY"), {A("HILL"), A("RELAY")}, now_);
+  Settle();
+  EXPECT_NE(Said().find("*** CONNECTED to N0BBS VIA RELAY,HILL\r\n"), std::string::npos);
 }
 
 TEST_F(TncTest, KissParametersAreAskedForAtStartAndAfterAChange) {
