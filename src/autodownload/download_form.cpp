@@ -308,7 +308,11 @@ void DownloadForm::Lock() {
 }
 
 void DownloadForm::Quit() {
+  // The rest of a file the BBS is sending is no text for the terminal.
+  const int at = engine_.job().JobState;
+  const bool receiving = at >= state::kAwaitSendInit && at <= state::kBadBlock;
   engine_.QuitJob();
+  if (receiving) app_.tnc.DropTransferRest();
   app_.ui.Unload(core::kDownloadJobWindow);
   SetTerminalReceiving(app_.ui, true);
 }

@@ -15,6 +15,32 @@ namespace core {
 namespace {
 
 constexpr std::size_t kMaxBufferSize = 1 << 20;
+// A BBS's prompt or report is a line of some length but not a long one;
+// a short printable run ending in ">" is all too common in binary data.
+constexpr std::size_t kMinTextLine = 8;
+constexpr std::size_t kMaxTextLine = 160;
+
+bool Printable(std::string_view text) {
+  for (const char c : text)
+    if (c < ' ' || c > '~') return false;
+  return true;
+}
+
+// Where the line's text begins when it is the BBS's prompt (the whole line,
+// ending in ">") or a "***" report of the BBS or the TNC (which the TNC may
+// put right after the data, with no line end between); npos when it is a
+// piece of a file. `whole`: the line's start is still there.
+std::size_t TextLineStart(std::string_view line, bool whole) {
+  const std::size_t report = line.rfind("***");
+  if (report != std::string_view::npos && line.size() - report >= kMinTextLine &&
+      line.size() - report <= kMaxTextLine && Printable(line.substr(report)))
+    return report;
+  const auto end = line.find_last_not_of(' ');
+  if (whole && line.size() >= kMinTextLine && line.size() <= kMaxTextLine && line[end] == '>' &&
+      Printable(line))
+    return 0;
+  return std::string_view::npos;
+}
 
 // A buffer size from the settings; a value that is not a positive number gives
 // the default.
@@ -88,6 +114,7 @@ bool TncLink::SendLine(std::string_view text) {
 
 bool TncLink::SendText(std::string_view bytes) {
   FollowTransparent();
+  dropping_ = false;
   if (!channel_) return false;
   for (std::size_t at = 0; at < bytes.size(); at += tx_chunk_) {
     if (!channel_->Write(bytes.substr(at, tx_chunk_))) return false;
@@ -112,8 +139,54 @@ void TncLink::Fill() {
 
 bool TncLink::RxPending() {
   FollowTransparent();
+  // What comes after a quiet spell is no longer the transfer's.
+  if (dropping_ && clock_.Now() - drop_heard_at_ >= kDropQuietSeconds) dropping_ = false;
   if (rx_.empty()) Fill();
+  while (dropping_ && !rx_.empty()) {
+    DropWaiting();
+    if (rx_.empty()) Fill();
+  }
   return !rx_.empty();
+}
+
+void TncLink::DropTransferRest() {
+  dropping_ = true;
+  drop_heard_at_ = clock_.Now();
+  drop_line_.clear();
+  drop_line_cut_ = false;
+  drop_after_ack_ = false;
+}
+
+void TncLink::DropWaiting() {
+  drop_heard_at_ = clock_.Now();
+  while (!rx_.empty()) {
+    const char c = rx_.front();
+    rx_.pop_front();
+    if (drop_after_ack_ && c == 5) {
+      dropping_ = false;
+      return;
+    }
+    drop_after_ack_ = c == 6;
+    if (c == '\r' || c == '\n') {
+      if (const std::size_t text = TextLineStart(drop_line_, !drop_line_cut_);
+          text != std::string::npos) {
+        rx_.push_front(c);
+        rx_.insert(rx_.begin(), drop_line_.begin() + static_cast<std::ptrdiff_t>(text),
+                   drop_line_.end());
+        dropping_ = false;
+        return;
+      }
+      drop_line_.clear();
+      drop_line_cut_ = false;
+    } else {
+      // A long run keeps only its end, where a report may begin.
+      if (drop_line_.size() >= 2 * kMaxTextLine) {
+        drop_line_.erase(0, kMaxTextLine);
+        drop_line_cut_ = true;
+      }
+      drop_line_ += c;
+    }
+  }
 }
 
 std::string TncLink::ReadChar() {

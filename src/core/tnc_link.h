@@ -51,6 +51,16 @@ class TncLink {
   // reader: what a transfer read past its end belongs to the terminal.
   void PutBack(std::string_view bytes);
 
+  // A transfer left in the middle: what the far end still had on its way
+  // (the rest of a file) is dropped, up to and including the answer CA (6 5)
+  // to our cancel, up to a line of text that is a BBS's prompt (ending in
+  // ">") or a "***" report, which is kept, or until kDropQuietSeconds pass
+  // with nothing received. Anything the program sends after this ends it:
+  // the answer to that is the user's to see.
+  void DropTransferRest();
+  bool dropping() const { return dropping_; }
+  static constexpr double kDropQuietSeconds = 5;
+
   // See ByteChannel::Paced() and CanTakeMore().
   bool Paced() const { return channel_ && channel_->Paced(); }
   bool CanTakeMore() { return !channel_ || channel_->CanTakeMore(); }
@@ -79,6 +89,8 @@ class TncLink {
   // turns 1; only the escape takes it away.
   void FollowTransparent();
   void ClearMark();
+  // Drops from the front of the receive buffer what DropTransferRest drops.
+  void DropWaiting();
 
   Settings& settings_;
   Clock& clock_;
@@ -90,6 +102,11 @@ class TncLink {
   std::string open_error_;
   int marked_ = 0;
   bool left_transparent_ = false;
+  bool dropping_ = false;
+  double drop_heard_at_ = 0;
+  std::string drop_line_;  // the line being dropped, for the prompt
+  bool drop_line_cut_ = false;  // its start is no longer there
+  bool drop_after_ack_ = false;
 };
 
 // The channels of this machine: serial devices ("COM1:", "COM2:", a device

@@ -105,10 +105,17 @@ void Receiver::ReceiverTick() {
   if (Step()) rx_.Drain(link_);
 }
 
+bool Receiver::PeerSending() const {
+  return running_ && ((state_ >= kRxSendReady && state_ <= kRxWaitEndOfTransmission) ||
+                      state_ == kRxBadBlock || state_ == kRxAwaitCancelAnswer);
+}
+
 bool Receiver::Cancel() {
-  const bool sending =
-      (state_ >= kRxSendReady && state_ <= kRxWaitEndOfTransmission) || state_ == kRxBadBlock;
-  if (!running_ || !sending) return false;
+  // Once the command is out, the BBS offers the file (SI, again every 20 s)
+  // until it is told otherwise; unless it has refused already.
+  const bool offered = state_ == kRxWaitSendInit && bbs_line_.empty();
+  const bool sending = PeerSending() && state_ != kRxAwaitCancelAnswer;
+  if (!running_ || !(offered || sending) || !link_.is_open()) return false;
   // The data of a block already begun comes before any other frame.
   const bool in_block = state_ == kRxWaitBlockData || state_ == kRxBlockArrived ||
                         state_ == kRxStoreBlock;

@@ -82,11 +82,14 @@ class Receiver {
   // One tick: the step of the current state, then every byte waiting at the
   // link into RxBuffer.
   void ReceiverTick();
-  // The window's Quit while the sender is sending: CN goes out and the
-  // receiver runs on until its answer, dropping what is still on its way,
-  // then ends as Quit does and closes the window. False (nothing done) when
-  // there is no transfer to cancel, or a cancel is already waiting.
+  // The window's Quit once the FBB command is out or while the sender is
+  // sending: CN goes out and the receiver runs on until its answer, dropping
+  // what is still on its way, then ends as Quit does and closes the window.
+  // False (nothing done) when there is no transfer to cancel, a cancel is
+  // already waiting, or the port has gone.
   bool Cancel();
+  // The sender may still have bytes of the transfer on their way.
+  bool PeerSending() const;
   // Abandons the transfer (the window's Quit): what was written so far stays
   // on disk, a resumed file is not joined.
   void Quit();

@@ -175,6 +175,14 @@ bool SkipToCancelAnswer(RxBuffer& rx, const core::YappFrames& f, std::int64_t& s
       if (answer) return true;
       continue;
     }
+    if (v[0] == kCan) {
+      // The other side's own cancel, crossing ours, ends it as well.
+      if (v.size() < 2) return false;
+      const std::size_t length = 2 + static_cast<unsigned char>(v[1]);
+      if (v.size() < length) return false;
+      rx.CutFront(length);
+      return true;
+    }
     if (v.substr(0, f.YappDT.size()) == f.YappDT) {
       if (v.size() < f.YappDT.size() + 1) return false;
       const int length = static_cast<unsigned char>(v[f.YappDT.size()]);

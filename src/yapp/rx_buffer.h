@@ -87,7 +87,8 @@ bool HasPrompt(const RxBuffer& rx);
 std::optional<std::string> BbsErrorLine(const RxBuffer& rx);
 // After our CN: consumes what the sender still had on its way (whole data
 // blocks by their length, with `skip` bytes of a block begun before, and any
-// other byte) up to and including its answer CA (6 5); true once CA is cut.
+// other byte) up to and including its answer CA (6 5), or a CN of its own;
+// true once that is cut.
 bool SkipToCancelAnswer(RxBuffer& rx, const core::YappFrames& f, std::int64_t& skip);
 
 }  // namespace yapp

@@ -244,9 +244,11 @@ void TransferWindow::StartSend(const std::string& kind) {
 }
 
 void TransferWindow::Quit() {
-  // A download the BBS is sending is cancelled first; the window goes once
+  // A YAPP transfer the BBS knows of is cancelled first; the window goes once
   // the BBS has answered (a second Quit stops waiting).
-  if (receiver_.Cancel()) return;
+  if (receiver_.Cancel() || sender_.Cancel()) return;
+  // What the BBS still has on its way is no text for the terminal.
+  const bool drop_rest = receiver_.PeerSending() || sender_.cancelling();
   // One "conv" after the escape: a second would reach the BBS as a command.
   if (app_.tnc.TransparentOn == 1) {
     D2MsgLAB("QUIT: Setting TNC in CONVERS Mode");
@@ -257,6 +259,7 @@ void TransferWindow::Quit() {
   receiver_.Quit();
   control("D2Orologio").SetEnabled(false);
   StopTimers();
+  if (drop_rest) app_.tnc.DropTransferRest();
   SetTerminalReceiving(true);
   HideWindow();
 }

@@ -22,6 +22,12 @@ constexpr int kSiResends = 6;
 // Searches look only at the newest bytes, so a peer that talks without end
 // cannot make the buffer grow without end.
 constexpr std::size_t kMaxRxBuffer = 4096;
+// After our CN, a BBS silent this long will not answer it.
+constexpr double kCancelQuiet = 10;
+
+constexpr std::string_view kMsgCancelling =
+    " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]";
+constexpr std::string_view kCancelQuit = "Cancelled by the user";
 
 std::string Pair(std::int64_t a, std::int64_t b) {
   return Digits(a) + "/" + Digits(b);
@@ -63,8 +69,37 @@ Sender::Opened Sender::Start(const Request& request) {
   link_watch_ = {};
   held_ = false;
   keep_window_ = false;
+  hand_back_ = false;
   EnterState(kTxStart);
   return Opened::kOk;
+}
+
+bool Sender::Cancel() {
+  // The plain sender's peer hears of the file with its SI; the FBB BBS once
+  // it has the command.
+  const double first = fbb() ? kTxAwaitQuestion : kTxAwaitRR;
+  if (!running() || tx_state_ < first || tx_state_ > kTxAwaitAT || !link_.is_open()) return false;
+  file_.close();
+  request_.StayOnEnd = 0;
+  keep_window_ = false;
+  view_.D2MsgLAB(kMsgCancelling);
+  const bool asked = tx_state_ != kTxAwaitQuestion;
+  EnterState(kTxAwaitCancelAnswer);
+  cancel_sent_ = false;
+  AwaitCancelAnswer();
+  if (asked) SendCancel();
+  return true;
+}
+
+void Sender::SendCancel() {
+  WriteLine(CancelFrame(f_, kCancelQuit));
+  cancel_sent_ = true;
+}
+
+void Sender::AwaitCancelAnswer() {
+  cancel_since_ = clock_.Now();
+  cancel_heard_at_ = cancel_since_;
+  cancel_left_ = rx_buffer_.size();
 }
 
 void Sender::Stop() {
@@ -118,7 +153,8 @@ void Sender::NoteFlow(char c) {
 void Sender::Drain() {
   // The BBS's answer to the upload command is taken a line at a time, so that
   // after a refusal what follows it (the prompt) is left for the terminal.
-  const bool by_line = tx_state_ == kTxAwaitQuestion;
+  const bool by_line =
+      tx_state_ == kTxAwaitQuestion || (tx_state_ == kTxAwaitCancelAnswer && !cancel_sent_);
   while (link_.RxPending()) {
     const std::string c = link_.ReadChar();
     NoteFlow(c[0]);
@@ -235,6 +271,33 @@ void Sender::Tick() {
       view_.D2MsgLAB(" Transfer: NORMAL END / Trasferimento: FINE normale");
       EnterState(kTxEnd);
     }
+  } else if (state == kTxAwaitCancelAnswer) {
+    const double now = clock_.Now();
+    if (rx_buffer_.size() != cancel_left_) cancel_heard_at_ = now;
+    if (!cancel_sent_) {
+      // Quit before the BBS asked for the description: a refusal ends it
+      // all; otherwise the BBS gets its answer, then the cancel.
+      if (rx_buffer_.Contains("***")) {
+        hand_back_ = rx_buffer_.view().ends_with('\r');
+        if (hand_back_) EnterState(kTxEnd);
+      } else if (rx_buffer_.Contains(":")) {
+        if (!WriteLine(request_.description)) return;
+        rx_buffer_.Clear();
+        SendCancel();
+      }
+    } else {
+      std::int64_t skip = 0;
+      if (SkipToCancelAnswer(rx_buffer_, f_, skip)) {
+        hand_back_ = true;
+        EnterState(kTxEnd);
+      }
+    }
+    cancel_left_ = rx_buffer_.size();
+    if (tx_state_ == kTxAwaitCancelAnswer &&
+        (now - cancel_heard_at_ > kCancelQuiet || now - cancel_since_ > request_.timeout)) {
+      rx_buffer_.Clear();
+      EnterState(kTxEnd);
+    }
   } else if (state == kTxEnd) {
     return Finish();
   }
@@ -339,6 +402,9 @@ void Sender::RefreshRate() {
 
 void Sender::Finish() {
   file_.close();
+  if (hand_back_) link_.PutBack(rx_buffer_.view());
+  rx_buffer_.Clear();
+  hand_back_ = false;
   view_.D2TimeShow(4, core::TimeText(clock_.Now()));
   if (link_.TransparentOn() == 1) link_.ReturnToConverse();
   tx_state_ = kTxIdle;

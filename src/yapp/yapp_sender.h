@@ -31,6 +31,9 @@ inline constexpr double kTxSendEF = 7;
 inline constexpr double kTxAwaitAF = 8;
 inline constexpr double kTxSendET = 9;
 inline constexpr double kTxAwaitAT = 10;
+// Quit: our CN is out (or waits for the BBS's question), and the BBS's
+// answer CA is awaited.
+inline constexpr double kTxAwaitCancelAnswer = 90;
 inline constexpr double kTxEnd = 99;
 inline constexpr double kTxIdle = 0;
 
@@ -61,6 +64,13 @@ class Sender {
   Opened Start(const Request& request);
   // One tick of D2YappTxTimer.
   void Tick();
+  // The window's Quit once the upload command is out: the BBS is told with
+  // CN (after the description it asks for, when it has not had it yet), and
+  // the sender runs on until its answer, drops it, ends as Quit does and
+  // closes the window. False (nothing done) when there is nothing to cancel,
+  // a cancel is already waiting, or the port has gone.
+  bool Cancel();
+  bool cancelling() const { return tx_state_ == kTxAwaitCancelAnswer; }
   // Quit: stops at once.
   void Stop();
 
@@ -94,6 +104,8 @@ class Sender {
   void UpdateRate();
   void RefreshRate();
   void Finish();
+  void SendCancel();
+  void AwaitCancelAnswer();
 
   Link& link_;
   core::Clock& clock_;
@@ -115,6 +127,15 @@ class Sender {
   bool keep_window_ = false;
   bool checksums_ = false;
   std::string header_;
+  // The wait for CA: whether our CN is out, since when, when the BBS was
+  // last heard and what RxBuffer held then.
+  bool cancel_sent_ = false;
+  // What is left in RxBuffer at the end is the BBS's text after its answer
+  // (a refusal, the prompt) and goes on to the terminal.
+  bool hand_back_ = false;
+  double cancel_since_ = 0;
+  double cancel_heard_at_ = 0;
+  std::size_t cancel_left_ = 0;
 };
 
 }  // namespace yapp

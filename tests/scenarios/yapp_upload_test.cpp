@@ -132,7 +132,10 @@ TEST_F(UploadTest, ProgressOfEachBlockAndExitClosesTheWindow) {
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/BIG.BIN"), BinaryData(1000));
 }
 
-TEST_F(UploadTest, QuitInTheMiddleReturnsTheTncToConverseMode) {
+// Quit in the middle tells the BBS with CN and waits for its CA, which is
+// dropped; the BBS keeps no part of the file and takes commands at once,
+// where it would sit in YAPP for two minutes and then send its own abort.
+TEST_F(UploadTest, QuitInTheMiddleCancelsTheUploadWithTheBbs) {
   Connect();
   testing_support::WriteFile("BIG.BIN", BinaryData(5000));
   Open(true, kYuRow);
@@ -142,15 +145,26 @@ TEST_F(UploadTest, QuitInTheMiddleReturnsTheTncToConverseMode) {
     driver_.Wait(0.05);
   driver_.Wait(2);
   const std::size_t from = tap_->written.size();
+  const std::size_t read_from = tap_->read.size();
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
-  driver_.Tick();
+  const std::string cancel = Bytes({24, 21}) + "Cancelled by the user\r";
+  EXPECT_EQ(tap_->written.substr(from), cancel);
+  EXPECT_TRUE(driver_.Visible(core::kTransferWindow));
+  EXPECT_EQ(Status(),
+            " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]");
+  ASSERT_TRUE(RunToEnd(30));
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
-  EXPECT_EQ(Status(), "QUIT: Setting TNC in CONVERS Mode");
-  EXPECT_EQ(tap_->written.substr(from), kToConverse);
+  EXPECT_EQ(tap_->written.substr(from), cancel + kToConverse);
+  EXPECT_NE(tap_->read.find(Bytes({6, 5}), read_from), std::string::npos);
   EXPECT_EQ(app_.tnc.TransparentOn, 0);
   EXPECT_TRUE(TermTimerOn());
   driver_.Wait(5);
-  EXPECT_EQ(tap_->written.size(), from + kToConverse.size());  // and nothing more
+  EXPECT_NE(Screen().find(kBbsPrompt), std::string::npos) << Screen();
+  for (const std::string& line : app_.LineBuffer)
+    for (const char c : line) EXPECT_TRUE(c >= ' ' || c == '\r' || c == '\n') << line;
+  EXPECT_FALSE(std::filesystem::exists("bbs/upload/BIG.BIN"));
+  app_.tnc.SendLine("H");
+  EXPECT_FALSE(ReadUntil("Commands:", 10).empty());
 }
 
 // The BBS refuses a name it has already with a "***" line that holds a ":".

@@ -160,6 +160,55 @@ TEST_F(TncLinkTest, ReturnToConverseSequenceAndTiming) {
   EXPECT_EQ(link_.TransparentOn, 0);
 }
 
+// The rest of a transfer left in the middle is dropped up to the BBS's
+// answer CA (dropped too), up to its prompt or a "***" report (both kept,
+// without the data before them on their line), or up to a quiet spell.
+TEST_F(TncLinkTest, TheRestOfATransferIsDroppedUpToTheBbsText) {
+  const std::string data = std::string("\x02\x00\xff\x0d\x0a a>\r\x01", 10);
+  struct Case {
+    std::string arrives;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {data + "\x06\x05" + "after", "after"},
+      {data + "\r(1) N0BBS-1 BBS (H for help) >\r\n", "(1) N0BBS-1 BBS (H for help) >\r\n"},
+      {data + "\xfe*** DISCONNECTED\r\n", "*** DISCONNECTED\r\n"},
+      {data + std::string(1000, '\x80') + "*** DISCONNECTED\r", "*** DISCONNECTED\r"},
+      // A long printable run ending in ">" is no prompt once its start is gone.
+      {data + std::string(400, 'x') + ">\r" + "\x06\x05", ""},
+  };
+  link_.OpenTncPort();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    link_.DropTransferRest();
+    rec_.inbound = c.arrives;
+    std::string got;
+    while (link_.RxPending()) got += link_.ReadChar();
+    EXPECT_EQ(got, c.kept);
+    EXPECT_FALSE(link_.dropping());
+  }
+
+  // Nothing to end it: the data goes until the line has been quiet 5 s.
+  link_.DropTransferRest();
+  for (int i = 0; i < 10; ++i) {
+    rec_.inbound = data;
+    clock_.Advance(1);
+    EXPECT_FALSE(link_.RxPending());
+  }
+  clock_.Advance(core::TncLink::kDropQuietSeconds);
+  rec_.inbound = "text";
+  std::string got;
+  while (link_.RxPending()) got += link_.ReadChar();
+  EXPECT_EQ(got, "text");
+  EXPECT_FALSE(link_.dropping());
+
+  // What the program sends ends it: the answer is the user's to see.
+  link_.DropTransferRest();
+  link_.SendLine("H");
+  rec_.inbound = "Commands";
+  EXPECT_EQ(link_.ReadChar(), "C");
+}
+
 TEST_F(TncLinkTest, SendLineAddsOnlyACarriageReturn) {
   link_.OpenTncPort();
   EXPECT_TRUE(link_.SendLine("c N0CALL"));
