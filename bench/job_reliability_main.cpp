@@ -68,14 +68,13 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 }
 
 // Flips bytes of what the station sends while `garble` says so.
-class GarblingChannel final : public core::ByteChannel {
+class GarblingChannel final : public core::ChannelWrapper {
  public:
   GarblingChannel(std::unique_ptr<core::ByteChannel> inner, std::function<bool()> garble,
                   double chance, unsigned seed)
-      : inner_(std::move(inner)), garble_(std::move(garble)), chance_(chance), rng_(seed) {}
-  bool Write(std::string_view bytes) override { return inner_->Write(bytes); }
+      : ChannelWrapper(std::move(inner)), garble_(std::move(garble)), chance_(chance), rng_(seed) {}
   long Read(char* out, std::size_t max) override {
-    const long n = inner_->Read(out, max);
+    const long n = inner().Read(out, max);
     if (n > 0 && chance_ > 0 && garble_()) {
       std::uniform_real_distribution<double> p(0, 1);
       for (long i = 0; i < n; ++i)
@@ -83,10 +82,8 @@ class GarblingChannel final : public core::ByteChannel {
     }
     return n;
   }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<core::ByteChannel> inner_;
   std::function<bool()> garble_;
   double chance_;
   std::mt19937 rng_;

@@ -55,18 +55,18 @@ const std::string kRF = "\x06\x02";
 const std::string kAF = "\x06\x03";
 
 // Notes when the program writes or reads the RF and the AF of a transfer.
-class Stopwatch final : public core::ByteChannel {
+class Stopwatch final : public core::ChannelWrapper {
  public:
   Stopwatch(core::Clock& clock, std::unique_ptr<core::ByteChannel> inner)
-      : clock_(clock), inner_(std::move(inner)) {}
+      : ChannelWrapper(std::move(inner)), clock_(clock) {}
   bool Write(std::string_view bytes) override {
     // RF goes as it is, AF as a line.
     for (const std::string& frame : {kRF, kAF})
       if (bytes.size() <= 3 && bytes.substr(0, 2) == frame) Note(true, frame);
-    return inner_->Write(bytes);
+    return inner().Write(bytes);
   }
   long Read(char* out, std::size_t max) override {
-    const long n = inner_->Read(out, max);
+    const long n = inner().Read(out, max);
     if (n > 0) {
       read_.append(out, static_cast<std::size_t>(n));
       for (const std::string& frame : {kRF, kAF})
@@ -75,9 +75,6 @@ class Stopwatch final : public core::ByteChannel {
     }
     return n;
   }
-  void Close() override { inner_->Close(); }
-  bool Paced() const override { return inner_->Paced(); }
-  bool CanTakeMore() override { return inner_->CanTakeMore(); }
 
   // The first time since Reset() that `frame` went that way; negative if not.
   double When(bool written, const std::string& frame) const {
@@ -91,7 +88,6 @@ class Stopwatch final : public core::ByteChannel {
     seen_.emplace(std::make_pair(written, frame), clock_.Now());
   }
   core::Clock& clock_;
-  std::unique_ptr<core::ByteChannel> inner_;
   std::string read_;
   std::map<std::pair<bool, std::string>, double> seen_;
 };

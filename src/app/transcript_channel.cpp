@@ -4,19 +4,20 @@
 
 namespace {
 
-class TranscriptChannel final : public core::ByteChannel {
+// Everything else the channel tells (its pacing, a TNC inside it) passes on.
+class TranscriptChannel final : public core::ChannelWrapper {
  public:
   TranscriptChannel(std::unique_ptr<core::ByteChannel> inner, sim::Transcript& log,
                     core::Clock& clock)
-      : inner_(std::move(inner)), log_(log), clock_(clock) {}
+      : ChannelWrapper(std::move(inner)), log_(log), clock_(clock) {}
   ~TranscriptChannel() override { log_.Flush(clock_.Now(), true); }
 
   bool Write(std::string_view bytes) override {
     log_.Add(true, bytes, clock_.Now());
-    return inner_->Write(bytes);
+    return inner().Write(bytes);
   }
   long Read(char* out, std::size_t max) override {
-    const long n = inner_->Read(out, max);
+    const long n = inner().Read(out, max);
     const double now = clock_.Now();
     if (n > 0) log_.Add(false, std::string_view(out, static_cast<std::size_t>(n)), now);
     log_.Flush(now);
@@ -24,11 +25,10 @@ class TranscriptChannel final : public core::ByteChannel {
   }
   void Close() override {
     log_.Flush(clock_.Now(), true);
-    inner_->Close();
+    inner().Close();
   }
 
  private:
-  std::unique_ptr<core::ByteChannel> inner_;
   sim::Transcript& log_;
   core::Clock& clock_;
 };

@@ -4,14 +4,19 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace core {
 
+class Background;
+
 class ByteChannel {
  public:
+  static constexpr double kNoInput = std::numeric_limits<double>::infinity();
+
   virtual ~ByteChannel() = default;
   // Writes all of `bytes`. False when the write failed or timed out; the
   // caller decides what follows.
@@ -24,7 +29,39 @@ class ByteChannel {
   // can say when it holds enough: a sender then goes at the link's pace
   // instead of pausing blindly, as it must for a TNC whose buffer it cannot see.
   virtual bool Paced() const { return false; }
+  // True while the link wants more data to keep its next window full.
   virtual bool CanTakeMore() { return true; }
+  // A channel with a device of its own inside the program (a TNC over KISS)
+  // hands it to the clock, whose pauses keep it running; null for the rest.
+  virtual Background* background() { return nullptr; }
+  // For the channel below such a device: when bytes will next wait to be
+  // read, if the channel can know (the simulated station's next event;
+  // kNoInput otherwise), and the descriptor that turns readable when they
+  // come (-1 for none).
+  virtual double NextInput() const { return kNoInput; }
+  virtual int InputFd() const { return -1; }
+};
+
+// A channel around another that passes on everything the inner one tells;
+// a wrapper overrides only what it adds to.
+class ChannelWrapper : public ByteChannel {
+ public:
+  explicit ChannelWrapper(std::unique_ptr<ByteChannel> inner) : inner_(std::move(inner)) {}
+
+  bool Write(std::string_view bytes) override { return inner_->Write(bytes); }
+  long Read(char* out, std::size_t max) override { return inner_->Read(out, max); }
+  void Close() override { inner_->Close(); }
+  bool Paced() const override { return inner_->Paced(); }
+  bool CanTakeMore() override { return inner_->CanTakeMore(); }
+  Background* background() override { return inner_->background(); }
+  double NextInput() const override { return inner_->NextInput(); }
+  int InputFd() const override { return inner_->InputFd(); }
+
+ protected:
+  ByteChannel& inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<ByteChannel> inner_;
 };
 
 struct PortSettings;

@@ -4,8 +4,10 @@
 // password responder, YD, YU, disconnect), with and without lost frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "app/transcript_channel.h"
 #include "ax25/kiss.h"
 #include "core/clock.h"
 #include "sim/kiss/kiss_world.h"
@@ -37,8 +39,9 @@ std::string Data(std::size_t size) {
 
 class KissStationTest : public ::testing::Test {
  protected:
-  // `kiss`: the [kiss] section of the world.
-  void Begin(const std::string& kiss) {
+  // `kiss`: the [kiss] section of the world; `transcript`: the line logged
+  // as with --transcript.
+  void Begin(const std::string& kiss, sim::Transcript* transcript = nullptr) {
     std::filesystem::create_directories("bbs/files");
     std::filesystem::create_directories("bbs/upload");
     testing_support::WriteFile("SKYDRIFT.INI",
@@ -50,17 +53,19 @@ class KissStationTest : public ::testing::Test {
     sim::WorldConfig config;
     std::string error;
     ASSERT_TRUE(sim::ParseWorld(World(kiss), config, error)) << error;
+    core::ChannelFactory factory = [this, config](const core::PortSettings&, std::string& error)
+        -> std::unique_ptr<core::ByteChannel> {
+      auto world = sim::MakeKissChannel(clock_, config, error);
+      if (!world) return nullptr;
+      world_ = &world->world();
+      wire_ = world.get();
+      auto channel = std::make_unique<tnc::KissChannel>(clock_, std::move(world));
+      channel->Write({});
+      return channel;
+    };
+    if (transcript) factory = WithTranscript(std::move(factory), *transcript, clock_);
     session_ = std::make_unique<testing_support::KissSession>(
-        clock_, [this](double s) { clock_.Advance(s); },
-        [this, config](const core::PortSettings&,
-                       std::string& error) -> std::unique_ptr<core::ByteChannel> {
-          auto world = sim::MakeKissChannel(clock_, config, error);
-          if (!world) return nullptr;
-          world_ = &world->world();
-          auto channel = std::make_unique<tnc::KissChannel>(clock_, std::move(world));
-          channel->Write({});
-          return channel;
-        });
+        clock_, [this](double s) { clock_.Advance(s); }, std::move(factory));
     ASSERT_TRUE(session_->Start());
   }
 
@@ -75,6 +80,7 @@ class KissStationTest : public ::testing::Test {
   core::VirtualClock clock_;
   std::unique_ptr<testing_support::KissSession> session_;
   sim::KissWorld* world_ = nullptr;
+  sim::KissChannel* wire_ = nullptr;  // the KISS TNC's end
 };
 
 TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
@@ -118,6 +124,29 @@ TEST_F(KissStationTest, ABusyStationAndOneThatIsNotThere) {
   session_->TypeLine("c N0GONE");
   EXPECT_TRUE(session_->WaitFor("*** retry count exceeded", 120));
   EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+}
+
+// A transcript of the line changes nothing of the link's pace: an upload goes
+// as fast with it as without.
+TEST_F(KissStationTest, ATranscriptKeepsTheUploadAtTheLinksPace) {
+  const std::string data = Data(20000);
+  double seconds[2] = {};
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  sim::Transcript transcript(log);
+  for (int logged = 0; logged < 2; ++logged) {
+    Begin("bit_rate 9600", logged ? &transcript : nullptr);
+    testing_support::WriteFile("up.bin", data);
+    Login();
+    const double start = clock_.Now();
+    const std::string name = "UP" + std::to_string(logged) + ".BIN";
+    ASSERT_TRUE(session_->Transfer(true, name, "up.bin", 600));
+    seconds[logged] = clock_.Now() - start;
+    EXPECT_EQ(testing_support::ReadFile("bbs/upload/" + name), data);
+  }
+  EXPECT_LT(seconds[1], seconds[0] * 1.1) << seconds[0] << " s without, " << seconds[1] << " with";
+  session_.reset();
+  std::fclose(log);
 }
 
 }  // namespace

@@ -45,19 +45,16 @@ answer busy
 )";
 
 // Records what the program writes to the station.
-class Tap final : public core::ByteChannel {
+class Tap final : public core::ChannelWrapper {
  public:
   Tap(std::unique_ptr<core::ByteChannel> inner, std::string& log)
-      : inner_(std::move(inner)), log_(log) {}
+      : ChannelWrapper(std::move(inner)), log_(log) {}
   bool Write(std::string_view bytes) override {
     log_.append(bytes);
-    return inner_->Write(bytes);
+    return inner().Write(bytes);
   }
-  long Read(char* out, std::size_t max) override { return inner_->Read(out, max); }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<core::ByteChannel> inner_;
   std::string& log_;
 };
 

@@ -28,24 +28,22 @@ struct Tap {
   std::string read;
 };
 
-class TapChannel final : public core::ByteChannel {
+class TapChannel final : public core::ChannelWrapper {
  public:
   TapChannel(std::unique_ptr<core::ByteChannel> inner, std::shared_ptr<Tap> tap)
-      : inner_(std::move(inner)), tap_(std::move(tap)) {}
+      : ChannelWrapper(std::move(inner)), tap_(std::move(tap)) {}
   bool Write(std::string_view bytes) override {
-    const bool ok = inner_->Write(bytes);
+    const bool ok = inner().Write(bytes);
     if (ok) tap_->written.append(bytes);
     return ok;
   }
   long Read(char* out, std::size_t max) override {
-    const long n = inner_->Read(out, max);
+    const long n = inner().Read(out, max);
     if (n > 0) tap_->read.append(out, static_cast<std::size_t>(n));
     return n;
   }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<core::ByteChannel> inner_;
   std::shared_ptr<Tap> tap_;
 };
 

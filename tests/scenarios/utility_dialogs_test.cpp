@@ -47,20 +47,17 @@ std::ostream& operator<<(std::ostream& os, const Write& w) {
 }
 
 // The simulated station, every write to it noted with the clock's time.
-class TimedChannel final : public core::ByteChannel {
+class TimedChannel final : public core::ChannelWrapper {
  public:
   TimedChannel(std::unique_ptr<core::ByteChannel> inner, core::Clock& clock,
                std::shared_ptr<Writes> log)
-      : inner_(std::move(inner)), clock_(clock), log_(std::move(log)) {}
+      : ChannelWrapper(std::move(inner)), clock_(clock), log_(std::move(log)) {}
   bool Write(std::string_view bytes) override {
     log_->push_back({clock_.Now(), std::string(bytes)});
-    return inner_->Write(bytes);
+    return inner().Write(bytes);
   }
-  long Read(char* out, std::size_t max) override { return inner_->Read(out, max); }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<core::ByteChannel> inner_;
   core::Clock& clock_;
   std::shared_ptr<Writes> log_;
 };

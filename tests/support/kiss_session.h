@@ -84,6 +84,17 @@ class KissSession {
   // when it ended normally within `seconds`.
   bool Transfer(bool send, const std::string& remote, const std::string& local, double seconds,
                 const std::string& description = "test") {
+    const bool done = RunTransfer(send, remote, local, seconds, description);
+    const bool normal = last_status_.find("NORMAL END") != std::string::npos;
+    EXPECT_TRUE(done) << "the transfer of " << remote << " still ran after " << seconds << " s";
+    EXPECT_TRUE(normal) << last_status_;
+    return done && normal;
+  }
+  // The same, however it ends: true when it ended within `seconds`, its last
+  // status in last_status().
+  bool RunTransfer(bool send, const std::string& remote, const std::string& local, double seconds,
+                   const std::string& description = "test") {
+    last_status_.clear();
     ui_.Reload(core::kTransferDialog);
     if (!driver_.Click(core::kTransferDialog, send ? "TXDownOPT" : "RXDownOpt") ||
         !driver_.Select(core::kTransferDialog, "ModeList", send ? kYuRow : kYdRow) ||
@@ -102,12 +113,9 @@ class KissSession {
       done = !Running();
     }
     last_status_ = driver_.Caption(core::kTransferWindow, "D2MsgLAB");
-    const bool normal = last_status_.find("NORMAL END") != std::string::npos;
-    EXPECT_TRUE(done) << "the transfer of " << remote << " still ran after " << seconds << " s";
-    EXPECT_TRUE(normal) << last_status_;
     driver_.Click(core::kTransferWindow, "D2QuitCMD");
     driver_.Tick();
-    return done && normal;
+    return done;
   }
   const std::string& last_status() const { return last_status_; }
 
