@@ -88,6 +88,13 @@ long KissChannel::Read(char* out, std::size_t max) {
   return static_cast<long>(world_->TakeForTerminal(now, out, max));
 }
 
+double KissChannel::NextInput() const {
+  if (closed_) return kNoInput;
+  if (world_->NextForTerminal() >= 0) return clock_.Now();
+  const double next = world_->NextEvent();
+  return next < 0 ? kNoInput : next;
+}
+
 std::unique_ptr<KissChannel> MakeKissChannel(core::Clock& clock, const WorldConfig& config,
                                              std::string& error, const Kinds& kinds) {
   auto world = KissWorld::Create(config, clock.Now(), error, kinds);

@@ -74,6 +74,8 @@ class KissChannel final : public core::ByteChannel {
   bool Write(std::string_view bytes) override;
   long Read(char* out, std::size_t max) override;
   void Close() override { closed_ = true; }
+  // The world's next event: a frame for the terminal may come then.
+  double NextInput() const override;
 
   KissWorld& world() { return *world_; }
 

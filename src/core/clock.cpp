@@ -1,5 +1,8 @@
 #include "core/clock.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -48,7 +51,23 @@ CivilDate Clock::Today() const {
 
 void Clock::Pause(double seconds) {
   if (pause_hook_) pause_hook_();
-  if (seconds > 0) Sleep(seconds);
+  if (!background_) {
+    if (seconds > 0) Sleep(seconds);
+    return;
+  }
+  // A device that says it is due at once still lets some time pass, so a
+  // pause never spins.
+  constexpr double kLeastWake = 0.001;
+  const double end = Now() + seconds;
+  for (double now = Now(); now < end && background_; now = Now()) {
+    const double until = std::min(end, std::max(background_->NextDue(), now + kLeastWake));
+    WaitFor(until - now, background_->WakeFd());
+    if (background_) background_->RunDue();
+  }
+}
+
+void Clock::WaitFor(double seconds, int) {
+  Sleep(seconds);
 }
 
 void QuarterPause(Clock& clock) {
@@ -97,6 +116,17 @@ void SystemClock::Sleep(double seconds) {
   req.tv_nsec = static_cast<long>((seconds - static_cast<double>(req.tv_sec)) * 1e9);
   while (nanosleep(&req, &req) != 0 && errno == EINTR) {
   }
+}
+
+void SystemClock::WaitFor(double seconds, int fd) {
+  if (fd < 0) return Sleep(seconds);
+  if (seconds <= 0) return;
+  timespec limit{};
+  limit.tv_sec = static_cast<time_t>(seconds);
+  limit.tv_nsec = static_cast<long>((seconds - static_cast<double>(limit.tv_sec)) * 1e9);
+  pollfd input{fd, POLLIN, 0};
+  // Woken early by a signal, the pause's loop waits again for what is left.
+  ppoll(&input, 1, &limit, nullptr);
 }
 
 VirtualClock::VirtualClock(double start, CivilDate date) : now_(start), date_(date) {}

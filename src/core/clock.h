@@ -17,6 +17,22 @@ struct CivilDate {
   int day = 1;    // 1..31
 };
 
+// A device inside the program that runs on its own (the TNC of a KISS port):
+// a pause of the clock wakes it whenever it is due or its input may have
+// come, so its timers, acknowledgements and answers to polls go on whatever
+// the rest of the program waits for.
+class Background {
+ public:
+  virtual ~Background() = default;
+  // The clock value by which it must run again; infinity when only its
+  // input wakes it.
+  virtual double NextDue() = 0;
+  // The descriptor whose input wakes it at once; -1 for none.
+  virtual int WakeFd() = 0;
+  // Brings it up to the clock.
+  virtual void RunDue() = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -34,10 +50,20 @@ class Clock {
   // Runs before every pause, so the screen shows what a handler drew before it
   // blocks.
   void SetPauseHook(std::function<void()> hook) { pause_hook_ = std::move(hook); }
+  // Blocks for `seconds`, keeping the background (if any) running meanwhile.
   void Pause(double seconds);
+  // The device that runs during pauses; null for none. Its owner clears it
+  // before the device goes.
+  void SetBackground(Background* background) { background_ = background; }
+  Background* background() const { return background_; }
+
+ protected:
+  // Blocks for `seconds` or until `fd` (unless -1) turns readable.
+  virtual void WaitFor(double seconds, int fd);
 
  private:
   std::function<void()> pause_hook_;
+  Background* background_ = nullptr;
 };
 
 // The blocking waits the program uses.
@@ -55,6 +81,9 @@ class SystemClock final : public Clock {
   double Now() const override;
   CivilDate StartDate() const override { return start_date_; }
   void Sleep(double seconds) override;
+
+ protected:
+  void WaitFor(double seconds, int fd) override;
 
  private:
   double start_of_run_;  // local time of day when the run began

@@ -67,6 +67,7 @@ class SerialChannel final : public ByteChannel {
   bool Write(std::string_view bytes) override;
   long Read(char* out, std::size_t max) override;
   void Close() override;
+  int InputFd() const override { return fd_; }
 
  private:
   struct LineWait {

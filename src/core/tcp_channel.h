@@ -45,6 +45,7 @@ class TcpChannel final : public ByteChannel {
   bool Write(std::string_view bytes) override;
   long Read(char* out, std::size_t max) override;
   void Close() override;
+  int InputFd() const override { return fd_; }
 
  private:
   TcpChannel(int fd, long timeout_ms) : fd_(fd), timeout_ms_(timeout_ms) {}

@@ -64,6 +64,15 @@ std::unique_ptr<ByteChannel> OpenSystemChannel(const PortSettings& port, std::st
 TncLink::TncLink(Settings& settings, Clock& clock, ChannelFactory factory)
     : settings_(settings), clock_(clock), factory_(std::move(factory)) {}
 
+TncLink::~TncLink() {
+  DropChannel();
+}
+
+void TncLink::DropChannel() {
+  if (channel_ && clock_.background() == channel_->background()) clock_.SetBackground(nullptr);
+  channel_.reset();
+}
+
 void TncLink::OpenTncPort() {
   ComOpenFailed = 0;
   open_error_.clear();
@@ -78,6 +87,8 @@ void TncLink::OpenTncPort() {
     open_error_ = error.empty() ? port.Description() + ": cannot open" : error;
     return;
   }
+  // A TNC inside the program keeps running while the program pauses.
+  if (Background* device = channel_->background()) clock_.SetBackground(device);
   if (FindFile(kTransparentMark)) {
     TransparentOn = 1;
     marked_ = 1;
@@ -102,7 +113,7 @@ void TncLink::ClearMark() {
 
 void TncLink::CloseTncPort() {
   if (channel_) channel_->Close();
-  channel_.reset();
+  DropChannel();
   rx_.clear();
 }
 
@@ -129,7 +140,7 @@ void TncLink::Fill() {
     const long n = channel_->Read(chunk, room);
     if (n < 0) {
       channel_->Close();
-      channel_.reset();
+      DropChannel();
       return;
     }
     rx_.insert(rx_.end(), chunk, chunk + n);

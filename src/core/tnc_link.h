@@ -22,6 +22,9 @@ inline constexpr const char* kTransparentMark = "SKYDRIFT.TRN";
 class TncLink {
  public:
   TncLink(Settings& settings, Clock& clock, ChannelFactory factory);
+  ~TncLink();
+  TncLink(const TncLink&) = delete;
+  TncLink& operator=(const TncLink&) = delete;
 
   // Closes the channel if open and opens it from settings lines 1 to 12;
   // sets ComOpenFailed and, after a good open, sends the start-up file,
@@ -85,6 +88,8 @@ class TncLink {
  private:
   void SendCommandFile(const std::string& name);
   void Fill();
+  // The channel goes; a device of its that ran during pauses stops.
+  void DropChannel();
   // The mark is made once TransparentOn, which the engines set directly,
   // turns 1; only the escape takes it away.
   void FollowTransparent();

@@ -56,8 +56,24 @@ bool KissChannel::Flush() {
   for (const std::string& frame : tnc_.TakeFrames()) bytes += ax25::KissData(frame);
   output_ += tnc_.TakeOutput();
   if (bytes.empty()) return true;
-  if (!kiss_->Write(bytes)) failed_ = true;
+  if (!kiss_->Write(bytes)) Fail();
   return !failed_;
+}
+
+void KissChannel::Fail() {
+  if (failed_) return;
+  failed_ = true;
+  tnc_.PortLost();
+  output_ += tnc_.TakeOutput();
+}
+
+double KissChannel::NextDue() {
+  if (failed_ || !kiss_) return kNoInput;
+  return std::min(tnc_.NextDeadline(), kiss_->NextInput());
+}
+
+int KissChannel::WakeFd() {
+  return failed_ || !kiss_ ? -1 : kiss_->InputFd();
 }
 
 bool KissChannel::CatchUp() {
@@ -68,7 +84,7 @@ bool KissChannel::CatchUp() {
   for (;;) {
     const long n = kiss_->Read(chunk, sizeof chunk);
     if (n < 0) {
-      failed_ = true;
+      Fail();
       break;
     }
     if (n == 0) break;
@@ -104,7 +120,7 @@ bool KissChannel::CanTakeMore() {
 
 void KissChannel::Close() {
   if (kiss_) kiss_->Close();
-  failed_ = true;
+  failed_ = true;  // closed on purpose: nothing more is said
 }
 
 }  // namespace tnc

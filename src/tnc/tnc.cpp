@@ -327,6 +327,10 @@ void Tnc::OnEvent(const ax25::StationEvent& e) {
   }
 }
 
+void Tnc::PortLost() {
+  if (link_ != LinkState::kIdle) LinkEnded({});
+}
+
 // NEWMODE changes the mode first, so the reports read as command-mode text.
 void Tnc::LinkEnded(const std::string& why) {
   link_ = LinkState::kIdle;

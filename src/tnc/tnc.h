@@ -62,6 +62,9 @@ class Tnc {
   void FromRadio(std::string_view frame, double now);
   void Tick(double now);
   double NextDeadline() const;
+  // The KISS TNC has gone: a link that was up or being made ends as a
+  // disconnect does, so whoever watches for "*** DISCONNECTED" sees it.
+  void PortLost();
 
   // What the terminal reads, in order.
   std::string TakeOutput();
