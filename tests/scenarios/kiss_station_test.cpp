@@ -152,23 +152,24 @@ TEST_F(KissStationTest, ATranscriptKeepsTheUploadAtTheLinksPace) {
 // The KISS TNC goes away (Direwolf killed, the cable pulled) with the link
 // up: the link ends as a disconnect would, for the terminal and for a
 // transfer under way alike, before the port error panel.
-TEST_F(KissStationTest, AKissTncThatVanishesEndsTheLinkForEveryWindow) {
-  Begin("bit_rate 1200");
-  testing_support::WriteFile("bbs/files/DATA.BIN", Data(50000));
-  Login();
-  clock_.At(clock_.Now() + 30, [this] { wire_->Close(); });
-  session_->RunTransfer(false, "DATA.BIN", "data.bin", 120);
-  EXPECT_NE(session_->last_status().find("Link lost"), std::string::npos)
-      << session_->last_status();
-  EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
-
+TEST_F(KissStationTest, AKissTncThatVanishesEndsTheLinkInTheTerminal) {
   Begin("bit_rate 9600");
   Login();
   wire_->Close();
   EXPECT_TRUE(session_->WaitFor("*** DISCONNECTED", 5));
   EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
-  EXPECT_TRUE(session_->driver().Visible(core::kTerminalWindow));
   EXPECT_TRUE(session_->driver().Visible(core::kTerminalWindow, "ComTryCMD"));
+}
+
+TEST_F(KissStationTest, AKissTncThatVanishesEndsATransferAsALostLink) {
+  Begin("bit_rate 1200");
+  testing_support::WriteFile("bbs/files/DATA.BIN", Data(50000));
+  Login();
+  clock_.At(clock_.Now() + 30, [this] { wire_->Close(); });
+  EXPECT_TRUE(session_->RunTransfer(false, "DATA.BIN", "data.bin", 120));
+  EXPECT_NE(session_->last_status().find("Link lost"), std::string::npos)
+      << session_->last_status();
+  EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
 }
 
 }  // namespace
