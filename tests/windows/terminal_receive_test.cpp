@@ -239,6 +239,75 @@ TEST_F(ReceivePathTest, APortThatGoesAwayShowsThePanelAndTryAgainKeepsTheScreen)
   EXPECT_EQ(Row(16), "more");
 }
 
+// A port lost while a window stands over the terminal: the panel comes up
+// behind the window, which keeps the keyboard (the terminal's focus moves to
+// "Try  again" without bringing the terminal forward); once the window has
+// closed, the keys reach "Try  again". The FILES dialog, the help over it
+// (closed first), and the transfer window of a YD that timed out after the
+// port had gone.
+TEST_F(ReceivePathTest, APortLostUnderAWindowLeavesItTheKeyboardUntilItCloses) {
+  struct Case {
+    const char* what;
+    bool connect_and_download;
+    std::vector<std::pair<const char*, const char*>> opened;  // form, control clicked to open it
+    std::vector<std::pair<const char*, const char*>> closes;  // form, control, front first
+  };
+  const std::vector<Case> cases = {
+      {"FILES", false, {{"Skterm", "FilesLabel"}}, {{"SkDOWN", "DownQuitCMD"}}},
+      {"help over FILES",
+       false,
+       {{"Skterm", "FilesLabel"}, {"SkDOWN", nullptr}},
+       {{"Skhelp", nullptr}, {"SkDOWN", "DownQuitCMD"}}},
+      {"a YD's window", true, {}, {{"Skdown2", "D2QuitCMD"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ports_->gone = false;
+    if (!ui_.IsLoaded("Skterm")) {
+      Open();
+    } else {
+      ASSERT_TRUE(driver_.Click("Skterm", "ComTryCMD"));
+      driver_.Tick();
+      ASSERT_EQ(app_.tnc.ComOpenFailed, 0);
+    }
+    for (const auto& [form, control] : c.opened) {
+      EXPECT_TRUE(driver_.Visible(form));
+      if (control) {
+        ASSERT_TRUE(driver_.Click(form, control));
+      } else {
+        ASSERT_TRUE(ui_.on_function_key(1));  // F1 on the form in front
+      }
+    }
+    if (c.connect_and_download) {
+      Receive("*** CONNECTED to N0BBS-1\r\n");
+      ASSERT_TRUE(driver_.Click("Skterm", "FilesLabel"));
+      ASSERT_TRUE(driver_.Click("SkDOWN", "RXDownOpt"));
+      ASSERT_TRUE(driver_.Select("SkDOWN", "ModeList", 3));
+      ASSERT_TRUE(driver_.Click("SkDOWN", "DownOKCMD"));
+      ASSERT_TRUE(driver_.Type("Skdown2", "D2RemFileText", "A.BIN"));
+      ASSERT_TRUE(driver_.Type("Skdown2", "D2LocFileText", "a.bin"));
+      ASSERT_TRUE(driver_.Click("Skdown2", "D2GObyCMD"));
+    }
+    ports_->gone = true;
+    driver_.Wait(c.connect_and_download ? app_.settings.YappTimeout + 20 : 1.0, 50);
+    EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
+    EXPECT_EQ(ui_.form("Skterm").focus(), &ui_.form("Skterm").control("ComTryCMD"));
+    for (const auto& [form, control] : c.closes) {
+      EXPECT_EQ(ui_.active_form(), &ui_.form(form));
+      if (control) {
+        ASSERT_TRUE(driver_.Click(form, control));
+      } else {
+        ASSERT_TRUE(driver_.Escape(form));
+      }
+      driver_.Tick();
+      EXPECT_FALSE(driver_.Visible(form));
+    }
+    EXPECT_EQ(ui_.active_form(), &ui_.form("Skterm"));
+    EXPECT_EQ(ui_.form("Skterm").focus(), &ui_.form("Skterm").control("ComTryCMD"));
+    EXPECT_TRUE(driver_.Visible("Skterm", "Comerror"));
+  }
+}
+
 // A port lost while a link was up: no link is shown any more, so Set Com
 // opens its dialog; a line typed meanwhile stays in the typing line, and the
 // panel stays, until the port is back.

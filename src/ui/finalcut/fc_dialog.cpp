@@ -67,6 +67,11 @@ FormDialog::FormDialog(FcApp& app, ::finalcut::FWidget* parent, Form& form)
 FormDialog::~FormDialog() {
   // Leave FINAL CUT's modal state without hide(), which would end its loop.
   if (isModal()) unsetModal();
+  // FINAL CUT's own destructor, which runs after the views have gone, may make
+  // this window active again and hand the keyboard back to the widget it
+  // remembers for it. A view is forgotten there only while it holds the
+  // keyboard, and it may have lost that to another window.
+  setWindowFocusWidget(nullptr);
 }
 
 ControlView* FormDialog::ViewOf(const Control* c) const {
@@ -149,10 +154,10 @@ void FormDialog::ApplyFocus() {
   if (want != focus_shown_) {
     before = ViewOf(focus_shown_);
     focus_shown_ = want;
-    // Code that moves the focus to a form behind a modal one does not bring
-    // that form forward.
-    const Form* modal = app_.model().modal_form();
-    if (view && isShown() && !isWindowActive() && (!modal || modal == &form_)) Activate();
+    // Code that moves the focus to a form behind another does not bring that
+    // form forward: FINAL CUT's active window stays the one the model sends
+    // the keys to, which is the one in front.
+    if (view && isShown() && !isWindowActive() && app_.model().active_form() == &form_) Activate();
   }
   if (view && isShown() && isWindowActive() && !view->widget().hasFocus() &&
       view->widget().isShown() && view->widget().isEnabled()) {
