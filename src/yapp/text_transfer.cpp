@@ -25,6 +25,8 @@ const char* const kWriteError =
     " ERROR writing the received data / ERRORE di scrittura dei dati ricevuti";
 // How the BBS answers a download it cannot give (a name it lacks, a bad one).
 constexpr std::string_view kBbsError = "*** Error";
+const char* const kEndingUpload =
+    " QUIT: ending the upload on the BBS / QUIT: chiusura dell'invio sul BBS";
 
 std::string Count(double value) {
   return RightAligned(core::NumberText(std::floor(value)), kCountColumns);
@@ -46,6 +48,7 @@ bool TextTransfer::Start(const Request& request) {
   text_line_.clear();
   chunk_sent_ = false;
   skip_echo_lf_ = false;
+  quitting_ = false;
   command_line_ = request.word + " " + request.remote;
   running_ = true;
   EnterState(kTextAwaitEcho);
@@ -58,6 +61,16 @@ bool TextTransfer::Start(const Request& request) {
 void TextTransfer::EnterState(int next) {
   text_state_ = next;
   state_time_ = clock_.WholeSeconds();
+}
+
+bool TextTransfer::Cancel() {
+  if (!running_ || !upload_ || quitting_) return false;
+  // The whole file and its Ctrl-Z are out: the BBS has it all.
+  if (text_state_ == kTextTransferring && !upload_active_) return false;
+  quitting_ = true;
+  view_.D2MsgLAB(kEndingUpload);
+  if (text_state_ == kTextTransferring) EndTheText();
+  return true;
 }
 
 void TextTransfer::Stop() {
@@ -96,6 +109,7 @@ void TextTransfer::Tick() {
     if (text_line_.size() > 2 && text_line_.find('\r') != std::string::npos) {
       upload_active_ = true;
       EnterState(kTextTransferring);
+      if (quitting_) EndTheText();
       view_.DisableStartButtons();
       view_.D2TimeShow(1, core::TimeText(clock_.Now()));
       text_start_ = clock_.Now();
@@ -200,8 +214,7 @@ void TextTransfer::SendNextChunk() {
     ++tx_position_;
     if (tx_position_ > tx_file_length_) {
       if (!SendChunk(chunk)) return;
-      link_.SendLine(std::string(1, kCtrlZ));
-      upload_active_ = false;
+      EndTheText();
       return;
     }
     char byte = 0;
@@ -213,6 +226,11 @@ void TextTransfer::SendNextChunk() {
       chunk.clear();
     }
   }
+}
+
+void TextTransfer::EndTheText() {
+  link_.SendLine(std::string(1, kCtrlZ));
+  upload_active_ = false;
 }
 
 // Waits up to YappTimeout seconds for one byte; false (the transfer ended
@@ -254,6 +272,17 @@ bool TextTransfer::SendChunk(const std::string& chunk) {
 void TextTransfer::Finished() {
   view_.D2TimeShow(4, core::TimeText(clock_.Now()));
   ShowRate();
+  if (quitting_) {
+    // What the BBS stored is a part of the file; the user must know.
+    view_.D2MsgLAB(
+        text_count_ == 0
+            ? std::string(" QUIT: the BBS has kept an empty file / QUIT: il BBS ha tenuto un "
+                          "file vuoto")
+            : " QUIT: the BBS has kept only " + Digits(text_count_) + " of the " +
+                  Digits(tx_file_length_) + " bytes / QUIT: il BBS ha tenuto solo " +
+                  Digits(text_count_) + " dei " + Digits(tx_file_length_) + " byte");
+    return End(true, true);
+  }
   if (!upload_) {
     if (const auto error = core::ReplaceFile(request_.local, received_)) {
       view_.Beep();
@@ -266,7 +295,7 @@ void TextTransfer::Finished() {
 
 void TextTransfer::Refused() {
   source_.close();
-  End(text_count_ > 0);
+  End(text_count_ > 0 && !quitting_);
 }
 
 void TextTransfer::DownloadRefused() {

@@ -39,6 +39,12 @@ class TextTransfer {
   bool Start(const Request& request);
   // One tick of D2Timer.
   void Tick();
+  // The window's Quit during an upload whose command is out: the BBS is
+  // led through its questions to the end of the text (Ctrl-Z) at once, so
+  // nothing typed later lands in the file; the window then stays and says
+  // how much of the file the BBS keeps. False (nothing done) when there is
+  // no upload to end, or it is ending already.
+  bool Cancel();
   // Quit: stops at once; a download leaves the local file as it was.
   void Stop();
 
@@ -48,6 +54,8 @@ class TextTransfer {
   void KeepTextLineShort();
   bool TimedOut() const;
   void SendNextChunk();
+  // Ctrl-Z and CR: the BBS stores what it has.
+  void EndTheText();
   // False when an echo or an XON did not come in time (the transfer has ended).
   bool SendChunk(const std::string& chunk);
   bool AwaitByte(std::string& c);
@@ -81,6 +89,7 @@ class TextTransfer {
   // come whole, so a refusal, a time-out or Quit costs the old file nothing.
   std::string received_;
   bool first_line_ = false;  // a download's first line is still coming
+  bool quitting_ = false;    // Quit: the upload ends at the BBS's first word
 };
 
 }  // namespace yapp

@@ -244,9 +244,10 @@ void TransferWindow::StartSend(const std::string& kind) {
 }
 
 void TransferWindow::Quit() {
-  // A YAPP transfer the BBS knows of is cancelled first; the window goes once
-  // the BBS has answered (a second Quit stops waiting).
-  if (receiver_.Cancel() || sender_.Cancel()) return;
+  // A transfer the BBS knows of is ended with it first; the window goes (a
+  // text upload's stays) once the BBS has answered, and a second Quit stops
+  // waiting.
+  if (receiver_.Cancel() || sender_.Cancel() || text_.Cancel()) return;
   // What the BBS still has on its way is no text for the terminal.
   const bool drop_rest = receiver_.PeerSending() || sender_.cancelling();
   // One "conv" after the escape: a second would reach the BBS as a command.

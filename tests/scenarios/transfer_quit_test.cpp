@@ -7,6 +7,7 @@
 namespace transfer_test {
 namespace {
 
+constexpr int kTextRow = 0;  // "D" / "U"
 constexpr int kYappRow = 2;  // "Yapp (D)" / "YAPP (U)"
 constexpr int kYdRow = 3;    // "YD (+ RESUME) (FBB)" / "YU (FBB)"
 
@@ -114,6 +115,57 @@ TEST_F(TransferQuitTest, QuitBeforeTheUploadQuestionAnswersItThenCancels) {
   }
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), "theirs");
   EXPECT_EQ(app_.LinkState, core::kLinkUp);
+}
+
+// Quit during a text upload ends the text on the BBS too (Ctrl-Z), before
+// the file or in the middle of it, and says plainly how much of the file the
+// BBS has kept; what is typed next is a command again, not more of the file.
+TEST_F(TransferQuitTest, QuitDuringATextUploadEndsItOnTheBbsAndSaysWhatItKept) {
+  std::string text;
+  for (int line = 1; text.size() < 20000; ++line) text += "line " + std::to_string(line) + "\r\n";
+  text.resize(20000);
+  testing_support::WriteFile("note.txt", text);
+  Connect();
+  for (const bool at_once : {true, false}) {
+    SCOPED_TRACE(at_once);
+    const std::string name = at_once ? "EARLY.TXT" : "PART.TXT";
+    Open(true, kTextRow);
+    Names(name, "note.txt");
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+    if (!at_once) {
+      for (int i = 0; i < 2000 && tap_->written.find(text.substr(0, 500)) == std::string::npos;
+           ++i)
+        driver_.Wait(0.05);
+    }
+    const std::size_t from = tap_->written.size();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));
+    EXPECT_EQ(Status(), " QUIT: ending the upload on the BBS / QUIT: chiusura dell'invio sul BBS");
+    ASSERT_TRUE(RunToEnd(30));
+    driver_.Wait(3);
+    const std::string kept = testing_support::ReadFile("bbs/upload/" + name);
+    const std::string sent = tap_->written.substr(from);
+    if (at_once) {
+      EXPECT_EQ(sent, "\r\x1a\r");  // the empty answer to the question, then the end
+      EXPECT_EQ(kept, "");
+      EXPECT_EQ(Status(),
+                " QUIT: the BBS has kept an empty file / QUIT: il BBS ha tenuto un file vuoto");
+    } else {
+      EXPECT_EQ(sent, "\x1a\r");
+      ASSERT_GE(kept.size(), 500u);
+      ASSERT_LT(kept.size(), text.size());
+      EXPECT_EQ(kept, text.substr(0, kept.size()));
+      EXPECT_EQ(Status(), " QUIT: the BBS has kept only " + std::to_string(kept.size()) +
+                              " of the 20000 bytes / QUIT: il BBS ha tenuto solo " +
+                              std::to_string(kept.size()) + " dei 20000 byte");
+    }
+    EXPECT_TRUE(driver_.Visible(core::kTransferWindow));  // the news stays in view
+    EXPECT_TRUE(TermTimerOn());
+    ExpectTheBbsTakesCommands();
+    EXPECT_EQ(testing_support::ReadFile("bbs/upload/" + name), kept);
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+  }
 }
 
 // A second Quit stops waiting for the BBS's answer; the rest of the file,
