@@ -303,7 +303,9 @@ void RunJob(unsigned seed, Totals& t) {
     if (to == state::kAnnounceTry) ++t.tries;
     if (to == state::kAnnounceTry && job.TryNumber == 2 && disk_fills_at >= 0) disk(false);
     if (to == state::kOpenRecordFile && app.transfer.Resuming == 1) ++t.resumes;
-    if (from == state::kRebuild) fetched.insert(job.FileIndex);
+    // Fetched only when the program said so: a join that failed leaves the
+    // local part as it was and goes to the failure, not to the next file.
+    if (from == state::kRebuild && to == state::kNextFile) fetched.insert(job.FileIndex);
     if (from == state::kAnswerHeader && to == state::kAwaitPromptAfterRefusal &&
         static_cast<std::size_t>(app.transfer.FileSize) ==
             ReadAll(files[static_cast<std::size_t>(job.FileIndex - 1)].name).size())
