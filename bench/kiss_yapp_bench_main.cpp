@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "core/clock.h"
 #include "sim/kiss/kiss_world.h"
@@ -53,6 +54,10 @@ std::string Data(std::size_t size) {
 
 const std::string kRF = "\x06\x02";
 const std::string kAF = "\x06\x03";
+// The frames that mark the data phase, and what each is noted as: an RF
+// asking for checksummed blocks (YAPPC) is an RF all the same.
+const std::pair<std::string, std::string> kMarks[] = {
+    {kRF, kRF}, {"\x06\x06", kRF}, {kAF, kAF}};
 
 // Notes when the program writes or reads the RF and the AF of a transfer.
 class Stopwatch final : public core::ChannelWrapper {
@@ -61,16 +66,16 @@ class Stopwatch final : public core::ChannelWrapper {
       : ChannelWrapper(std::move(inner)), clock_(clock) {}
   bool Write(std::string_view bytes) override {
     // RF goes as it is, AF as a line.
-    for (const std::string& frame : {kRF, kAF})
-      if (bytes.size() <= 3 && bytes.substr(0, 2) == frame) Note(true, frame);
+    for (const auto& [frame, mark] : kMarks)
+      if (bytes.size() <= 3 && bytes.substr(0, 2) == frame) Note(true, mark);
     return inner().Write(bytes);
   }
   long Read(char* out, std::size_t max) override {
     const long n = inner().Read(out, max);
     if (n > 0) {
       read_.append(out, static_cast<std::size_t>(n));
-      for (const std::string& frame : {kRF, kAF})
-        if (read_.find(frame) != std::string::npos) Note(false, frame);
+      for (const auto& [frame, mark] : kMarks)
+        if (read_.find(frame) != std::string::npos) Note(false, mark);
       if (read_.size() > 1) read_.erase(0, read_.size() - 1);
     }
     return n;
