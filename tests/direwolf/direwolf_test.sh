@@ -53,6 +53,9 @@ challenge_text N0BBS-1 password
 files_dir bbs/files
 upload_dir bbs/upload
 WORLD
+  # The BBS's YAPP waits must outlast the whole data phase of a large file
+  # on a slow, lossy channel, or its cancel crosses our last block.
+  echo "yapp_timeout $((120 + bytes / 100))" >>"$work/skydrift.sim"
   (cd "$work" && exec "$sim" --agw "127.0.0.1:$RIG_AGW_PORT") >"$work/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 1 50); do
