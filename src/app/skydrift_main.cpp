@@ -59,9 +59,9 @@ int main(int argc, char* argv[]) {
   // The transcript's name is taken from where the program was started.
   std::unique_ptr<std::FILE, CloseFile> log_file;
   if (!line.transcript.empty()) {
-    log_file.reset(std::fopen(line.transcript.c_str(), "w"));
-    if (!log_file)
-      return Refuse("cannot write the transcript '" + line.transcript + "': " + std::strerror(errno));
+    std::string error;
+    log_file.reset(OpenTranscript(line.transcript, error));
+    if (!log_file) return Refuse("cannot write the transcript '" + line.transcript + "': " + error);
   }
   if (!line.dir.empty() && chdir(line.dir.c_str()) != 0)
     return Refuse("cannot work in '" + line.dir + "': " + std::strerror(errno));

@@ -67,6 +67,7 @@ for ((i = 0; i < 100; i++)); do grep -q ' < .*cmd:' "$E2E_DIR/elsewhere/line.log
 e2e_check "the transcript is where the program was started, with the time of day" \
   grep -qE '^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.[0-9]{3} > MYCALL N1TST\\r$' "$E2E_DIR/elsewhere/line.log"
 e2e_check "the TNC's answer is logged too" grep -qE ' < MYCALL N1TST\\r\\n$' "$E2E_DIR/elsewhere/line.log"
+e2e_check "the transcript is for the user's eyes only" test "$(stat -c %a "$E2E_DIR/elsewhere/line.log")" = 600
 e2e_check "the settings are the named folder's" test ! -e "$E2E_DIR/elsewhere/SKYDRIFT.SET"
 e2e_keys F10
 e2e_wait_for "Do you want REALLY Exit" || e2e_finish
