@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "core/tnc_link.h"
 #include "sim/world/sim_channel.h"
+#include "tnc/agw_channel.h"
 #include "tnc/kiss_channel.h"
 
 core::ChannelFactory MakeChannelFactory(core::Clock& clock) {
@@ -11,6 +12,7 @@ core::ChannelFactory MakeChannelFactory(core::Clock& clock) {
                   std::string& error) -> std::unique_ptr<core::ByteChannel> {
     if (core::EqualNoCase(port.device, "SIM:")) return sim::OpenSimChannel(clock, error);
     if (tnc::IsKissDevice(port.device)) return tnc::OpenKissChannel(clock, port, error);
+    if (tnc::IsAgwDevice(port.device)) return tnc::OpenAgwChannel(clock, port, error);
     return core::OpenSystemChannel(port, error);
   };
 }

@@ -110,18 +110,23 @@ bool Station::Connect(const Address& peer, const std::vector<Address>& via, doub
   return true;
 }
 
-bool Station::SendUi(const Address& dest, const std::vector<Address>& via, std::string_view info,
-                     std::uint8_t pid) {
-  if (!transmit_) return false;
+std::string EncodeUi(const Address& src, const Address& dest, const std::vector<Address>& via,
+                     std::string_view info, std::uint8_t pid) {
   Frame ui;
   ui.dest = dest;
-  ui.src = me_;
+  ui.src = src;
   ui.digis = via;
   for (Address& d : ui.digis) d.flag = false;
   ui.type = FrameType::kUI;
   ui.pid = pid;
   ui.info.assign(info);
-  std::string bytes = EncodeFrame(ui);
+  return EncodeFrame(ui);
+}
+
+bool Station::SendUi(const Address& dest, const std::vector<Address>& via, std::string_view info,
+                     std::uint8_t pid) {
+  if (!transmit_) return false;
+  std::string bytes = EncodeUi(me_, dest, via, info, pid);
   if (bytes.empty()) return false;
   frames_.push_back(std::move(bytes));
   return true;

@@ -41,6 +41,11 @@ struct StationEvent {
   std::string data;
 };
 
+// A UI frame (a command) from `src` to `dest` through `via`, none of them yet
+// repeated; empty when it cannot be made.
+std::string EncodeUi(const Address& src, const Address& dest, const std::vector<Address>& via,
+                     std::string_view info, std::uint8_t pid = kPidNoLayer3);
+
 class Station {
  public:
   explicit Station(Address me, LinkSettings settings = {}) : me_(std::move(me)), s_(settings) {}

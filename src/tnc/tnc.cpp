@@ -6,6 +6,7 @@
 #include "ax25/monitor.h"
 #include "core/control_chars.h"
 #include "core/text.h"
+#include "tnc/own_ax25.h"
 
 namespace tnc {
 namespace {
@@ -37,10 +38,13 @@ ax25::Address CallOrNocall(const std::string& call) {
 
 }  // namespace
 
-Tnc::Tnc(Parameters p)
-    : p_(std::move(p)), station_(CallOrNocall(p_.mycall), LinkSettings()), guard_(kGuardTime) {
-  station_.SetAcceptIncoming(p_.conok);
-  station_.SetTransmit(CallSet());
+Tnc::Tnc(Parameters p, std::unique_ptr<LinkLayer> below)
+    : p_(std::move(p)),
+      below_(below ? std::move(below)
+                   : std::make_unique<OwnAx25>(CallOrNocall(p_.mycall), LinkSettings())),
+      station_(*below_),
+      guard_(kGuardTime) {
+  Apply();
   Prompt();
 }
 
@@ -113,7 +117,7 @@ void Tnc::FromTerminal(std::string_view bytes, double now) {
 void Tnc::FromRadio(std::string_view frame, double now) {
   Tick(now);
   ax25::Frame f;
-  if (ax25::ParseFrame(frame, f) == ax25::ParseResult::kOk) {
+  if (station_.AsFrame(frame, f)) {
     const bool ours = f.src == station_.my_call();
     if (!ours || p_.mxmit) Monitor(f);
     if (!ours && p_.beacon_after) ArmBeacon();
@@ -279,12 +283,13 @@ void Tnc::SendData(std::string_view data) {
 
 bool Tnc::CanTakeMore() const {
   if (link_ != LinkState::kUp) return true;
-  const ax25::DataLink* link = station_.Find(peer_);
-  const std::size_t queued = (link ? link->BytesQueued() : 0) + held_.size();
+  const std::size_t queued = station_.BytesQueued(peer_) + held_.size();
   return queued < 2 * static_cast<std::size_t>(std::clamp(p_.maxframe, 1, 7)) * Paclen();
 }
 
 void Tnc::Collect() {
+  for (const std::string& note : station_.TakeNotes())
+    if (mode_ != Mode::kTransparent) Say(note);
   for (const ax25::StationEvent& e : station_.TakeEvents()) OnEvent(e);
 }
 
@@ -343,10 +348,10 @@ void Tnc::LinkEnded(const std::string& why) {
 
 // " VIA A,B" for a link through digipeaters, as a TNC2 reports it.
 std::string Tnc::PathText(const ax25::Address& peer) const {
-  const ax25::DataLink* link = station_.Find(peer);
-  if (!link || link->path().empty()) return {};
+  const std::vector<ax25::Address> path = station_.Path(peer);
+  if (path.empty()) return {};
   std::string out = " VIA ";
-  for (const ax25::Address& d : link->path()) out += (out.size() > 5 ? "," : "") + d.Text();
+  for (const ax25::Address& d : path) out += (out.size() > 5 ? "," : "") + d.Text();
   return out;
 }
 
@@ -375,7 +380,7 @@ std::vector<std::string> Tnc::TakeFrames() {
   if (p_.mxmit)
     for (const std::string& bytes : frames) {
       ax25::Frame f;
-      if (ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk) Monitor(f);
+      if (station_.AsFrame(bytes, f)) Monitor(f);
     }
   return frames;
 }

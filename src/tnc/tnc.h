@@ -4,18 +4,24 @@
 // now, and what the terminal is to read and the frames to put on the air come
 // out. Tick() runs at NextDeadline() at the latest.
 //
+// What it stands on is a LinkLayer: the program's own AX.25 (for a KISS TNC,
+// the default) or a modem's own through its AGW port; the command language,
+// the modes and the reports are the same on both.
+//
 // Modes as on a TNC2: command mode ("cmd:"), converse mode (typed lines go to
 // the connected station; Ctrl-C leads back) and transparent mode (bytes pass
 // unchanged both ways, cut into frames of PACLEN or sent after a short pause;
 // the guard-time escape leads back). One link at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ax25/station.h"
 #include "tnc/guard_escape.h"
+#include "tnc/link_layer.h"
 
 namespace tnc {
 
@@ -55,10 +61,12 @@ class Tnc {
  public:
   enum class Mode { kCommand, kConverse, kTransparent };
 
-  explicit Tnc(Parameters p = {});
+  // Without `below`, the program's own AX.25 for a KISS TNC.
+  explicit Tnc(Parameters p = {}, std::unique_ptr<LinkLayer> below = {});
 
   void FromTerminal(std::string_view bytes, double now);
-  // One AX.25 frame as the KISS TNC delivered it.
+  // One unit from below: an AX.25 frame as the KISS TNC delivered it, or an
+  // AGW message.
   void FromRadio(std::string_view frame, double now);
   void Tick(double now);
   double NextDeadline() const;
@@ -68,7 +76,7 @@ class Tnc {
 
   // What the terminal reads, in order.
   std::string TakeOutput();
-  // AX.25 frames for the radio, in order.
+  // Units for below (AX.25 frames for the radio, or AGW messages), in order.
   std::vector<std::string> TakeFrames();
   // True once after a change of TXDELAY, PERSIST or SLOTTIME (and at start),
   // so the KISS TNC is told.
@@ -128,7 +136,8 @@ class Tnc {
   void Setting(const std::string& name, const std::vector<std::string>& args);
 
   Parameters p_;
-  ax25::Station station_;
+  std::unique_ptr<LinkLayer> below_;
+  LinkLayer& station_;
   Mode mode_ = Mode::kCommand;
   LinkState link_ = LinkState::kIdle;
   ax25::Address peer_;

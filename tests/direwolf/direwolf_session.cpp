@@ -1,7 +1,8 @@
-// The program against another program's AX.25: through Direwolf A's KISS port,
-// over the air to Direwolf B, and through B's AGW port to the simulated BBS.
-// Run by direwolf_test.sh, which brings the rig up in the current directory
-// and names A's KISS port in SKYDRIFT_KISS. Time is the machine's.
+// The program against another program's AX.25: through Direwolf A's KISS port
+// (the program's own AX.25) or its AGW port (Direwolf's), over the air to
+// Direwolf B, and through B's AGW port to the simulated BBS. Run by
+// direwolf_test.sh, which brings the rig up in the current directory and
+// names A's port in SKYDRIFT_KISS or SKYDRIFT_AGW. Time is the machine's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,9 @@ std::string Env(const char* name) {
 
 TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   const std::string kiss = Env("SKYDRIFT_KISS");
-  ASSERT_FALSE(kiss.empty()) << "SKYDRIFT_KISS names no KISS port (run direwolf_test.sh)";
+  const std::string agw = Env("SKYDRIFT_AGW");
+  ASSERT_FALSE(kiss.empty() && agw.empty())
+      << "neither SKYDRIFT_KISS nor SKYDRIFT_AGW names a port (run direwolf_test.sh)";
   const std::string data = testing_support::ReadFile("bbs/files/DATA.BIN");
   ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
   testing_support::WriteFile("SKYDRIFT.INI",
@@ -29,7 +32,7 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
                              "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n");
   testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
   testing_support::WriteSettings(
-      {{1, "KISS:" + kiss}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
+      {{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
 
   core::SystemClock clock;
   testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });

@@ -9,6 +9,8 @@
 # Usage: direwolf_test.sh SKYDRIFT_SIM DIREWOLF_SESSION [BAUD [BYTES [MUTE]]]
 #   MUTE alone (no clean run): the forwarder's chance of spoiling 10 ms of
 #   sound. SKYDRIFT_DOWNLOAD_ONLY=1 leaves out the upload and the disconnect.
+#   SKYDRIFT_VIA=agw: the session goes through A's AGW port (Direwolf's own
+#   AX.25) instead of its KISS port.
 set -uo pipefail
 sim=$(realpath "$1") session=$(realpath "$2") baud=${3:-9600} bytes=${4:-6000}
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -66,7 +68,9 @@ WORLD
   grep -q "registered" "$work/sim.log" || fail "skydrift-sim did not register at the AGW port"
 
   # The session is bounded by its own waits; this bounds a hang.
-  (cd "$work" && SKYDRIFT_KISS="127.0.0.1:$RIG_KISS_PORT" timeout $((600 + bytes / 50)) "$session") \
+  local port="SKYDRIFT_KISS=127.0.0.1:$RIG_KISS_PORT"
+  [ "${SKYDRIFT_VIA:-kiss}" = agw ] && port="SKYDRIFT_AGW=127.0.0.1:$RIG_AGW_A_PORT"
+  (cd "$work" && env "$port" timeout $((600 + bytes / 50)) "$session") \
     >"$work/session.log" 2>&1 || fail "the $name session over Direwolf failed"
   stop
   echo "== $name: $(tail -n 1 "$work/forward.log")"

@@ -1,7 +1,8 @@
 # Two Direwolf software TNCs joined by an audio cable of pipes and UDP, with no
 # sound card: A offers KISS over TCP (for the program), B takes connected-mode
 # sessions through its AGW port (for the simulated BBS). Source this file, then
-#   rig_start DIR BAUD [MUTE]  sets RIG_KISS_PORT and RIG_AGW_PORT, or fails saying why;
+#   rig_start DIR BAUD [MUTE]  sets RIG_KISS_PORT and RIG_AGW_A_PORT (A's KISS and AGW
+#                         ports) and RIG_AGW_PORT (B's AGW port), or fails saying why;
 #                         MUTE: the forwarder's chance of spoiling 10 ms of sound
 #   rig_stop              ends what rig_start started
 # Logs are DIR/direwolf-a.log, DIR/direwolf-b.log and DIR/forward.log.
@@ -92,7 +93,9 @@ ALSA
   done
   rig_wait_port "$kiss_a" "Direwolf A's KISS port" || { rig_stop; return 1; }
   rig_wait_port "$agw_b" "Direwolf B's AGW port" || { rig_stop; return 1; }
+  rig_wait_port "$agw_a" "Direwolf A's AGW port" || { rig_stop; return 1; }
   RIG_KISS_PORT=$kiss_a
+  RIG_AGW_A_PORT=$agw_a
   RIG_AGW_PORT=$agw_b
 }
 
