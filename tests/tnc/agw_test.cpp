@@ -399,19 +399,42 @@ TEST_F(AgwTnc, WhatIsNotForUsChangesNothing) {
   EXPECT_EQ(Out(), "still up\r\n");
 }
 
-TEST_F(AgwTnc, RawFramesHeardFillTheHeardList) {
-  Type("MYCALL N0SKY\r");
+// Raw frames heard ('K') are what the monitor and MHEARD see; unproto text
+// goes out as a raw UI frame, and nothing does without a callsign.
+TEST_F(AgwTnc, RawFramesFeedTheMonitorAndUnprotoGoesRaw) {
   ax25::Frame f;
   f.src = *ax25::ParseAddress("N0OTH-3");
   f.dest = *ax25::ParseAddress("ID");
-  f.info = "beacon";
-  Server(Msg('K', "N0OTH-3", "ID", std::string(1, '\0') + ax25::EncodeFrame(f)));
-  Server(Msg('K', "N0BAD", "ID", std::string(1, '\0') + "\x01\x02"));
+  f.digis = {*ax25::ParseAddress("RELAY")};
+  f.digis[0].flag = true;
+  f.info = "beacon\r";
+  const std::string raw = std::string(1, '\0') + ax25::EncodeFrame(f);
+  Type("UNPROTO CQ\rCONV\rhello\r");
+  EXPECT_EQ(Kinds(), "k");  // no callsign yet: nothing else
+  Type("\x03" "MYCALL N0SKY\rMONITOR ON\r");
+  Sent();
   Out();
+  Server(Msg('K', "N0OTH-3", "ID", raw));
+  Server(Msg('K', "N0OTH-3", "ID", raw, 1));  // another radio port
+  Server(Msg('K', "N0BAD", "ID", std::string(1, '\0') + "\x01\x02"));
+  EXPECT_EQ(Out(), "N0OTH-3>ID,RELAY* <UI>:\r\nbeacon\r\n");
   Type("MH\r");
-  const std::string shown = Out();
-  EXPECT_NE(shown.find("N0OTH-3"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("N0BAD"), std::string::npos) << shown;
+  const std::string heard = Out();
+  EXPECT_NE(heard.find("N0OTH-3"), std::string::npos) << heard;
+  EXPECT_EQ(heard.find("N0BAD"), std::string::npos) << heard;
+
+  Type("UNPROTO CQ VIA RELAY\rCONV\rhello all\r");
+  std::vector<AgwMessage> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 'K');
+  EXPECT_EQ(sent[0].from, "N0SKY");
+  EXPECT_EQ(sent[0].to, "CQ");
+  ax25::Frame ui;
+  ASSERT_EQ(sent[0].data[0], '\0');
+  ASSERT_EQ(ax25::ParseFrame(sent[0].data.substr(1), ui), ax25::ParseResult::kOk);
+  EXPECT_EQ(ax25::Describe(ui), "N0SKY>CQ,RELAY");
+  EXPECT_EQ(ui.type, ax25::FrameType::kUI);
+  EXPECT_EQ(ui.info, "hello all\r");
 }
 
 // The AGW server's side of the TCP connection.
