@@ -81,9 +81,11 @@ bool BbsSession::CheckName(const std::string& name) {
 }
 
 std::optional<std::filesystem::path> BbsSession::ReadOffered(const std::string& name,
-                                                             std::string& data) {
+                                                             std::string& data,
+                                                             std::string_view before) {
   auto path = FindInFolder(o_.files_dir, name);
   if (path && ReadWholeFile(*path, data)) return path;
+  Send(before);
   SendText(o_.error_no_file, {.name = name});
   ShowPrompt(false);
   return std::nullopt;
@@ -100,9 +102,12 @@ void BbsSession::StartYappDownload(const std::string& name) {
 }
 
 void BbsSession::StartTextDownload(const std::string& name) {
+  // A text ends with Ctrl-Z CR; a name the BBS lacks gets an empty text
+  // before its error line.
+  const std::string end_of_text = {kCtrlZ, '\r'};
   std::string data;
-  if (!ReadOffered(name, data)) return;
-  Send(TextForSending(data, o_.text_cr_line_ends) + kCtrlZ);
+  if (!ReadOffered(name, data, end_of_text)) return;
+  Send(TextForSending(data, o_.text_cr_line_ends) + end_of_text);
   if (o_.text_prompt_delay > 0)
     Finish(o_.text_prompt_delay, {}, false);
   else

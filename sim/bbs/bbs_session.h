@@ -67,9 +67,10 @@ class BbsSession final : public Station, private BbsPort {
   // bbs_commands.cpp
   void OnCommand(const std::string& line);
   bool CheckName(const std::string& name);
-  // The file offered for download, read into `data`; or the error line and
-  // the prompt when there is none.
-  std::optional<std::filesystem::path> ReadOffered(const std::string& name, std::string& data);
+  // The file offered for download, read into `data`; or, when there is none,
+  // `before`, the error line and the prompt.
+  std::optional<std::filesystem::path> ReadOffered(const std::string& name, std::string& data,
+                                                   std::string_view before = {});
   void StartYappDownload(const std::string& name);
   void StartTextDownload(const std::string& name);
   void StartUpload(const std::string& name, bool yapp);

@@ -1,5 +1,6 @@
 #include "yapp/text_transfer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/control_chars.h"
@@ -172,7 +173,12 @@ void TextTransfer::Tick() {
       if (!link_.RxPending()) break;
       const std::string c = link_.ReadChar();
       state_time_ = clock_.WholeSeconds();
-      if (c[0] == kCtrlZ) return Finished();
+      if (c[0] == kCtrlZ) {
+        if (upload_ || !received_.empty()) return Finished();
+        EnterState(kTextAwaitVerdict);
+        text_line_.clear();
+        break;
+      }
       if (!upload_) {
         if (skip_echo_lf_ && c == "\n") {
           skip_echo_lf_ = false;
@@ -182,7 +188,7 @@ void TextTransfer::Tick() {
         if (first_line_ && c == "\r") {
           first_line_ = false;
           // What follows the refusal (the prompt) is left for the terminal.
-          if (received_.starts_with(kBbsError)) return DownloadRefused();
+          if (received_.starts_with(kBbsError)) return DownloadRefused(received_);
         }
         received_ += c;
         ++text_count_;
@@ -190,6 +196,8 @@ void TextTransfer::Tick() {
       ShowCounts();
     }
   }
+
+  if (text_state_ == kTextAwaitVerdict) AwaitVerdict();
 
   if (running_ && TimedOut()) {
     view_.D2MsgLAB(kTimeOut);
@@ -298,9 +306,24 @@ void TextTransfer::Refused() {
   End(text_count_ > 0 && !quitting_);
 }
 
-void TextTransfer::DownloadRefused() {
+void TextTransfer::AwaitVerdict() {
+  AppendWaiting();
+  const std::size_t from = std::min(text_line_.find_first_not_of("\r\n"), text_line_.size());
+  const std::size_t cr = text_line_.find('\r', from);
+  if (cr == std::string::npos && text_line_.find('>', from) == std::string::npos) return;
+  // Whatever the answer, what follows it is the terminal's.
+  const std::string line = text_line_.substr(from, cr - from);
+  if (cr != std::string::npos && line.starts_with(kBbsError)) {
+    link_.PutBack(std::string_view(text_line_).substr(cr + 1));
+    return DownloadRefused(line);
+  }
+  link_.PutBack(text_line_);
+  Finished();
+}
+
+void TextTransfer::DownloadRefused(std::string_view line) {
   view_.Beep();
-  view_.D2MsgLAB(BbsLine(received_));
+  view_.D2MsgLAB(BbsLine(line));
   End(true, true);  // the window stays, so that the BBS's words are read
 }
 

@@ -18,6 +18,10 @@ inline constexpr int kTextAwaitEcho = 0;
 inline constexpr int kTextTransferring = 1;
 inline constexpr int kTextAwaitLine = 2;
 inline constexpr int kTextAwaitQuestion = 3;
+// Download: the text ended empty. A BBS answers a name it lacks with an empty
+// text and then its "*** Error" line, so the line after the Ctrl-Z says
+// whether the empty text is the file.
+inline constexpr int kTextAwaitVerdict = 4;
 
 inline constexpr int kTextChunk = 236;
 
@@ -63,8 +67,10 @@ class TextTransfer {
   void ShowRate();
   void Finished();
   void Refused();
+  // Reads what follows an empty text up to the BBS's next line or its prompt.
+  void AwaitVerdict();
   // The BBS's "*** Error" line in place of the text.
-  void DownloadRefused();
+  void DownloadRefused(std::string_view line);
   void End(bool may_stay, bool keep_window = false);
 
   Link& link_;

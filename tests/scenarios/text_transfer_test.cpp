@@ -50,9 +50,10 @@ std::vector<std::string> Beside(const std::string& local) {
   return names;
 }
 
-// The BBS answers a name it lacks with its error line and the prompt, no
-// Ctrl-Z. The line ends the download at once and stays in view; the local
-// file is kept as it was (or not made at all); the prompt is the terminal's.
+// The BBS answers a name it lacks with an empty text (Ctrl-Z CR), then its
+// error line and the prompt. The line ends the download and stays in view;
+// the local file is kept as it was (or not made at all); the prompt is the
+// terminal's.
 TEST_F(TextTransferTest, ADownloadTheBbsRefusesKeepsTheLocalFile) {
   testing_support::WriteFile("keep.txt", "mine\r\n");
   Connect();
@@ -64,6 +65,7 @@ TEST_F(TextTransferTest, ADownloadTheBbsRefusesKeepsTheLocalFile) {
     const double start = clock_.Now();
     ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
     ASSERT_TRUE(RunToEnd(30));
+    EXPECT_EQ(testing_support::ReadFile("keep.txt"), "mine\r\n");
     EXPECT_LT(clock_.Now() - start, 5);
     EXPECT_EQ(Status(), "*** Error : Filename NOSUCH.TXT does not exist.");
     EXPECT_EQ(ui_.beeps(), beeps + 1);
@@ -75,7 +77,21 @@ TEST_F(TextTransferTest, ADownloadTheBbsRefusesKeepsTheLocalFile) {
     EXPECT_EQ(Beside(local), std::vector<std::string>{});
     ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
   }
-  EXPECT_EQ(testing_support::ReadFile("keep.txt"), "mine\r\n");
+}
+
+// An empty text followed by the prompt is an empty file, put in place.
+TEST_F(TextTransferTest, AnEmptyTextIsAFileWhenThePromptFollows) {
+  testing_support::WriteFile("bbs/files/EMPTY.TXT", "");
+  testing_support::WriteFile("keep.txt", "mine\r\n");
+  Connect();
+  Open(false, kDRow);
+  Names("EMPTY.TXT", "keep.txt");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  ASSERT_TRUE(RunToEnd(30));
+  EXPECT_EQ(testing_support::ReadFile("keep.txt"), "");
+  EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
+  driver_.Wait(2);
+  EXPECT_NE(Screen().find(kBbsPrompt), std::string::npos) << Screen();
 }
 
 // Until the Ctrl-Z has come the local file is the old one; then the new text

@@ -7,6 +7,8 @@ namespace {
 
 const std::string kFilePrompt = "(1) N0BBS-1 FBBDOS >\r";
 
+// As the real FBB: the text, Ctrl-Z CR, the prompt; a name it lacks gets the
+// empty text first, then its error line.
 TEST_F(BbsTest, TextDownloadEndsWithCtrlZThenThePrompt) {
   struct Case {
     bool cr_line_ends;
@@ -26,11 +28,13 @@ TEST_F(BbsTest, TextDownloadEndsWithCtrlZThenThePrompt) {
     link = RecordingLink();
     Login();
     Type("D notes.txt");
-    EXPECT_EQ(Take(), c.sent + "\x1A" + kPrompt);
+    EXPECT_EQ(Take(), c.sent + "\x1A\r" + kPrompt);
   }
   Type("GET NOTES.TXT");
-  EXPECT_EQ(Take(), "one\ntwo\r\n\x1A" + kPrompt);
+  EXPECT_EQ(Take(), "one\ntwo\r\n\x1A\r" + kPrompt);
   Type("D NONE.TXT");
+  EXPECT_EQ(Take(), "\x1A\r*** Error : Filename NONE.TXT does not exist.\r" + kPrompt);
+  Type("YD NONE.TXT");  // YAPP has no text to end
   EXPECT_EQ(Take(), "*** Error : Filename NONE.TXT does not exist.\r" + kPrompt);
 }
 
@@ -93,11 +97,11 @@ TEST_F(BbsTest, StrictModeWantsFileModeForYgetYputGetPut) {
     EXPECT_TRUE(Take().starts_with("*** Error : Invalid command")) << command;
   }
   Type("D A.TXT");
-  EXPECT_EQ(Take(), "a\x1A" + kPrompt);
+  EXPECT_EQ(Take(), "a\x1A\r" + kPrompt);
   Type("F");
   EXPECT_EQ(Take(), kFilePrompt);
   Type("GET A.TXT");
-  EXPECT_EQ(Take(), "a\x1A" + kFilePrompt);
+  EXPECT_EQ(Take(), "a\x1A\r" + kFilePrompt);
   Type("YGET A.TXT");
   EXPECT_TRUE(Take().starts_with("Ready to send A.TXT"));
 }
