@@ -31,6 +31,16 @@ struct FileLines {
 };
 std::optional<FileLines> ReadFileLines(const std::string& name, std::size_t max_bytes);
 
+// The lines of a file split at its own line end, the first one in it (CR LF,
+// LF or a lone CR; CR LF when it has none): joined by it again they give the
+// file back byte for byte, whatever else it holds. Nothing when the file
+// cannot be opened or is longer than `max_bytes`.
+struct EditLines {
+  std::vector<std::string> lines;  // the last one is empty after a final line end
+  std::string line_end;
+};
+std::optional<EditLines> ReadEditLines(const std::string& name, std::size_t max_bytes);
+
 // A button's caption with its Alt key.
 void SetButton(ui::Control& button, const std::string& caption, char key);
 

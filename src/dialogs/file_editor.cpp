@@ -144,13 +144,14 @@ bool FileEditor::OpenEditor() {
     app_.EditorCreateNew = 0;
     core::ReplaceFile(app_.EditorFileName, "");
   }
-  auto file = ReadFileLines(app_.EditorFileName, kMaxEditBytes);
+  auto file = ReadEditLines(app_.EditorFileName, kMaxEditBytes);
   if (!file) {
     Close();
     return false;
   }
-  // Every line followed by CR LF: the text ends in an empty line.
-  file->lines.emplace_back();
+  // Saved unedited, the file comes back byte for byte.
+  line_end_ = file->line_end;
+  end_last_line_ = file->lines.back().empty();
   auto& editor = get<ui::TextArea>("Editor");
   editor.SetLines(std::move(file->lines));
   for (const char* c : {"Editor", "SkEdOkCMD", "SkEdQuitCMD"}) control(c).SetVisible(true);
@@ -196,11 +197,11 @@ void FileEditor::ShowViewPosition() {
 }
 
 void FileEditor::Save() {
-  // The text of a file read in already ends with its line end (an empty last
-  // line); only a last line typed without one gets it.
+  // A file read in that ends with its line end has an empty last line; a
+  // last line typed there, or into an empty file, gets the line end too.
   const auto& editor = get<ui::TextArea>("Editor");
-  std::string text = editor.Text();
-  if (!editor.lines().back().empty()) text += "\r\n";
+  std::string text = editor.Text(line_end_);
+  if (end_last_line_ && !editor.lines().back().empty()) text += line_end_;
   const auto failed = core::ReplaceFile(app_.EditorFileName, text);
   if (failed) {
     Status(app_.Tr("Cannot write ", "Impossibile scrivere ") + app_.EditorFileName + ": " +

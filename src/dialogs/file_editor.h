@@ -35,6 +35,10 @@ class FileEditor final : public ui::Form {
 
   core::App& app_;
   std::string view_note_;  // what the viewer does not show of the file
+  // The edited file's own line end, and whether a last line typed gets one:
+  // a file without a line end at its end keeps it so.
+  std::string line_end_ = "\r\n";
+  bool end_last_line_ = true;
 };
 
 }  // namespace dialogs

@@ -39,13 +39,13 @@ TextArea::TextArea(Form& f, std::string name, int index, Rect r)
   SetBackColor(kWhite);
 }
 
-std::string TextArea::Text() const {
+std::string TextArea::Text(std::string_view line_end) const {
   std::size_t size = 0;
-  for (const auto& l : lines_) size += l.size() + 2;
+  for (const auto& l : lines_) size += l.size() + line_end.size();
   std::string text;
   text.reserve(size);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (i > 0) text += "\r\n";
+    if (i > 0) text += line_end;
     text += lines_[i];
   }
   return text;

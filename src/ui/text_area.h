@@ -20,9 +20,9 @@ class TextArea final : public Control {
 
   // Always at least one line.
   const std::vector<std::string>& lines() const { return lines_; }
-  // Every line but the last ended by CR LF; setting splits at LF, a CR before
-  // it belonging to the line end. The cursor goes to the start.
-  std::string Text() const;
+  // Every line but the last ended by `line_end`; setting splits at LF, a CR
+  // before it belonging to the line end. The cursor goes to the start.
+  std::string Text(std::string_view line_end = "\r\n") const;
   void SetText(std::string_view text);
   void SetLines(std::vector<std::string> lines);
 

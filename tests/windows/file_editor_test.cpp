@@ -88,6 +88,51 @@ TEST_F(FileEditorTest, SavingAnUnchangedFileKeepsItAsItWasAndFindsTheNameInAnyCa
   EXPECT_FALSE(std::filesystem::exists("SKYDRIFT.TXT"));
 }
 
+// Stumble: an LF-only file was saved as CR LF, "a\rb\rc\r" gained "\r\n",
+// a 300000-byte binary grew by 1170 bytes, all without an edit.
+TEST_F(FileEditorTest, AFileSavedUneditedStaysByteForByte) {
+  std::string binary;
+  for (std::size_t i = 0; i < 300000; ++i) binary += static_cast<char>((i * 7 + i / 251) & 0xff);
+  const std::string cases[] = {"a\nb\nc\n", "a\rb\rc\r", "one\r\ntwo",  "a\r\nb\nc\rd\r\n",
+                               "no line end", "",            "\n\n\r\n", binary};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 20)));
+    testing_support::WriteFile("f.bin", bytes);
+    Open(1);
+    ASSERT_TRUE(driver_.Replace(kForm, "EdFileNameText", "f.bin"));
+    ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+    ASSERT_TRUE(driver_.Visible(kForm, "Editor"));
+    ASSERT_TRUE(driver_.AccessKey(kForm, 'S'));
+    EXPECT_FALSE(ui_.IsLoaded(kForm));
+    EXPECT_TRUE(testing_support::ReadFile("f.bin") == bytes)
+        << testing_support::ReadFile("f.bin").size() << " bytes";
+  }
+}
+
+// A line typed, split or joined ends as the file's lines end.
+TEST_F(FileEditorTest, EditedLinesKeepTheFilesOwnLineEnd) {
+  struct Case {
+    std::string before, after;
+  };
+  const Case cases[] = {{"ab\ncd\n", "!a\nb\ncd\nnew\n"},
+                        {"ab\rcd\r", "!a\rb\rcd\rnew\r"},
+                        {"ab\r\ncd", "!a\r\nb\r\ncdnew"}};  // no line end at the end: none added
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.before));
+    testing_support::WriteFile("f.txt", c.before);
+    Open(1);
+    ASSERT_TRUE(driver_.Replace(kForm, "EdFileNameText", "f.txt"));
+    ASSERT_TRUE(driver_.Click(kForm, "EdFileNameOKCMD"));
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "!"));
+    ASSERT_TRUE(driver_.PressKey(kForm, "Editor", ui::kKeyRight));
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "\r"));
+    ASSERT_TRUE(driver_.PressKey(kForm, "Editor", ui::kKeyEnd, ui::kCtrlShift));
+    ASSERT_TRUE(driver_.Type(kForm, "Editor", "new"));
+    ASSERT_TRUE(driver_.Click(kForm, "SkEdOkCMD"));
+    EXPECT_EQ(testing_support::ReadFile("f.txt"), c.after);
+  }
+}
+
 TEST_F(FileEditorTest, TypedLinesAreSavedAndQuitDiscardsThem) {
   testing_support::WriteFile("notes.txt", "");
   for (const bool save : {false, true}) {

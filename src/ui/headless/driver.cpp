@@ -138,8 +138,8 @@ bool Driver::PressKey(std::string_view form, std::string_view box, int key_code,
                       int index) {
   Control* c = Reachable(form, box, index);
   if (c && c->kind() == Kind::kTextArea) {
-    app_.Post([this, t = Aim(*c), key_code] {
-      if (auto* area = static_cast<TextArea*>(Resolve(t))) area->Key(key_code);
+    app_.Post([this, t = Aim(*c), key_code, shift] {
+      if (auto* area = static_cast<TextArea*>(Resolve(t))) area->Key(key_code, shift);
     });
     return true;
   }
