@@ -67,6 +67,11 @@ bool Receiver::Start(const ReceiveRequest& request) {
   bbs_line_.clear();
   cancel_skip_ = 0;
   quitting_ = false;
+  // The BBS's answer comes after the command: what already waits (its prompt
+  // after the last transfer) is the terminal's, shown when this one ends.
+  for_terminal_.clear();
+  if (request.YappVariant != kPlainYapp)
+    while (link_.RxPending()) for_terminal_ += link_.ReadChar();
   record_.Close();
   link_watch_ = {};
   running_ = true;
@@ -132,6 +137,8 @@ bool Receiver::Cancel() {
 }
 
 void Receiver::Quit() {
+  link_.PutBack(for_terminal_);
+  for_terminal_.clear();
   record_.Close();
   if (running_) {
     x_ = core::TransferFigures{};
@@ -156,6 +163,11 @@ bool Receiver::Step() {
       return true;
 
     case Key(kRxSendCommand):
+      // What came while the TNC went transparent (its own words, or the
+      // BBS's late ones) is no answer either; the terminal shows it after.
+      rx_.Drain(link_);
+      for_terminal_ += rx_.view();
+      rx_.Clear();
       Status("");
       Status("Sending File Name to download / Invio del Nome del File da ricevere");
       link_.SendLine(request_.CommandLine);
@@ -508,7 +520,9 @@ void Receiver::RebuildFile() {
 void Receiver::EndTransfer() {
   // Received binary never reaches the terminal; the BBS's text after a
   // clean end does.
-  if (hand_back_) link_.PutBack(rx_.view());
+  if (hand_back_) for_terminal_ += rx_.view();
+  link_.PutBack(for_terminal_);
+  for_terminal_.clear();
   rx_.Clear();
   hand_back_ = false;
   view_.SetTimer(TransferTimer::kD2Timer, false);

@@ -146,6 +146,8 @@ class Receiver {
   // What is left in RxBuffer at the end is the BBS's text (its prompt, its
   // refusal) and goes on to the terminal; otherwise it is dropped.
   bool hand_back_ = false;
+  // What waited for the terminal when an FBB transfer began.
+  std::string for_terminal_;
   // The BBS's "***" line while the command waits for its SI.
   std::string bbs_line_;
   // The wait for CA: data bytes of a block begun, when it began, when the

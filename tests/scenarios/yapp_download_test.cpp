@@ -11,6 +11,7 @@ constexpr int kYdRow = 3;  // "YD (+ RESUME) (FBB)"
 
 class DownloadTest : public TransferTest {
  protected:
+  using TransferTest::TransferTest;
   // A manual "YD" of Y.BIN resumed from the 1000 bytes on disk, quit once
   // at least 3000 bytes are in resume.tmp.
   void QuitAResumeHalfWay() {
@@ -179,6 +180,54 @@ TEST_F(DownloadTest, RatesAreShownOnlyWhenTheyMeanSomething) {
     ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
     driver_.Wait(5);
   }
+}
+
+}  // namespace
+}  // namespace transfer_test
+
+namespace transfer_test {
+namespace {
+
+// A BBS whose prompt follows a text download a moment after its Ctrl-Z.
+class BackToBackTest : public DownloadTest {
+ protected:
+  BackToBackTest() : DownloadTest("text_prompt_delay 2\n") {}
+};
+
+// Stumble: a YD started straight after the last transfer (the keys typed
+// while that one returned to converse mode) took the BBS's prompt of that
+// transfer, not yet on the terminal or still on its way, for its own
+// answer: " File to donwload NOT found" before the SI came. What came before
+// the command is not its answer; what the terminal had not shown yet it
+// shows after.
+TEST_F(BackToBackTest, AYdStartedAtOnceAfterTheLastTransferWaitsForItsOwnAnswer) {
+  const std::string data = BinaryData(3000);
+  testing_support::WriteFile("bbs/files/A.BIN", data);
+  testing_support::WriteFile("bbs/files/B.TXT", "text\r\n");
+  Connect();
+  constexpr int kDRow = 0;
+  for (const int first : {kDRow, kYdRow}) {
+    SCOPED_TRACE(first);
+    Open(false, first);
+    Names(first == kYdRow ? "A.BIN" : "B.TXT", "first.bin");
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    std::filesystem::remove("a.bin");
+    Open(false, kYdRow);  // no tick of the terminal in between
+    Names("A.BIN", "a.bin");
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Status(), " Transfer: NORMAL END / Tasferimento: FINE senza errori");
+    EXPECT_TRUE(testing_support::ReadFile("a.bin") == data);
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+    driver_.Wait(5);
+  }
+  // The prompt after each of the four transfers reached the terminal.
+  int prompts = 0;
+  for (const std::string& line : app_.LineBuffer)
+    if (line.find(kBbsPrompt) != std::string::npos) ++prompts;
+  EXPECT_EQ(prompts, 4);
 }
 
 }  // namespace
