@@ -77,15 +77,11 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
   }
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) {
-    error = "not a plain file";
-    return false;
-  }
-  // The rename below needs only the directory, so a file the user may not
-  // write is refused here, as an open for writing would refuse it.
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    error = std::strerror(errno);
-    return false;
+  if (exists) {
+    if (const auto why = WhyNotReplaceable(target)) {
+      error = *why;
+      return false;
+    }
   }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // A hidden name beside the target, for mkstemp to make unique. (Appended
@@ -124,6 +120,16 @@ bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode 
     ::close(d);
   }
   return true;
+}
+
+std::optional<std::string> WhyNotReplaceable(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a plain file";
+  // A file the user may not write is refused, as an open for writing would
+  // refuse it.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return std::nullopt;
 }
 
 std::optional<std::string> ReplaceFile(const std::string& name, std::string_view bytes,

@@ -27,6 +27,12 @@ enum class WriteMode {
 bool WriteFileSafely(const std::string& name, std::string_view bytes, WriteMode mode,
                      std::string& error, std::optional<mode_t> access = std::nullopt);
 
+// Why the existing file `target` may not be replaced by a save (it is not a
+// plain file, or the user may not write it), or nothing when it may. Saves
+// that put a new file in its place by a rename, which needs only the
+// directory, ask this first.
+std::optional<std::string> WhyNotReplaceable(const std::string& target);
+
 // The same for a whole new content: the reason when it failed, else nothing.
 std::optional<std::string> ReplaceFile(const std::string& name, std::string_view bytes,
                                        std::optional<mode_t> access = std::nullopt);

@@ -505,14 +505,16 @@ void Receiver::RebuildFile() {
   own_resume_ = false;
   if (ours && NeedsRebuild(x_)) {
     Status(" File rebuilding");
-    const bool joined = JoinResumedFile(x_, request_.LocalName);
+    std::string why;
+    const bool joined = JoinResumedFile(x_, request_.LocalName, &why);
     // After a failure what arrived is joined (or the file kept), and the
     // failure stays the last word.
     if (!failure_.empty())
       Status(failure_);
+    else if (joined)
+      Status(" File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK");
     else
-      Status(joined ? " File rebuild OK - NORMAL END / Ricostruzione FILE OK - FINE OK"
-                    : kMsgRebuildFailed);
+      Status(std::string(kMsgRebuildFailed) + (why.empty() ? "" : " (" + why + ")"));
   }
   x_.Resuming = 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/file_names.h"
+#include "core/file_write.h"
 #include "core/text.h"
 #include "yapp/frames.h"
 
@@ -209,9 +210,14 @@ std::string OldCopyName(const std::string& local_name) {
   return old;
 }
 
-bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name) {
+bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name,
+                     std::string* why) {
   const auto local = core::FindFile(local_name);
   if (!local) return false;
+  if (auto refused = core::WhyNotReplaceable(local->string())) {
+    if (why) *why = std::move(*refused);
+    return false;
+  }
   std::error_code ec;
   const auto local_length = static_cast<std::int64_t>(fs::file_size(*local, ec));
   if (ec) return false;

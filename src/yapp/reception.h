@@ -140,9 +140,12 @@ inline bool NeedsRebuild(const core::TransferFigures& x) {
 // goes. When anything fails (no local file, no "resume.tmp", a full disk), or
 // the join would be shorter than the local file (a try that failed before
 // much had come: a later one can resume from further on), the local file and
-// "resume.tmp" are left as they were and false is returned. x.Resuming
-// becomes 0 when the join is in place.
-bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name);
+// "resume.tmp" are left as they were and false is returned. A local file
+// that a save may not replace (one the user may not write) is refused so
+// too, with the reason in `why`. x.Resuming becomes 0 when the join is in
+// place.
+bool JoinResumedFile(core::TransferFigures& x, const std::string& local_name,
+                     std::string* why = nullptr);
 // Takes the last `bytes` bytes off the file `name` (found in any case): the
 // last block of a transfer that no EF confirmed may hold what the TNC said
 // about a lost link rather than the file's end.

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "support/file_size_limit.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using core::WriteMode;
+using testing_support::AsOrdinaryUser;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -76,20 +78,6 @@ TEST_F(FileWriteTest, NamesThatCannotBeWrittenFailWithAReason) {
   }
   EXPECT_TRUE(fs::is_directory("folder"));
   EXPECT_TRUE(fs::is_empty("folder"));
-}
-
-// Runs `body` as an ordinary user and returns what it returned. Root may
-// write any file, so as root it runs in a child that has become "nobody".
-int AsOrdinaryUser(const std::function<int()>& body) {
-  if (geteuid() != 0) return body();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 TEST_F(FileWriteTest, AFileTheUserMayNotWriteIsRefusedAndKept) {

@@ -7,6 +7,7 @@
 #include "core/yappc_setting.h"
 #include "fake_link.h"
 #include "receiver_fixture.h"
+#include "support/ordinary_user.h"
 
 namespace yapp_test {
 namespace {
@@ -303,6 +304,31 @@ TEST_F(FbbDownloadTest, EachWaitOfTheDataPhaseTimesOut) {
         << c.stop_after;
     std::filesystem::remove("data.bin");
   }
+}
+
+// A resume into a file the user may not write is refused at the join, with
+// the reason; the file stays as it was and what came waits in resume.tmp.
+TEST_F(FbbDownloadTest, AResumeIntoAFileTheUserMayNotWriteSaysWhyAndKeepsIt) {
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  const std::string local = Pattern(1000, 9);
+  OfferFile("DATA.BIN", Pattern(3000));
+  WriteFile("ro.txt", local);
+  std::filesystem::permissions("ro.txt", std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  const int result = testing_support::AsOrdinaryUser([this] {
+    if (!Start(yapp::kFbbYapp, "DATA.BIN", "ro.txt")) return 3;
+    Run();
+    return view_.status() ==
+                   " File rebuild FAILED, local file kept / Ricostruzione FILE FALLITA, file "
+                   "locale conservato (Permission denied)"
+               ? 0
+               : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(SameBytes(ReadFile("ro.txt"), local));
+  EXPECT_FALSE(std::filesystem::exists("ro.old"));
+  EXPECT_EQ(ReadFile("resume.tmp").size(), 2488u);
 }
 
 TEST_F(FbbDownloadTest, ATimeOutOfAResumedFileStillJoinsWhatArrived) {

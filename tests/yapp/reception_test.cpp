@@ -11,6 +11,7 @@
 
 #include "fake_link.h"
 #include "receiver_fixture.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
 namespace yapp_test {
@@ -182,6 +183,23 @@ TEST_F(JoinTest, AJoinShorterThanTheLocalFileIsRefused) {
     EXPECT_EQ(fs::exists("resume.tmp"), !c.joined);
     EXPECT_EQ(fs::exists("data.old"), c.joined);
   }
+}
+
+// Stumble: a resumed YD into a file at 0444 renamed the join over it. As the
+// other saves do, the join refuses a file the user may not write.
+TEST_F(JoinTest, ALocalFileTheUserMayNotWriteIsRefusedWithTheReason) {
+  fs::permissions(dir_.path(), fs::perms::all);  // only the file's bits stand in the way
+  const std::string local = Pattern(1000, 1), received = Pattern(2488, 2);
+  Resumed("ro.txt", local, received);
+  fs::permissions("ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const int result = testing_support::AsOrdinaryUser([this] {
+    std::string why;
+    if (yapp::JoinResumedFile(x_, "ro.txt", &why)) return 1;
+    return why == "Permission denied" ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);  // 1: joined anyway, 2: another reason
+  EXPECT_TRUE(SameBytes(ReadFile("ro.txt"), local));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"resume.tmp", "ro.txt"}));
 }
 
 TEST_F(JoinTest, AMissingLocalFileIsNotJoined) {
