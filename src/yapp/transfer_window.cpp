@@ -17,6 +17,9 @@ constexpr std::size_t kValueColumns = 13;
 
 const char* const kTimers[] = {"D2Timer", "D2YappRxTimer", "D2YappTxTimer"};
 
+constexpr const char* kMsgNoLink =
+    "No connection is up: connect first / Nessuna connessione attiva: prima connettersi";
+
 // The mode word: the list entry up to its first blank.
 std::string ModeWord(const std::string& kind) {
   return kind.substr(0, kind.find(' '));
@@ -149,6 +152,12 @@ void TransferWindow::StartTransfer() {
   if (Among(kind, {"D", "GET", "Yapp", "YD", "YGET"}) && local.empty()) {
     app_.ui.Beep();
     D2MsgLAB("Local File name required / MANCA il nome del file LOCALE");
+    return;
+  }
+  // Without a link the command would go into nothing and wait its time-out.
+  if (app_.LinkState != core::kLinkUp) {
+    app_.ui.Beep();
+    D2MsgLAB(kMsgNoLink);
     return;
   }
   const bool it = app_.italian();

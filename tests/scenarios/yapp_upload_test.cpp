@@ -232,16 +232,18 @@ TEST_F(UploadTest, HeaderTooLongIsRefusedBeforeAnythingIsSent) {
   EXPECT_GT(tap_->written.size(), from);
 }
 
-// Nobody answers a plain SI: it goes again every 15 s, six times, then the
-// wait for RR times out.
+// Nobody answers a plain SI (the BBS at its prompt takes no YAPP): it goes
+// again every 15 s, six times, then the wait for RR times out.
 TEST_F(UploadTest, PlainSiIsRepeatedThenTimesOut) {
   testing_support::WriteFile("A.BIN", "abc");
+  Connect();
+  const std::size_t from = tap_->written.size();
   Open(true, kYappSendRow);
   Names("A.BIN", "A.BIN");
   const double start = clock_.Now();
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
   ASSERT_TRUE(RunToEnd(1000));
-  const std::string sent = tap_->written;
+  const std::string sent = tap_->written.substr(from);
   std::size_t sis = 0;
   for (auto at = sent.find(kSI); at != std::string::npos; at = sent.find(kSI, at + 1)) ++sis;
   EXPECT_EQ(sis, 7u);

@@ -24,6 +24,7 @@ class TransferWindowsTest : public WindowTest {
   TransferWindowsTest() {
     WriteSettings({});
     StartTerminal();
+    app_.LinkState = core::kLinkUp;
     ui_.Reload("SkDOWN");
   }
   const Items& Modes() { return Get<ui::ListBox>("SkDOWN", "ModeList").items(); }
@@ -201,6 +202,34 @@ TEST_F(TransferWindowsTest, StartChecksStopBeforeAnythingIsSent) {
     EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
     EXPECT_FALSE(std::filesystem::exists("nosuch.txt"));
   }
+}
+
+// Stumble: after the BBS had dropped the user, FILES, YD sent its command
+// into nothing and said "TimeOut on sending File name" 183 s later.
+TEST_F(TransferWindowsTest, NoTransferStartsWithoutALink) {
+  testing_support::WriteFile("mine.txt", "mine\r\n");
+  app_.LinkState = core::kLinkDown;
+  for (const bool send : {false, true}) {
+    for (int row = 0; row < 5; ++row) {
+      SCOPED_TRACE(testing::Message() << send << " " << row);
+      ui_.Reload("SkDOWN");
+      Choose(send, row);
+      ASSERT_TRUE(driver_.Type("Skdown2", "D2RemFileText", "A.TXT"));
+      ASSERT_TRUE(driver_.Type("Skdown2", "D2LocFileText", "mine.txt"));
+      const std::size_t sent = ports_->sent.size();
+      const int beeps = ui_.beeps();
+      ASSERT_TRUE(driver_.Click("Skdown2", "D2GObyCMD"));
+      driver_.Wait(1);
+      EXPECT_EQ(Status(),
+                "No connection is up: connect first / Nessuna connessione attiva: prima "
+                "connettersi");
+      EXPECT_EQ(ports_->sent.size(), sent);
+      EXPECT_EQ(ui_.beeps(), beeps + 1);
+      EXPECT_TRUE(Enabled("Skdown2", "D2GObyCMD"));
+      EXPECT_TRUE(Enabled("Skterm", "TermTimer"));
+    }
+  }
+  EXPECT_EQ(testing_support::ReadFile("mine.txt"), "mine\r\n");
 }
 
 TEST_F(TransferWindowsTest, QuitAndEscapeCloseTheWindowAndTheTerminalReceivesAgain) {
