@@ -140,6 +140,10 @@ void TransferWindow::Print(const char* picture, int row, int column, std::string
 }
 
 void TransferWindow::StartTransfer() {
+  // A start button pressed again while its transfer starts (the start's
+  // pauses hold the keys back) starts nothing more.
+  for (const char* t : kTimers)
+    if (control(t).enabled()) return;
   const std::string kind = ModeWord(app_.TransferKind);
   app_.TransferKind = kind;
   const std::string remote = get<ui::TextBox>("D2RemFileText").text();

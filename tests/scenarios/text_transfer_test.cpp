@@ -153,6 +153,44 @@ TEST_F(TextTransferTest, UploadGoesInChunksPacedByTheEcho) {
   EXPECT_EQ(Shown("D2BytesShow", 2).substr(0, 13), std::string(10, ' ') + "500");
 }
 
+// Stumble: WAIT pressed twice within a second (the start's pause holds the
+// second press back) sent "U name" twice, and the BBS took the second as the
+// description. A start button pressed again while its transfer starts does
+// nothing, in every mode.
+TEST_F(TextTransferTest, AStartButtonPressedAgainWhileTheTransferStartsDoesNothing) {
+  const std::string text = Text(300);
+  testing_support::WriteFile("note.txt", text);
+  testing_support::WriteFile("bbs/files/NOTES.TXT", text);
+  constexpr int kYRow = 3;  // YD / YU
+  struct Case {
+    bool send;
+    int row;
+    std::string remote, local, command;
+  } cases[] = {
+      {true, kDRow, "U1.TXT", "note.txt", "U U1.TXT\r"},
+      {true, kGetRow, "U2.TXT", "note.txt", "PUT U2.TXT\r"},
+      {true, kYRow, "U3.TXT", "note.txt", "YU U3.TXT\r"},
+      {false, kDRow, "NOTES.TXT", "d.txt", "D NOTES.TXT\r"},
+      {false, kYRow, "NOTES.TXT", "yd.txt", "YD NOTES.TXT\r"},
+  };
+  Connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Open(c.send, c.row);
+    Names(c.remote, c.local);
+    const std::size_t from = tap_->written.size();
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+    ASSERT_TRUE(RunToEnd());
+    const std::string written = tap_->written.substr(from);
+    EXPECT_EQ(written.find(c.command), written.rfind(c.command)) << written.substr(0, 80);
+    EXPECT_NE(written.find(c.command), std::string::npos);
+    driver_.Wait(5);
+    EXPECT_EQ(testing_support::ReadFile(c.send ? "bbs/upload/" + c.remote : c.local), text);
+    ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  }
+}
+
 class RefusedUploadTest : public TransferTest {
  protected:
   RefusedUploadTest() : TransferTest("text_upload_refusal *** Error : Uploads are closed.\n") {}
