@@ -72,9 +72,9 @@ e2e_keys -l "Z"
 e2e_keys C-Home
 e2e_keys -l "A"
 e2e_wait_for "Afirst line" 3 || e2e_finish
-# The editor keeps an empty line after the file's last line end.
+# The file has no line end after its last line, and the editor adds none.
 e2e_check "Ctrl+End reached the text's last line, Ctrl+Home its start" \
-  bash -c 'grep -A1 "│last line " <<<"$1" | grep -q "│Z "' _ "$(e2e_screen)"
+  e2e_screen_has "│last lineZ "
 
 # Too small: a note, no windows, and a key does nothing until it is 80x25.
 tmux -L "$E2E_SOCKET" resize-window -x 72 -y 22
