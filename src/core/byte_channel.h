@@ -40,6 +40,9 @@ class ByteChannel {
   // come (-1 for none).
   virtual double NextInput() const { return kNoInput; }
   virtual int InputFd() const { return -1; }
+  // The TNC is the program's own (over a KISS TNC): it has no KISS mode of
+  // its own to be talked out of.
+  virtual bool TncInProgram() const { return false; }
 };
 
 // A channel around another that passes on everything the inner one tells;
@@ -56,6 +59,7 @@ class ChannelWrapper : public ByteChannel {
   Background* background() override { return inner_->background(); }
   double NextInput() const override { return inner_->NextInput(); }
   int InputFd() const override { return inner_->InputFd(); }
+  bool TncInProgram() const override { return inner_->TncInProgram(); }
 
  protected:
   ByteChannel& inner() { return *inner_; }

@@ -67,6 +67,7 @@ class TncLink {
   // See ByteChannel::Paced() and CanTakeMore().
   bool Paced() const { return channel_ && channel_->Paced(); }
   bool CanTakeMore() { return !channel_ || channel_->CanTakeMore(); }
+  bool TncInProgram() const { return channel_ && channel_->TncInProgram(); }
 
   // SKYDRIFT.<line 17> when line 13 is "INI"; SKYDRIFT.END when line 14 is
   // "END". Each item goes out as a line, 0.2 s apart, then 1 s more. A

@@ -169,6 +169,12 @@ void ReceivePath::ShowNotice(std::string_view text) {
   NewRow();
 }
 
+void ReceivePath::Note(std::string_view text) {
+  if (rx_column_ > 0 || !rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) NewRow();
+  ShowNotice(text);
+  Present();
+}
+
 // A new row enters at the bottom: the area scrolls as soon as the row count
 // is reached, so a row that wraps and ends in the same byte (80 characters
 // and a CR) keeps its empty row on screen and in the ring.

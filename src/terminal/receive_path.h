@@ -43,6 +43,8 @@ class ReceivePath {
   void Receive(std::string_view bytes);
   // Draws the rows if they changed since the last draw.
   void Present();
+  // A row of the program's own below what has come, kept in the review too.
+  void Note(std::string_view text);
 
   // A row holds the bytes as received; in UTF-8 a character of several bytes
   // takes one column, so a row may hold more bytes than columns.

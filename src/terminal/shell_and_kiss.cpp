@@ -73,6 +73,11 @@ void TerminalWindow::RunShell() {
 // (a lone 255 outside a frame is ignored by KISS TNCs); the closing CR makes
 // a TNC already at its prompt discard the frame bytes it took as a command.
 void TerminalWindow::KissExit() {
+  if (app_.tnc.TncInProgram()) {
+    rx_.Note(app_.Tr("NoKiss: nothing to do on a KISS: port (the TNC is this program's own).",
+                     "NoKiss: nulla da fare su una porta KISS: (il TNC e' quello del programma)."));
+    return;
+  }
   // Some eight seconds without a received byte shown: the title says why.
   control("BARRASU").SetCaption(
       app_.Tr("Bringing the TNC out of KISS mode…", "Uscita del TNC dal modo KISS…"));

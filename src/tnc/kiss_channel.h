@@ -37,6 +37,7 @@ class KissChannel final : public core::ByteChannel, private core::Background {
   bool Paced() const override { return true; }
   bool CanTakeMore() override;
   core::Background* background() override { return this; }
+  bool TncInProgram() const override { return true; }
 
  private:
   double NextDue() override;

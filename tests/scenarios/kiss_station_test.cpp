@@ -172,4 +172,25 @@ TEST_F(KissStationTest, AKissTncThatVanishesEndsATransferAsALostLink) {
   EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
 }
 
+// NoKiss has no KISS mode to leave on a KISS: port: it says so once and
+// sends nothing, so the start-up file does not go to the TNC again.
+TEST_F(KissStationTest, NoKissSaysItHasNothingToDo) {
+  Begin("bit_rate 9600");
+  ASSERT_TRUE(session_->WaitFor("NEWMODE", 10));
+  auto& driver = session_->driver();
+  ASSERT_TRUE(driver.Click(core::kTerminalWindow, "MenuLabel"));
+  const double before = clock_.Now();
+  ASSERT_TRUE(driver.Click(core::kTerminalWindow, "KissLabel"));
+  driver.Wait(3);
+  const std::string screen = session_->Screen();
+  const std::string note = "NoKiss: nothing to do on a KISS: port (the TNC is this program's own).";
+  EXPECT_EQ(screen.find(note), screen.rfind(note)) << screen;
+  EXPECT_NE(screen.find(note), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Not while disconnected"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("MYCALL was N0SKY"), std::string::npos) << screen;
+  EXPECT_LT(clock_.Now() - before, 3.5);  // no pauses of the KISS exit
+  EXPECT_EQ(session_->app().LineBuffer[static_cast<std::size_t>(session_->app().LineBufferPos) - 1],
+            note);
+}
+
 }  // namespace
