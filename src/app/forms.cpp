@@ -66,4 +66,11 @@ void RegisterForms(core::App& app) {
 
 void StartProgram(core::App& app) {
   app.ui.Show(core::kStartWindow);
+  // A folder without settings: the port is the first thing to choose.
+  core::Settings& s = app.settings;
+  if (!s.made_here || s.made_here_told) return;
+  s.made_here_told = true;
+  app.ui.form_as<start::StartWindow>(core::kStartWindow).ShowFirstStart();
+  app.ui.Reload(core::kSerialDialog);
+  app.ui.form_as<dialogs::SerialDialog>(core::kSerialDialog).ShowFirstStart();
 }

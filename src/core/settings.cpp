@@ -193,6 +193,7 @@ void EnsureSettingsFile(Settings& s) {
     readable = static_cast<bool>(probe);
   }
   if (!readable) {
+    if (!path) s.made_here = true;
     // The defaults hold even where the file cannot be written.
     for (int n = 1; n <= kSettingFileLines; ++n) s[n] = DefaultSettingLine(n);
     ReplaceFile(kSettingsFileName, DefaultSettingsFileText());

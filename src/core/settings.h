@@ -22,6 +22,10 @@ struct Settings {
   // their defaults, and the list last told to the user (so it is told once).
   std::vector<int> replaced;
   std::vector<int> replaced_told;
+  // The folder had no settings file: this run made it with the defaults, and
+  // the first start offers the choice of port (once).
+  bool made_here = false;
+  bool made_here_told = false;
 
   std::string& operator[](int n) { return SettingLine.at(static_cast<std::size_t>(n)); }
   const std::string& operator[](int n) const { return SettingLine.at(static_cast<std::size_t>(n)); }

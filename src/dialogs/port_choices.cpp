@@ -9,7 +9,9 @@ std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devic
   std::vector<PortChoice> choices{
       {"COM1:", "COM1:"},
       {"COM2:", "COM2:"},
-      {italian ? "SIM: stazione simulata" : "SIM: simulated station", "SIM:"}};
+      {italian ? "SIM: stazione simulata" : "SIM: simulated station", "SIM:"},
+      // Direwolf's KISS TCP port as it comes, on this machine.
+      {"KISS: Direwolf 127.0.0.1:8001", "KISS:127.0.0.1:8001"}};
   constexpr std::string_view kById = "/serial/by-id/";
   for (const core::SerialDevice& d : devices) {
     // The stable name leads; the node it reaches tells adapters apart, so it

@@ -300,8 +300,20 @@ std::string SerialDialog::Tr(std::string english, std::string italian) const {
   return app_.italian() ? std::move(italian) : std::move(english);
 }
 
+void SerialDialog::ShowFirstStart() {
+  auto& note = control("ComStatusLabel");
+  note.SetForeColor(ui::kBlue);
+  note.SetCaption(Tr("A new folder: choose the TNC's port above, or type it, and Save. "
+                     "SIM: is a simulated station, to try the program without a radio.",
+                     "Cartella nuova: scegli la porta del TNC qui sopra, o scrivila, e Salva. "
+                     "SIM: e' una stazione simulata, per provare il programma senza radio."));
+  get<ui::ListBox>("Portlist").SetFocus();
+}
+
 void SerialDialog::Refuse(const char* field, const std::string& message) {
-  control("ComStatusLabel").SetCaption(message);
+  auto& status = control("ComStatusLabel");
+  status.SetForeColor(ui::kRed);
+  status.SetCaption(message);
   auto& box = get<ui::TextBox>(field);
   box.SetFocus();
   box.SelectAll();

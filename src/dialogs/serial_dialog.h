@@ -17,6 +17,8 @@ class SerialDialog final : public ui::Form {
  public:
   SerialDialog(ui::Application& ui, core::App& app);
   void Load() override;
+  // The first start in a folder: the dialog says the port is to be chosen.
+  void ShowFirstStart();
 
  private:
   void SetCaptions();

@@ -162,6 +162,14 @@ void StartWindow::ShowSettingsNote() {
                   app_.Tr(" (missing or not valid)", " (mancanti o non validi)"));
 }
 
+void StartWindow::ShowFirstStart() {
+  control("SetNoteLabel")
+      .SetCaption(app_.Tr("A new folder: SKYDRIFT.SET was made here. Set COM (Alt+C) chooses "
+                          "the TNC's port, Help! (Alt+H) tells how to begin.",
+                          "Cartella nuova: creato SKYDRIFT.SET. Set COM (Alt+C) sceglie la "
+                          "porta del TNC, Aiuto (Alt+A) spiega come iniziare."));
+}
+
 void StartWindow::ChooseLanguage() {
   app_.UiLanguage = kEnglish;
   std::string& line = app_.settings[16];

@@ -15,6 +15,8 @@ class StartWindow final : public ui::Form {
  public:
   StartWindow(ui::Application& ui, App& app);
   void Load() override;
+  // The first start in a folder: the note says how to begin.
+  void ShowFirstStart();
 
  private:
   void ChooseLanguage();

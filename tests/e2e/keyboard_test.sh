@@ -11,6 +11,8 @@ skydrift=$1
 focused() { e2e_screen | grep -qE -- "► +$1 +◄"; }
 unfocused() { ! focused "$1"; }
 
+# A folder that has begun: no port to offer first.
+e2e_settings 001 COM1: 013 NOT
 e2e_start "$skydrift"
 e2e_wait_for "Cambia in: Italiano" || e2e_finish
 e2e_check "the first button has the focus" focused "Start"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real binary in an 80x25 tmux pane, started in an empty directory: the
-# start window shows, the settings file is created, the language button
+# start window shows with the port offered, the settings file is created, the language button
 # switches the captions and rewrites line 16 (and keeps the focus), and Quit
 # ends the program.
 source "$(dirname "$0")/lib.sh"
@@ -9,7 +9,15 @@ skydrift=$1
 line16() { grep -a '^016\.' "$E2E_DIR/SKYDRIFT.SET" | tr -d '\r'; }
 
 e2e_start "$skydrift"
+# The first start in a folder offers the port: Set COM is open, saying so,
+# over the start window's note on how to begin; Escape leaves it.
+e2e_wait_for "Communication Port Settings" || e2e_finish
+e2e_check "the first start offers the port" e2e_screen_has "A new folder: choose the TNC's port" \
+  "SIM: simulated station" "KISS: Direwolf 127.0.0.1:8001"
+e2e_keys Escape
+e2e_check "the offer closes" e2e_wait_gone "Communication Port Settings"
 e2e_wait_for "Cambia in: Italiano" || e2e_finish
+e2e_check "the start window says how to begin" e2e_screen_has "Help! (Alt+H) tells how to begin"
 e2e_check "English start window" e2e_screen_has "Set COM" "Set TNC" "Help!" "Quit" "Start"
 e2e_check "settings file created with 30 lines" \
   test "$(grep -c $'\r$' "$E2E_DIR/SKYDRIFT.SET")" -eq 30

@@ -28,6 +28,39 @@ TEST_F(StartWindowTest, FirstStartWritesTheDefaultFileAndShowsEnglish) {
   EXPECT_EQ(driver_.Caption("Skstart", "Quit"), "Quit");
 }
 
+// The first start in a folder says how to begin and offers the choice of
+// port at once; a folder that has its settings is left to the user.
+TEST_F(StartWindowTest, AFolderWithoutSettingsOffersThePortFirst) {
+  Start();
+  EXPECT_EQ(driver_.Caption("Skstart", "SetNoteLabel"),
+            "A new folder: SKYDRIFT.SET was made here. Set COM (Alt+C) chooses the TNC's port, "
+            "Help! (Alt+H) tells how to begin.");
+  ASSERT_TRUE(driver_.Visible("SkCom"));
+  EXPECT_EQ(ui_.active_form(), &ui_.form("SkCom"));
+  EXPECT_EQ(driver_.Caption("SkCom", "ComStatusLabel"),
+            "A new folder: choose the TNC's port above, or type it, and Save. SIM: is a "
+            "simulated station, to try the program without a radio.");
+  const auto& ports = Get<ui::ListBox>("SkCom", "Portlist");
+  std::vector<std::string> kinds;
+  for (int i = 0; i < 4; ++i) kinds.push_back(ports.List(i));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"COM1:", "COM2:", "SIM: simulated station",
+                                             "KISS: Direwolf 127.0.0.1:8001"}));
+  // SIM: picked and saved: the start window starts the simulated station.
+  ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 2));
+  ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
+  EXPECT_EQ(FileLine(1), "SIM:");
+  EXPECT_FALSE(driver_.Visible("SkCom"));
+
+  // The next run in that folder: no offer, no note.
+  ui_.Unload("Skstart");
+  ui::Application again_ui;
+  core::App again(again_ui, clock_, FakePorts(ports_));
+  RegisterForms(again);
+  StartProgram(again);
+  EXPECT_FALSE(again_ui.IsLoaded("SkCom"));
+  EXPECT_EQ(again_ui.form("Skstart").control("SetNoteLabel").caption(), "");
+}
+
 TEST_F(StartWindowTest, LineSixteenChoosesTheLanguage) {
   struct Case {
     std::string line16;
@@ -128,6 +161,7 @@ TEST_F(StartWindowTest, TheLanguageButtonFlipsCaptionsAndRewritesLineSixteenEach
 }
 
 TEST_F(StartWindowTest, SetComBeepsThreeTimesOnceTheTerminalHasRun) {
+  WriteSettings({});  // no first start, whose port choice stays open
   StartTerminal();
   EXPECT_FALSE(driver_.Visible("Skstart"));  // the terminal hid it
   // The start window is still loaded behind the terminal; brought back, it
