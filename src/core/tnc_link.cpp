@@ -112,6 +112,7 @@ void TncLink::ClearMark() {
 }
 
 void TncLink::CloseTncPort() {
+  startup_sent_at_ = -1;
   if (channel_) channel_->Close();
   DropChannel();
   rx_.clear();
@@ -143,6 +144,7 @@ void TncLink::Fill() {
       DropChannel();
       return;
     }
+    if (n > 0) startup_sent_at_ = -1;
     rx_.insert(rx_.end(), chunk, chunk + n);
     if (static_cast<std::size_t>(n) < room) return;
   }
@@ -211,19 +213,32 @@ void TncLink::PutBack(std::string_view bytes) {
   rx_.insert(rx_.begin(), bytes.begin(), bytes.end());
 }
 
-void TncLink::SendCommandFile(const std::string& name) {
-  if (!channel_) return;
+bool TncLink::SendCommandFile(const std::string& name) {
+  if (!channel_) return false;
   bool failed = false;
-  const bool found = ReadItems(name, [this, &failed](const std::string& item) {
+  bool sent = false;
+  const bool found = ReadItems(name, [this, &failed, &sent](const std::string& item) {
     if (failed) return;
     failed = !SendLine(item);
     if (!failed) PauseSeconds(clock_, 0.2);
+    sent = sent || !failed;
   });
   if (found && !failed) PauseSeconds(clock_, 1.0);
+  return sent;
 }
 
 void TncLink::SendStartupFile() {
-  if (settings_[13] == "INI") SendCommandFile("SKYDRIFT." + settings_[17]);
+  if (settings_[13] != "INI") return;
+  startup_sent_at_ = -1;
+  if (SendCommandFile("SKYDRIFT." + settings_[17])) startup_sent_at_ = clock_.Now();
+}
+
+bool TncLink::StartupUnanswered(double seconds) {
+  if (startup_sent_at_ < 0) return false;
+  if (RxPending()) startup_sent_at_ = -1;
+  if (startup_sent_at_ < 0 || clock_.Now() - startup_sent_at_ < seconds) return false;
+  startup_sent_at_ = -1;
+  return true;
 }
 
 void TncLink::SendClosingFile() {

@@ -75,6 +75,10 @@ class TncLink {
   // failed write ends the file there.
   void SendStartupFile();
   void SendClosingFile();
+  // True once after the start-up file went out, when `seconds` have passed
+  // since and nothing at all has come from the TNC: it is off, or on another
+  // port. Anything received, or another open, ends the watch.
+  bool StartupUnanswered(double seconds);
   // Out of transparent mode into command mode: 2 s quiet, three Ctrl-C
   // 0.25 s apart, 2 s quiet; TransparentOn becomes 0. The mark goes only when
   // all three went out: a port that failed took nothing to the TNC, which may
@@ -87,7 +91,8 @@ class TncLink {
   int TransparentOn = 0;
 
  private:
-  void SendCommandFile(const std::string& name);
+  // True when at least one line went out.
+  bool SendCommandFile(const std::string& name);
   void Fill();
   // The channel goes; a device of its that ran during pauses stops.
   void DropChannel();
@@ -106,6 +111,7 @@ class TncLink {
   std::size_t rx_capacity_ = 8192;
   std::size_t tx_chunk_ = 4096;
   std::string open_error_;
+  double startup_sent_at_ = -1;  // the start-up file's end; -1: no watch
   int marked_ = 0;
   bool left_transparent_ = false;
   bool dropping_ = false;

@@ -170,7 +170,9 @@ void ReceivePath::ShowNotice(std::string_view text) {
 }
 
 void ReceivePath::Note(std::string_view text) {
+  // A row the TNC has begun is ended first; a fresh area scrolls as for a byte.
   if (rx_column_ > 0 || !rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) NewRow();
+  while (rx_row_ >= kRxRowCount) Scroll();
   ShowNotice(text);
   Present();
 }

@@ -24,6 +24,9 @@ constexpr const char* kPanel[] = {"Comerror", "ComTryCMD", "ComSetCMD", "ComFine
 constexpr int kBusyInterval = 40;
 constexpr int kIdleInterval = 55;
 constexpr std::size_t kMostBytesPerTick = 64 * 1024;
+// A TNC answers each start-up command at once; one silent this long after
+// the last is not there.
+constexpr double kSilentTncSeconds = 5;
 
 }  // namespace
 
@@ -179,6 +182,7 @@ void TerminalWindow::ReceiveTick() {
   std::string bytes;
   while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
+  if (app_.tnc.StartupUnanswered(kSilentTncSeconds)) NoteSilentTnc();
   if (!app_.tnc.is_open()) {
     // The device went away (a USB adapter pulled, a TCP server gone). No
     // link can be used through it, so none is shown, and Set Com may point
@@ -189,6 +193,18 @@ void TerminalWindow::ReceiveTick() {
     ShowPortError(app_.Tr("The port went away.", "La porta non risponde piu'."));
     control("ComTryCMD").SetFocus();
   }
+}
+
+// Without a word the terminal would stay blank: the user is told where to
+// look.
+void TerminalWindow::NoteSilentTnc() {
+  const std::string& port = app_.settings[1];
+  const std::string file = "SKYDRIFT." + app_.settings[17];
+  rx_.Note(app_.Tr("The TNC on ", "Il TNC su ") + port +
+           app_.Tr(" has not answered the start-up commands (", " non ha risposto ai comandi di avvio (") +
+           file + ").");
+  rx_.Note(app_.Tr("Is it on, and on this port? F10 End, Restart, then Set COM chooses the port.",
+                   "E' acceso, e su questa porta? F10 End, Restart, poi Set COM sceglie la porta."));
 }
 
 void TerminalWindow::ShowClock() {

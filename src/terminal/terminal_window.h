@@ -44,6 +44,8 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void BuildCommandBar();
   void ReceiveTick();
   void ShowClock();
+  // The start-up file got no answer at all.
+  void NoteSilentTnc();
   // `lost`: why a port that was open is no more; otherwise the open's reason.
   void ShowPortError(const std::string& lost = {});
   void TryAgain();

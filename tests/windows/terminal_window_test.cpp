@@ -111,6 +111,53 @@ TEST_F(TerminalWindowTest, TheTitleSaysWhileTheStartUpFileIsSent) {
   EXPECT_EQ(ports_->sent, "ECHO ON\rMYCALL N0SKY\r");
 }
 
+// A TNC that gives no answer at all to the start-up file (switched off, on
+// another port) is named in the terminal after a few seconds, once, with the
+// way to another port; one that answers, or a start with no start-up file,
+// gets no note.
+TEST_F(TerminalWindowTest, ATncSilentAfterTheStartUpFileGetsANote) {
+  struct Case {
+    const char* name;
+    const char* line13;
+    const char* answer;  // what the TNC says after the start-up file
+    bool note;
+  };
+  const Case cases[] = {
+      {"silent", "INI", "", true},
+      {"answers", "INI", "MYCALL N0SKY\r\ncmd:", false},
+      {"no start-up file", "NOT", "", false},
+  };
+  const std::string first =
+      "The TNC on COM1: has not answered the start-up commands (SKYDRIFT.INI).";
+  const std::string second =
+      "Is it on, and on this port? F10 End, Restart, then Set COM chooses the port.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings({{13, c.line13}, {17, "INI"}});
+    testing_support::WriteFile("SKYDRIFT.INI", "MYCALL N0SKY\r\n");
+    ports_->incoming = c.answer;
+    ui_.Unload("Skterm");
+    StartTerminal();
+    auto rows = [this] {
+      std::vector<std::string> shown;
+      for (int r = 0; r < 18; ++r)
+        shown.push_back(core::TrimRight(driver_.PictureRow("Skterm", "AreaRX", r)));
+      return shown;
+    };
+    driver_.Wait(4);
+    const auto early = rows();
+    EXPECT_EQ(std::count(early.begin(), early.end(), first), 0);
+    driver_.Wait(12);
+    const auto shown = rows();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), first), c.note ? 1 : 0);
+    if (c.note) {
+      const auto at = std::find(shown.begin(), shown.end(), first);
+      ASSERT_TRUE(at != shown.end() && at + 1 != shown.end());
+      EXPECT_EQ(*(at + 1), second);
+    }
+  }
+}
+
 TEST_F(TerminalWindowTest, OtherWindowsSwitchTheReceiveTimerByName) {
   StartTerminal();
   core::SetTerminalReceiving(ui_, false);
