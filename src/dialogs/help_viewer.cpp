@@ -1,5 +1,7 @@
 #include "dialogs/help_viewer.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -43,12 +45,27 @@ std::vector<std::string> ReadHelpLines(const std::string& name) {
 
 HelpViewer::HelpViewer(ui::Application& ui, core::App& app)
     : Form(ui, core::kHelpViewer, "SKYDRIFT on line help", {1, 1, 78, 23}), app_(app) {
+  AddLabel("HelpFolderLab", {1, 0, kFolderWidth, 1}, "");
   Add<ui::ListBox>("HelpList", {1, 1, 74, 17});
   AddButton("HelpQuitCMD", {33, 19, 10, 1}, "QUIT", 'Q').on_click = [this] { Hide(); };
   SetCancelControl("HelpQuitCMD");
 }
 
+// The help is the same for every folder (the installed one serves where a
+// folder has none): the line above it says which folder this is and its port.
+std::string HelpViewer::FolderLine() const {
+  std::error_code ignored;
+  std::string folder = std::filesystem::current_path(ignored).string();
+  const std::string head = app_.Tr("This folder: ", "Questa cartella: ");
+  const std::string tail = app_.Tr("   its port: ", "   la sua porta: ") + app_.settings[1];
+  const std::size_t room = kFolderWidth - std::min<std::size_t>(kFolderWidth, head.size() + tail.size());
+  // A deep folder keeps its last part in sight.
+  if (folder.size() > room) folder = room > 3 ? "..." + folder.substr(folder.size() - room + 3) : "";
+  return head + folder + tail;
+}
+
 void HelpViewer::Load() {
+  control("HelpFolderLab").SetCaption(FolderLine());
   auto& quit = control("HelpQuitCMD");
   quit.SetCaption(app_.Tr("QUIT", "Esce"));
   quit.SetAccessKey(app_.italian() ? 'E' : 'Q');

@@ -26,6 +26,9 @@ class HelpViewer final : public ui::Form {
   void Load() override;
 
  private:
+  static constexpr std::size_t kFolderWidth = 74;
+  std::string FolderLine() const;
+
   core::App& app_;
 };
 

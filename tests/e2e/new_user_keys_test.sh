@@ -24,11 +24,10 @@ e2e_wait_for "F10 End" || e2e_finish
 e2e_keys F1
 e2e_wait_for "SKYDRIFT on line help" || e2e_finish
 # The list shows the help from its top; its section on the keys is below.
-e2e_keys PageDown PageDown
-e2e_wait_for "THE KEYS" || e2e_finish
+e2e_keys PageDown PageDown PageDown
+e2e_wait_for "Alt and that letter press it" || e2e_finish
 e2e_check "the help says Alt and the underlined letter press a button" \
   e2e_screen_has "Alt and that letter press it" "F1              this help"
-e2e_keys PageDown
 e2e_wait_for "an Alt key only works for a label" || e2e_finish
 e2e_check "the help says which labels work on which page, and how to reach page 2" \
   e2e_screen_has "second page only  View File Alt+W" "--> (Alt+-) shows the second page"

@@ -42,13 +42,22 @@ check "the packaged skydrift says its version ($version)" \
   test "$version" = "skydrift $(dpkg-deb -f "$deb" Version)"
 check "the packaged skydrift-sim runs" bash -c '"$1" --help >/dev/null' _ "$work/root/usr/bin/skydrift-sim"
 
-# In a working directory without skydrift.hlp, Help shows the installed one.
+# The installed program in an empty folder: the first start offers the port;
+# Help shows the installed help, which names this folder and its port and
+# claims no demo that is not there.
 source "$(dirname "$0")/../e2e/lib.sh"
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 e2e_start "$work/root/usr/bin/skydrift"
-if e2e_wait_for "Set TNC"; then
+if e2e_wait_for "Communication Port Settings"; then
+  check "the first start offers the port, SIM: to try it out" \
+    e2e_screen_has "A new folder: choose the TNC's port" "SIM: simulated station" "KISS: Direwolf"
+  e2e_keys Escape
+  check "the start window says how to begin" e2e_wait_for "Help! (Alt+H) tells how to begin"
   e2e_keys M-h
   check "the installed help is shown where the folder has none" e2e_wait_for "GETTING STARTED"
+  check "the help names this folder and its port" \
+    e2e_screen_has "This folder: $E2E_DIR   its port: COM1:"
+  check "the help claims no demo here" bash -c '! grep -q "This demo" <<<"$1"' _ "$(e2e_screen)"
 fi
 check "the folder got no help file of its own" test -z "$(find "$E2E_DIR" -iname skydrift.hlp)"
 [ "$E2E_FAILED" -eq 0 ] || failed=1

@@ -1,5 +1,6 @@
 #include "dialogs/help_viewer.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,28 @@ TEST_F(HelpViewerTest, AHugeFileShowsOnlyItsFirstLines) {
   for (std::size_t i = 0; i < dialogs::kMaxHelpLines + 10; ++i) text += "line\n";
   testing_support::WriteFile("skydrift.hlp", text);
   EXPECT_EQ(Shown().size(), dialogs::kMaxHelpLines);
+}
+
+// The same help serves every folder; its top line says which folder this is
+// and the port it is set to, keeping the end of a deep folder in sight.
+TEST_F(HelpViewerTest, TheTopLineNamesThisFolderAndItsPort) {
+  WriteSettings({{1, "KISS:127.0.0.1:8001"}});
+  Shown();
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(driver_.Caption("Skhelp", "HelpFolderLab"),
+            "This folder: " + here + "   its port: KISS:127.0.0.1:8001");
+
+  const std::string deep = std::string(40, 'a') + "/" + std::string(30, 'b') + "/station";
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  WriteSettings({{1, "COM2:"}});
+  core::LoadSettings(app_.settings);
+  ui_.Reload("Skhelp");
+  const std::string line = driver_.Caption("Skhelp", "HelpFolderLab");
+  EXPECT_EQ(line.size(), 74u) << line;
+  EXPECT_TRUE(line.starts_with("This folder: ...")) << line;
+  EXPECT_TRUE(line.ends_with("b/station   its port: COM2:")) << line;
+  std::filesystem::current_path(dir_.path());
 }
 
 TEST_F(HelpViewerTest, QuitHidesTheViewerInEitherLanguage) {
