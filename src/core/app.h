@@ -98,10 +98,10 @@ struct App {
   int PasswordFilesLoaded = 0;
   std::vector<std::string> ActivePwd;
   int PwdReplyCount = 0;
-  // A challenge by positions has been answered on the connection that is up:
-  // each connection gets one such answer, so no one can collect the password
-  // a few characters at a time.
-  bool PwdPositionsAnswered = false;
+  // Challenges by positions answered on the connection that is up, by slot:
+  // a slot answers at most as many a connection as its line 3 says, so no one
+  // can collect the password a few characters at a time.
+  std::array<int, kPwdSlots + 1> PwdPositionsAnswered{};
 
   // YAPP: the frame constants and the figures of the transfer in progress.
   YappFrames yapp_frames;

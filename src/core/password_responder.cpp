@@ -170,7 +170,7 @@ void LoadPasswordFiles(App& app) {
 
 bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal) {
   if (app.PasswordFilesLoaded <= 0) return false;
-  if (app.LinkState != kLinkUp) app.PwdPositionsAnswered = false;
+  if (app.LinkState != kLinkUp) app.PwdPositionsAnswered.fill(0);
   for (int n = 1; n <= App::kPwdSlots; ++n) {
     const PasswordRecord record = ParsePasswordRecord(app.PwdRecord[n]);
     if (!Matches(record, row)) continue;
@@ -188,9 +188,16 @@ bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal)
     const int asked = ChallengePositions(record, row);
     if (app.LinkState != kLinkUp) {
       why = app.Tr("no connection is up", "nessuna connessione attiva");
-    } else if (app.PwdPositionsAnswered) {
-      why = app.Tr("one was answered on this connection already",
-                   "gia' data una risposta su questa connessione");
+    } else if (const int answered = app.PwdPositionsAnswered[n];
+               answered > 0 && answered >= record.requests) {
+      const std::string count = std::to_string(answered);
+      if (answered == 1)
+        why = app.Tr("one was answered on this connection already",
+                     "gia' data una risposta su questa connessione");
+      else if (app.italian())
+        why = "gia' date " + count + " risposte su questa connessione";
+      else
+        why = count + " were answered on this connection already";
     } else if (asked > kMaxChallengePositions) {
       why = std::to_string(asked) +
             app.Tr(" positions asked for, at most ", " posizioni chieste, al massimo ") +
@@ -206,7 +213,7 @@ bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal)
     if (app.PwdReplyCount < INT_MAX) ++app.PwdReplyCount;
     const auto reply = BuildPasswordReply(record, row, app.PwdReplyCount);
     if (!reply) return false;
-    app.PwdPositionsAnswered = true;
+    ++app.PwdPositionsAnswered[n];
     return SendPasswordReply(app.tnc, *reply);
   }
   return false;

@@ -103,12 +103,12 @@ void LoadPasswordFiles(App& app);
 // terminal's PortSetLabel (blue) when the terminal is loaded. A digest answer
 // sets PwdReplyCount to 0; a numeric one adds 1 to it first and is sent only
 // while it does not exceed the record's number of requests, while the link
-// is up, when no challenge by positions has been answered on this connection
-// yet and when it asks for at most kMaxChallengePositions positions; a
-// challenge refused for one of these reasons puts the reason, as the
-// terminal shows it, into `refusal`. Returns whether an answer was sent. The
-// caller sets PwdReplyCount to 0 at a BBS prompt, and PwdPositionsAnswered
-// to false when a connection comes up.
+// is up, while the slot has answered fewer challenges by positions on this
+// connection than its number of requests, and when it asks for at most
+// kMaxChallengePositions positions; a challenge refused for one of the last
+// three reasons puts the reason, as the terminal shows it, into `refusal`.
+// Returns whether an answer was sent. The caller sets PwdReplyCount to 0 at a
+// BBS prompt, and PwdPositionsAnswered to zeros when a connection comes up.
 bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal = nullptr);
 
 }  // namespace core

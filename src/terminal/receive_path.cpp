@@ -154,7 +154,7 @@ void ReceivePath::EndOfLine() {
 void ReceivePath::LinkUp() {
   // A new connection may answer its own challenge.
   if (app_.LinkState != core::kLinkUp) {
-    app_.PwdPositionsAnswered = false;
+    app_.PwdPositionsAnswered.fill(0);
     app_.PwdReplyCount = 0;
   }
   app_.LinkState = core::kLinkUp;

@@ -40,6 +40,10 @@ challenge_text N0NUM-1 password
 [bbs N0FBB-7]
 password SYSOPWORD
 challenge fbb7
+[bbs N0SYS-1]
+password SYSOPWORD
+challenge fbb7
+challenge_on sys
 [echo N0BUSY]
 answer busy
 )";
@@ -75,6 +79,7 @@ class TerminalStationTest : public ::testing::Test {
     testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
     testing_support::WriteFile("N0NUM.PWD", "N0NUM-1 password\r\nKEEPERS\r\n1\r\n1\r\n");
     testing_support::WriteFile("N0FBB.PWD", "N0FBB-7>\r\nSYSOPWORD\r\n1\r\n0\r\nPOS\r\n");
+    testing_support::WriteFile("N0SYS.PWD", "N0SYS-1>\r\nSYSOPWORD\r\n2\r\n0\r\nPOS\r\n");
     std::string settings;
     for (int n = 1; n <= core::kSettingFileLines; ++n) {
       char head[8];
@@ -82,7 +87,7 @@ class TerminalStationTest : public ::testing::Test {
       std::string value = core::DefaultSettingLine(n);
       if (n == 1) value = "SIM:";
       if (n == 13) value = "NOT";
-      if (n == 19) value = "N0BBS   *N0NUM   *N0FBB   *NOPWD   *";
+      if (n == 19) value = "N0BBS   *N0NUM   *N0FBB   *N0SYS   *NOPWD   *";
       settings += head + value + "\r\n";
     }
     testing_support::WriteFile(core::kSettingsFileName, settings);
@@ -185,6 +190,30 @@ TEST_F(TerminalStationTest, AnFbb7SysopChallengeIsAnsweredByPositions) {
   ASSERT_TRUE(WaitFor("N0FBB-7 BBS (H for help) >"));
   EXPECT_EQ(Screen().find("Wrong password"), std::string::npos);
   EXPECT_EQ(core::TrimRight(driver_.Caption("Skterm", "PortSetLabel")), "N0FBB");
+}
+
+// The sysop's SYS challenges of one connection are answered as often as the
+// file's line 3 says; the next is refused, and the terminal says why.
+TEST_F(TerminalStationTest, SysChallengesAreAnsweredAsOftenAsLine3Says) {
+  TypeLine("c N0SYS-1");
+  ASSERT_TRUE(WaitFor("N0SYS-1 BBS (H for help) >"));
+  auto accepted = [this] {
+    const std::string screen = Screen();
+    int n = 0;
+    for (auto at = screen.find("\nOk\n"); at != std::string::npos; at = screen.find("\nOk\n", at + 1))
+      ++n;
+    return n;
+  };
+  for (int i = 1; i <= 2; ++i) {
+    TypeLine("sys");
+    for (int waited = 0; waited < 300 && accepted() < i; ++waited) driver_.Wait(0.1);
+    ASSERT_EQ(accepted(), i) << Screen();
+  }
+  const std::size_t sent_before = sent_.size();
+  TypeLine("sys");
+  ASSERT_TRUE(WaitFor(
+      "*** Password challenge not answered: 2 were answered on this connection already"));
+  EXPECT_EQ(sent_.substr(sent_before), "sys\r");
 }
 
 }  // namespace

@@ -176,6 +176,39 @@ TEST_F(ResponderTest, APositionsChallengeIsAnsweredOncePerConnectionForFivePosit
   EXPECT_EQ(refusal_, "*** Richiesta password senza risposta: nessuna connessione attiva");
 }
 
+// A slot answers as many challenges by positions a connection as its line 3
+// says (each for five positions at most), and each slot counts its own: an
+// FBB sysop's SYS challenge, from its own file, is answered after a login by
+// positions from another.
+TEST_F(ResponderTest, EachSlotAnswersAsManyChallengesAConnectionAsItsLine3Says) {
+  WriteFile("LOGIN.PWD", "Password:\r\nLIGHTHOUSE7\r\n2\r\n0\r\n");
+  WriteFile("FBB.PWD", "N0BBS-1>\r\nSYSOPWORD\r\n1\r\n0\r\npos\r\n");
+  Load({"LOGIN", "FBB"});
+  EXPECT_EQ(Answer("Password: 1 2 3 4 5"), "LIGHT\r");
+  app_.PwdReplyCount = 0;  // the BBS's prompt
+  EXPECT_EQ(Answer("N0BBS-1>  9 1 8 2 7 [4721938405]"), "DSRYO\r");
+  EXPECT_EQ(refusal_, "");
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("N0BBS-1>  1 2 3 4 5 [4721938405]"), "");
+  EXPECT_EQ(refusal_,
+            "*** Password challenge not answered: one was answered on this connection already");
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("Password: 6 7 8 9 10"), "HOUSE\r");
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("Password: 11 1 2 3 4"), "");
+  EXPECT_EQ(refusal_,
+            "*** Password challenge not answered: 2 were answered on this connection already");
+  app_.UiLanguage = core::kItalian;
+  EXPECT_EQ(Answer("Password: 11"), "");
+  EXPECT_EQ(refusal_,
+            "*** Richiesta password senza risposta: gia' date 2 risposte su questa connessione");
+
+  Reconnect();
+  EXPECT_EQ(Answer("Password: 11"), "7\r");
+  app_.PwdReplyCount = 0;
+  EXPECT_EQ(Answer("N0BBS-1>  1 [4721938405]"), "S\r");
+}
+
 // FBB 7's sysop challenge: positions, then a bracketed number.
 TEST_F(ResponderTest, PosLineAnswersBracketedChallengesByPosition) {
   const std::string row = "N0BBS-1>  2 3 5 1 4 [4721938405]";
