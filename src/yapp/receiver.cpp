@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/yappc_setting.h"
 #include "yapp/frames.h"
+#include "yapp/transfer_times.h"
 
 namespace yapp {
 namespace {
@@ -67,6 +68,7 @@ bool Receiver::Start(const ReceiveRequest& request) {
   bbs_line_.clear();
   cancel_skip_ = 0;
   quitting_ = false;
+  timing_ = false;
   // The BBS's answer comes after the command: what already waits (its prompt
   // after the last transfer) is the terminal's, shown when this one ends.
   for_terminal_.clear();
@@ -127,6 +129,7 @@ bool Receiver::Cancel() {
   const std::int64_t skip = in_block ? static_cast<std::int64_t>(BlockBytes(x_)) : 0;
   record_.Close();
   x_ = core::TransferFigures{};
+  timing_ = false;
   own_resume_ = false;
   quitting_ = true;
   request_.StayOnEnd = 0;
@@ -140,6 +143,7 @@ void Receiver::Quit() {
   link_.PutBack(for_terminal_);
   for_terminal_.clear();
   record_.Close();
+  timing_ = false;
   if (running_) {
     x_ = core::TransferFigures{};
     own_resume_ = false;
@@ -273,6 +277,8 @@ bool Receiver::Step() {
       Status("Opening Disk File for Recording Incoming Data Blocks");
       if (!record_.Open(x_.RecordFile)) return FailLocalFile(kMsgOpenFailed);
       BeginDataPhase(x_, clock_.Now());
+      timing_ = true;
+      ShowTimes(view_, x_);
       state_time_ = Now();
       Status("Decoding Incoming Data Blocks / Decodifica blocchi di dati in arrivo");
       // An empty file has no block: EF follows the answer directly.
@@ -456,9 +462,9 @@ bool Receiver::StoreTheBlock() {
     return true;
   }
   if (block.more_to_come) {
-    const std::string& language = settings_[16];
-    if (language == "ENG") view_.D2BytesDes(kRowBlockLength, "Block Length");
-    if (language == "ITA") view_.D2BytesDes(kRowBlockLength, "Lungh. Blocco");
+    // English unless line 16 says Italian, as the start window reads it: an
+    // older file's "NOT" must not leave the value without its label.
+    view_.D2BytesDes(kRowBlockLength, settings_[16] == "ITA" ? "Lungh. Blocco" : "Block Length");
     view_.D2BytesShow(kRowSize, Digits(x_.FileSize) + "/" + Digits(x_.BlockCount));
     view_.D2BytesShow(kRowBlockLength, Digits(x_.BlockLength));
   }
@@ -466,9 +472,7 @@ bool Receiver::StoreTheBlock() {
   view_.D2BytesShow(kRowDone, Digits(x_.BytesDone) + "/" + Digits(x_.BlocksDone));
   view_.D2BytesShow(kRowToCome, Digits(x_.BytesLeft) + "/" + Digits(x_.BlockCount - x_.BlocksDone));
   view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
-  view_.D2TimeShow(kRowElapsed, core::FormatElapsed(x_.Elapsed));
-  view_.D2TimeShow(kRowToEnd, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
-  view_.D2TimeShow(kRowTotal, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
+  ShowTimes(view_, x_);
   if (const auto width = BarWidth(x_.BytesDone, x_.FileSize, 50)) view_.D2WorkLa3(*width);
   EnterState(x_.BytesDone == x_.ExpectedBytes ? kRxCloseRecordFile : kRxWaitBlock);
   return true;
@@ -494,7 +498,16 @@ bool Receiver::FailLocalFile(std::string_view message) {
 }
 
 void Receiver::ShowEndTime() {
-  view_.D2TimeShow(kRowEndAt, core::TimeText(clock_.Now()));
+  if (!timing_) return;
+  timing_ = false;
+  FinishTimes(x_, clock_.Now());
+  ShowTimes(view_, x_);
+}
+
+void Receiver::RefreshTimes() {
+  if (!running_ || !timing_) return;
+  AdvanceTimes(x_, clock_.Now());
+  ShowTimes(view_, x_);
 }
 
 void Receiver::RebuildFile() {
@@ -520,6 +533,7 @@ void Receiver::RebuildFile() {
 }
 
 void Receiver::EndTransfer() {
+  ShowEndTime();
   // Received binary never reaches the terminal; the BBS's text after a
   // clean end does.
   if (hand_back_) for_terminal_ += rx_.view();

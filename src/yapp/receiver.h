@@ -98,6 +98,9 @@ class Receiver {
   bool running() const { return running_; }
   const RxBuffer& rx_buffer() const { return rx_; }
 
+  // Each second: the time column follows the clock while the data moves.
+  void RefreshTimes();
+
   // State 99's two procedures.
   void RebuildFile();
   void EndTransfer();
@@ -119,6 +122,7 @@ class Receiver {
   // A local file that failed: the message, CN to the sender, its answer.
   bool FailLocalFile(std::string_view message);
   bool StoreTheBlock();
+  // The data phase is over: the time column as it ended.
   void ShowEndTime();
 
   Link& link_;
@@ -158,6 +162,8 @@ class Receiver {
   std::size_t cancel_left_ = 0;
   // The cancel is the user's Quit: no join, and the window goes at the end.
   bool quitting_ = false;
+  // The data phase has begun and the time column follows it.
+  bool timing_ = false;
 };
 
 }  // namespace yapp

@@ -15,6 +15,7 @@
 #include "core/file_write.h"
 #include "core/text.h"
 #include "yapp/frames.h"
+#include "yapp/transfer_times.h"
 
 namespace yapp {
 namespace fs = std::filesystem;
@@ -183,14 +184,7 @@ StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file,
   if (result.more_to_come) x.BlockCount = BlocksOf(x.FileSize, x.BlockLength);
   result.written = file.Write(block);
   x.BlocksDone += 1;
-  x.Elapsed = static_cast<long>(std::floor(now)) - x.XferStart;
-  x.BytesPerSec = RateOf(x.BytesDone, now - x.RateStart);
-  if (x.BytesPerSec > 0) x.TotalTime = x.FileSize / x.BytesPerSec;
-  // A size announced near the 64-bit limit must not overflow the estimate.
-  const __int128 to_end =
-      static_cast<__int128>(x.Elapsed) * (x.BlockCount - x.BlocksDone) / x.BlocksDone;
-  x.TimeToEnd = static_cast<std::int64_t>(
-      std::clamp<__int128>(to_end, 0, std::numeric_limits<std::int64_t>::max()));
+  EstimateTimes(x, now, x.FileSize);
   return result;
 }
 

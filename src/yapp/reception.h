@@ -120,8 +120,7 @@ struct StoredBlock {
 // from the front of `rx`, counts it,
 // re-estimates x.BlockCount from the block length while more than one block
 // is to come, writes it to `file` and works out the rate and time figures at
-// clock `now`: Elapsed in whole seconds, the rate from the time with its
-// fraction (none yet under a second).
+// clock `now` (EstimateTimes).
 StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file, double now);
 // The filled part of a bar of `width` characters: one more than the share of
 // `size` done, at most `width`. Nothing when size is 0.

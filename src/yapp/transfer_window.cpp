@@ -87,6 +87,8 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
   AddTimer("D2YappTxTimer", 1, false).on_timer = [this] { sender_.Tick(); };
   AddTimer("D2Orologio", 1000, false).on_timer = [this] {
     control("D2ClockLAB").SetCaption(core::TimeText(app_.clock.Now()));
+    receiver_.RefreshTimes();
+    sender_.RefreshTimes();
   };
 }
 

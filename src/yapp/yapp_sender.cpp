@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "yapp/file_to_send.h"
 #include "yapp/frames.h"
+#include "yapp/transfer_times.h"
 
 namespace yapp {
 
@@ -70,6 +71,7 @@ Sender::Opened Sender::Start(const Request& request) {
   held_ = false;
   keep_window_ = false;
   hand_back_ = false;
+  timing_ = false;
   EnterState(kTxStart);
   return Opened::kOk;
 }
@@ -243,6 +245,8 @@ void Sender::Tick() {
       view_.D2MsgLAB(" Sending Data [DT] / Invio Dati [DT]");
       x_.XferStart = clock_.WholeSeconds();
       x_.RateStart = clock_.Now();
+      timing_ = true;
+      ShowTimes(view_, x_);
       EnterState(kTxData);
     }
   } else if (state == kTxData) {
@@ -257,7 +261,7 @@ void Sender::Tick() {
     view_.D2MsgLAB(" Waiting Rx Ack EOF [AF] / In attesa Ack Rx Fine File [AF]");
   } else if (state == kTxAwaitAF) {
     if (TimedOut()) return Fail(" TimeOut Rx Ack EOF [AF] / TimeOut Rx Ack Fine File [AF]");
-    RefreshRate();
+    RefreshTimes();
     if (rx_buffer_.Contains(f_.YappAF)) EnterState(kTxSendET);
   } else if (state == kTxSendET) {
     view_.D2MsgLAB("Sending End Of Tx [ET] / Invio Fine Tx [ET]");
@@ -368,36 +372,24 @@ bool Sender::AwaitXon() {
 
 void Sender::ShowTxProgress() {
   x_.BytesLeft = tx_file_length_ - x_.BytesDone;
-  UpdateRate();
-  if (x_.BlocksDone > 0)
-    x_.TimeToEnd =
-        std::max<std::int64_t>(0, x_.Elapsed * (x_.BlockCount - x_.BlocksDone) / x_.BlocksDone);
+  EstimateTimes(x_, clock_.Now(), tx_file_length_);
   view_.D2BytesShow(kRowDone, Pair(x_.BytesDone, x_.BlocksDone));
   view_.D2BytesShow(kRowToCome, Pair(x_.BytesLeft, x_.BlockCount - x_.BlocksDone));
   view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
-  view_.D2TimeShow(1, core::FormatElapsed(x_.Elapsed));
-  view_.D2TimeShow(2, core::FormatElapsed(static_cast<long>(x_.TimeToEnd)));
-  view_.D2TimeShow(3, core::FormatElapsed(static_cast<long>(x_.TotalTime)));
+  ShowTimes(view_, x_);
   const double share =
       static_cast<double>(x_.BytesDone) / (static_cast<double>(tx_file_length_) * 2) * 100;
   view_.D2WorkLa3(std::min(kBarWidth, static_cast<int>(std::floor(share)) + 1));
 }
 
-// Bytes a second and the total time from the seconds since the data began.
-void Sender::UpdateRate() {
-  x_.Elapsed = clock_.WholeSeconds() - x_.XferStart;
-  x_.BytesPerSec = RateOf(x_.BytesDone, clock_.Now() - x_.RateStart);
-  // While nothing has gone yet the total keeps its last value.
-  if (x_.BytesPerSec > 0) x_.TotalTime = tx_file_length_ / x_.BytesPerSec;
-}
-
-// While the last acknowledgement is awaited: the rate once each new second.
-void Sender::RefreshRate() {
+void Sender::RefreshTimes() {
   const long now = clock_.WholeSeconds();
-  if (now == rate_shown_at_) return;
+  if (!running() || !timing_ || now == rate_shown_at_) return;
   rate_shown_at_ = now;
-  UpdateRate();
+  x_.BytesPerSec = RateOf(x_.BytesDone, clock_.Now() - x_.RateStart);
   view_.D2BytesShow(kRowRate, RateText(x_.BytesPerSec));
+  AdvanceTimes(x_, clock_.Now());
+  ShowTimes(view_, x_);
 }
 
 void Sender::Finish() {
@@ -405,7 +397,13 @@ void Sender::Finish() {
   if (hand_back_) link_.PutBack(rx_buffer_.view());
   rx_buffer_.Clear();
   hand_back_ = false;
-  view_.D2TimeShow(4, core::TimeText(clock_.Now()));
+  if (timing_) {
+    timing_ = false;
+    FinishTimes(x_, clock_.Now());
+    ShowTimes(view_, x_);
+  } else {
+    view_.D2TimeShow(kRowEndAt, core::TimeText(clock_.Now()));
+  }
   if (link_.TransparentOn() == 1) link_.ReturnToConverse();
   tx_state_ = kTxIdle;
   view_.SetTimer(TransferTimer::kD2Timer, false);

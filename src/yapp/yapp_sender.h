@@ -73,6 +73,9 @@ class Sender {
   bool cancelling() const { return tx_state_ == kTxAwaitCancelAnswer; }
   // Quit: stops at once.
   void Stop();
+  // Once a second while the data moves and its acknowledgements are
+  // awaited: the rate and the time column follow the clock.
+  void RefreshTimes();
 
   double TxState() const { return tx_state_; }
   bool running() const { return tx_state_ != kTxIdle; }
@@ -101,8 +104,6 @@ class Sender {
   // False when no XON came within YappTimeout (the transfer is ending).
   bool AwaitXon();
   void ShowTxProgress();
-  void UpdateRate();
-  void RefreshRate();
   void Finish();
   void SendCancel();
   void AwaitCancelAnswer();
@@ -133,6 +134,8 @@ class Sender {
   // What is left in RxBuffer at the end is the BBS's text after its answer
   // (a refusal, the prompt) and goes on to the terminal.
   bool hand_back_ = false;
+  // The data phase has begun and the time column follows it.
+  bool timing_ = false;
   double cancel_since_ = 0;
   double cancel_heard_at_ = 0;
   std::size_t cancel_left_ = 0;

@@ -268,8 +268,10 @@ TEST(RecordFileTest, StoreBlockCountsAndReestimatesTheBlocks) {
   EXPECT_EQ(x.BytesLeft, 872);
   EXPECT_EQ(x.Elapsed, 4);
   EXPECT_EQ(x.BytesPerSec, 28);  // 128 / 4.5
-  EXPECT_EQ(x.TotalTime, 35);    // 1000 / 28
-  EXPECT_EQ(x.TimeToEnd, 28);    // 4 s a block, 7 to come
+  // The other 872 bytes at that rate take 30.66 s more: the end is at 136,
+  // 36 s after the start, 32 s from now.
+  EXPECT_EQ(x.TotalTime, 36);
+  EXPECT_EQ(x.TimeToEnd, 32);
   EXPECT_EQ(std::string(rx.view()), "rest");
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadFile("out.bin"), std::string(128, 'a'));
@@ -292,9 +294,10 @@ TEST(RecordFileTest, ASizeNearTheLimitKeepsTheEstimatesInRange) {
   yapp::RxBuffer rx;
   rx.Append("abcd");
   x.BlockLength = 4;
-  yapp::StoreBlock(rx, x, file, 100);
+  yapp::StoreBlock(rx, x, file, 1);
   EXPECT_EQ(x.BlockCount, INT64_C(1111111111111111110));
-  EXPECT_EQ(x.TimeToEnd, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(x.TimeToEnd, 1000000000);  // far off, and in range
+  EXPECT_EQ(x.TotalTime, x.Elapsed + x.TimeToEnd);
 }
 
 }  // namespace
