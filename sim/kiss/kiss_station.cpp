@@ -144,6 +144,7 @@ void KissStation::Flush() {
           c->open = false;
           if (!c->hung_up && !c->dropping && c->station) c->station->OnDisconnected();
           break;
+        case ax25::StationEvent::Kind::kReset:  // the session goes on
         case ax25::StationEvent::Kind::kRefused:
           break;
       }

@@ -8,6 +8,10 @@ namespace {
 
 constexpr double kMinT1 = 1.0;
 constexpr double kMaxT1 = 60.0;
+// T1 doubles with each try, up to this many times the link's first T1: with
+// FRACK 3 and RETRY 10 a peer that has gone is given up within two minutes
+// (3 + 6 + 9 x 12 s and the airtime of the polls), not after eight.
+constexpr double kBackOff = 4.0;
 // A peer sends at most this many I frames before it must wait for us.
 constexpr int kLargestWindow = 7;
 
@@ -29,13 +33,14 @@ double Airtime(std::size_t bytes, double bit_rate) {
 DataLink::DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings)
     : me_(std::move(me)), peer_(std::move(peer)), path_(std::move(path)), s_(settings) {
   s_.maxframe = std::clamp(s_.maxframe, 1, kLargestWindow);
-  s_.paclen = std::clamp(s_.paclen, 1, static_cast<int>(kMaxInfo));
+  s_.paclen = std::clamp(s_.paclen, 1, kMaxPaclen);
   s_.retry = std::max(s_.retry, 0);
   s_.resptime = std::max(s_.resptime, 0.0);
   s_.check = std::max(s_.check, 1.0);
   s_.txdelay = std::max(s_.txdelay, 0.0);
   for (Address& d : path_) d.flag = false;
   t1v_ = std::clamp(s_.frack * static_cast<double>(2 * path_.size() + 1), kMinT1, kMaxT1);
+  t1_ceiling_ = std::clamp(kBackOff * t1v_, kMinT1, kMaxT1);
   srt_ = t1v_ / 2;
 }
 
@@ -77,6 +82,7 @@ void DataLink::Drop(DisconnectReason reason) {
   queue_.clear();
   window_.clear();
   release_wanted_ = false;
+  carried_ = resetting_ = false;
   t1_at_ = t2_at_ = t3_at_ = kNever;
   Raise(LinkEvent::Kind::kDisconnected, reason);
   EnterState(kDisconnected);
@@ -86,6 +92,42 @@ void DataLink::ResetSequence() {
   vs_ = va_ = vr_ = 0;
   window_.clear();
   ClearExceptions();
+}
+
+// What the peer has not acknowledged goes again, in front of what waits, as
+// the first frames of the new sequence.
+void DataLink::Requeue() {
+  std::string again;
+  for (const std::string& f : window_) again += f;
+  queue_.insert(0, again);
+  window_.clear();
+  vs_ = va_ = vr_ = 0;
+}
+
+// The peer's SABM on a link that is up: it restarted, or never had our UA.
+void DataLink::ResetByPeer(bool poll) {
+  Emit(FrameType::kUA, false, poll);
+  ClearExceptions();
+  Requeue();
+  rc_ = 0;
+  StopT1();
+  StartT3();
+  EnterState(kConnected);
+  if (std::exchange(carried_, false)) Raise(LinkEvent::Kind::kReset);
+}
+
+// An error we cannot recover from in sequence: the link starts afresh with
+// our SABM, and for the terminal it stays up meanwhile.
+void DataLink::ResetByUs() {
+  Requeue();
+  carried_ = false;
+  resetting_ = true;
+  Raise(LinkEvent::Kind::kReset);
+  EstablishDataLink();
+}
+
+void DataLink::BackOff() {
+  t1v_ = std::max(t1v_, std::min(2 * t1v_, t1_ceiling_));
 }
 
 void DataLink::ClearExceptions() {
@@ -143,12 +185,15 @@ bool DataLink::NrValid(int nr) const {
   return static_cast<std::size_t>(Mod8(nr - va_)) <= window_.size();
 }
 
+// RETRY counts the tries of the oldest frame outstanding: each one
+// acknowledged begins the count afresh.
 void DataLink::Acknowledge(int nr) {
   const int acked = Mod8(nr - va_);
   const int sent = Mod8(vs_ - va_);
   for (int i = 0; i < acked && !window_.empty(); ++i) window_.pop_front();
   va_ = Mod8(nr);
   if (acked > sent) vs_ = va_;
+  if (acked > 0) rc_ = 0;
   // All we sent has arrived, so it is off the air whatever the estimate said
   // (a bit rate set too low must not push T1 ever further out).
   if (acked > 0 && window_.empty()) on_air_until_ = std::min(on_air_until_, now_);
@@ -164,7 +209,6 @@ void DataLink::CheckIFrameAcked(int nr) {
     Acknowledge(nr);
     StopT1();
     MeasureRoundTrip();
-    rc_ = 0;
     StartT3();
   } else if (acked > 0) {
     Acknowledge(nr);
@@ -173,7 +217,7 @@ void DataLink::CheckIFrameAcked(int nr) {
 }
 
 void DataLink::NrErrorRecovery() {
-  EstablishDataLink();
+  ResetByUs();
 }
 
 void DataLink::Connect(double now) {
@@ -182,6 +226,7 @@ void DataLink::Connect(double now) {
   ResetSequence();
   queue_.clear();
   release_wanted_ = false;
+  carried_ = resetting_ = false;
   EstablishDataLink();
 }
 
@@ -240,6 +285,7 @@ void DataLink::PushIFrames() {
     Emit(FrameType::kI, true, false, vs_, window_[at]);
     vs_ = Mod8(vs_ + 1);
     sent = true;
+    carried_ = true;
   }
   if (!sent) return;
   last_sent_end_ = on_air_until_;
@@ -248,6 +294,21 @@ void DataLink::PushIFrames() {
     StartT1();
   else
     t1_at_ = std::max(t1_at_, on_air_until_ + t1v_);
+}
+
+// SREJ: the one frame N(S) goes again, if it is outstanding.
+void DataLink::ResendOne(int ns) {
+  const auto at = static_cast<std::size_t>(Mod8(ns - va_));
+  if (at >= window_.size() || Mod8(ns - va_) >= Mod8(vs_ - va_)) return;
+  retransmitted_ = true;
+  Emit(FrameType::kI, true, false, ns, window_[at]);
+  last_sent_end_ = on_air_until_;
+  if (t1_at_ == kNever) StartT1();
+}
+
+void DataLink::Refuse(double now) {
+  now_ = now;
+  if (up()) ResetByUs();
 }
 
 void DataLink::Receive(const Frame& f, double now) {
@@ -277,8 +338,9 @@ void DataLink::OnUFrame(const Frame& f) {
         Emit(FrameType::kUA, false, f.poll);  // both called at once
       } else if (state_ == kAwaitingRelease) {
         Emit(FrameType::kDM, false, f.poll);
+      } else if (up()) {
+        ResetByPeer(f.poll);
       } else {
-        // A new link, or the peer resetting ours.
         Emit(FrameType::kUA, false, f.poll);
         ResetSequence();
         rc_ = 0;
@@ -289,8 +351,8 @@ void DataLink::OnUFrame(const Frame& f) {
       }
       return;
     case FrameType::kSABME:
-      // We speak 2.0: a 2.2 caller falls back to SABM on DM.
-      if (state_ == kDisconnected) Emit(FrameType::kDM, false, f.poll);
+    case FrameType::kXID:
+      OnExtended(f);
       return;
     case FrameType::kDISC:
       if (state_ == kDisconnected || state_ == kAwaitingConnection) {
@@ -301,17 +363,17 @@ void DataLink::OnUFrame(const Frame& f) {
       }
       return;
     case FrameType::kUA:
+      // Only the answer to our SABM or DISC, which went with P=1, counts.
+      if (!f.poll) return;
       if (state_ == kAwaitingConnection) {
         StopT1();
         if (rc_ == 0) Sample();
         retransmitted_ = false;
         rc_ = 0;
-        // A link we reset after an error keeps the bytes not yet sent.
         vs_ = va_ = vr_ = 0;
-        window_.clear();
         StartT3();
         EnterState(kConnected);
-        Raise(LinkEvent::Kind::kConnected);
+        if (!std::exchange(resetting_, false)) Raise(LinkEvent::Kind::kConnected);
       } else if (state_ == kAwaitingRelease) {
         Drop(DisconnectReason::kNormal);
       }
@@ -319,17 +381,48 @@ void DataLink::OnUFrame(const Frame& f) {
       return;
     case FrameType::kDM:
       if (state_ == kAwaitingConnection) {
-        Drop(DisconnectReason::kBusy);
-      } else if (state_ != kDisconnected) {
+        if (f.poll) Drop(resetting_ ? DisconnectReason::kNormal : DisconnectReason::kBusy);
+      } else if (state_ == kAwaitingRelease) {
+        if (f.poll) Drop(DisconnectReason::kNormal);
+      } else if (up()) {
         Drop(DisconnectReason::kNormal);
       }
       return;
     case FrameType::kFRMR:
-      if (up()) EstablishDataLink();
+      if (up()) ResetByUs();
+      return;
+    case FrameType::kUI:
+      // A poll in a UI frame is answered as any other.
+      if (!f.command || !f.poll) return;
+      if (up())
+        EnquiryResponse(true);
+      else
+        Emit(FrameType::kDM, false, true);
+      return;
+    case FrameType::kTEST:
+      if (f.command) Emit(FrameType::kTEST, false, f.poll, 0, f.info);
       return;
     default:
-      return;  // UI, XID, TEST: not part of the link
+      return;
   }
+}
+
+// What belongs to AX.25 2.2 (modulo 128, parameter negotiation), answered as
+// a 2.0 station does; the link itself goes on as it was. SABME gets DM, so a
+// 2.2 caller falls back to SABM. XID gets DM from a link at rest and FRMR
+// (a control field not implemented) on a link, so the peer keeps the 2.0
+// defaults.
+void DataLink::OnExtended(const Frame& f) {
+  if (!f.command) return;
+  if (f.type == FrameType::kSABME || state_ == kDisconnected) {
+    Emit(FrameType::kDM, false, f.poll);
+    return;
+  }
+  std::string info;
+  info += static_cast<char>(0xAF | (f.poll ? 0x10 : 0));
+  info += static_cast<char>((vr_ << 5) | (vs_ << 1));
+  info += static_cast<char>(0x01);
+  Emit(FrameType::kFRMR, false, f.poll, 0, info);
 }
 
 void DataLink::OnSFrame(const Frame& f) {
@@ -339,18 +432,27 @@ void DataLink::OnSFrame(const Frame& f) {
     return;
   }
   const bool busy = f.type == FrameType::kRNR;
-  // A peer that was busy threw away what we sent meanwhile: once it clears,
-  // that goes again at once, as after a REJ.
-  const bool reject = f.type == FrameType::kREJ || f.type == FrameType::kSREJ ||
-                      (peer_busy_ && !busy && state_ == kConnected);
+  const bool was_busy = peer_busy_;
   peer_busy_ = busy;
   if (f.command && f.poll) EnquiryResponse(true);
   if (!NrValid(f.nr)) {
     NrErrorRecovery();
     return;
   }
+  if (f.type == FrameType::kSREJ) {
+    // Only with F=1 does its N(R) acknowledge what comes before it.
+    if (f.poll) Acknowledge(f.nr);
+    ResendOne(f.nr);
+    return;
+  }
+  if (state_ == kTimerRecovery && !f.command && f.poll) {
+    OnPollAnswer(f, busy);
+    return;
+  }
   if (state_ == kConnected) {
-    if (reject) {
+    // A peer that was busy threw away what we sent meanwhile: once it clears,
+    // that goes again at once, as after a REJ.
+    if (f.type == FrameType::kREJ || (was_busy && !busy)) {
       Acknowledge(f.nr);
       StopT1();
       vs_ = va_;  // send again from N(R)
@@ -360,24 +462,34 @@ void DataLink::OnSFrame(const Frame& f) {
     }
     return;
   }
-  // Timer recovery: only the answer to our poll brings the link back.
+  // Timer recovery, and not the answer to our poll: an acknowledgement of
+  // everything ends the recovery all the same.
   Acknowledge(f.nr);
-  if (f.command || !f.poll) return;
-  StopT1();
-  if (busy && !(window_.empty() && queue_.empty())) {
-    StartT1();  // still busy: poll again, and give up after RETRY polls
-    return;
+  if (window_.empty() && !peer_busy_) {
+    StopT1();
+    StartT3();
+    EnterState(kConnected);
   }
+}
+
+// The answer to our poll: the peer is there.
+void DataLink::OnPollAnswer(const Frame& f, bool busy) {
+  StopT1();
   // The answer to our only poll is a round trip of its own.
   if (rc_ <= 1) Sample();
-  rc_ = 0;
-  if (window_.empty()) {
-    retransmitted_ = false;
-    StartT3();
-  } else {
-    vs_ = va_;
-  }
+  Acknowledge(f.nr);
+  vs_ = va_;  // what is outstanding goes again from N(R)
   EnterState(kConnected);
+  if (window_.empty() || busy) {
+    // A busy peer is asked again on T3 for as long as it answers; what it
+    // has not taken goes once it clears.
+    if (window_.empty()) retransmitted_ = false;
+    rc_ = 0;
+    StartT3();
+  }
+  // Otherwise an answer that acknowledged nothing counts as a try of what is
+  // outstanding, so a peer that answers and never takes it is given up after
+  // RETRY tries.
 }
 
 void DataLink::OnIFrame(const Frame& f) {
@@ -394,6 +506,11 @@ void DataLink::OnIFrame(const Frame& f) {
     CheckIFrameAcked(f.nr);
   } else {
     Acknowledge(f.nr);
+    if (window_.empty() && !peer_busy_) {
+      StopT1();
+      StartT3();
+      EnterState(kConnected);
+    }
   }
   if (f.ns != vr_) {
     // A repeat or a gap: one REJ, then only polls are answered until V(R) comes.
@@ -407,6 +524,7 @@ void DataLink::OnIFrame(const Frame& f) {
   }
   vr_ = Mod8(vr_ + 1);
   reject_exception_ = false;
+  carried_ = true;
   if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
   ++received_unacked_;
   const double gap =
@@ -451,7 +569,7 @@ void DataLink::Tick(double now) {
 
 void DataLink::OnT1() {
   retransmitted_ = true;
-  t1v_ = std::clamp(2 * t1v_, kMinT1, kMaxT1);
+  BackOff();
   switch (state_) {
     case kAwaitingConnection:
       if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);
@@ -466,10 +584,6 @@ void DataLink::OnT1() {
       StartT1();
       return;
     case kConnected:
-      rc_ = 1;
-      TransmitEnquiry();
-      EnterState(kTimerRecovery);
-      return;
     case kTimerRecovery:
       if (RetriesUsed()) {
         Emit(FrameType::kDM, false, false);
@@ -477,6 +591,7 @@ void DataLink::OnT1() {
       }
       ++rc_;
       TransmitEnquiry();
+      EnterState(kTimerRecovery);
       return;
     default:
       return;

@@ -1,17 +1,20 @@
 // One AX.25 2.0 connected-mode link between this station and a peer, after
-// the AX.25 2.2 data-link state machine (modulo 8, no SREJ, no SABME of its
-// own). It does no I/O and reads no clock: the caller hands it frames from the
+// the AX.25 2.2 data-link state machine (modulo 8, no SREJ or SABME of its
+// own, no XID negotiation). It does no I/O and reads no clock: the caller hands it frames from the
 // peer and requests, each with the time now, takes the frames it wants sent
 // and the events it raised, and calls Tick() at NextDeadline() at the latest.
 //
 // Promises:
-// - Bytes given to Send() reach the peer once and in order for as long as the
-//   link stays up. A reset (the peer's SABM or FRMR, or our SABM after an
-//   acknowledgement out of the window) raises kConnected again; what was
-//   outstanding then may be lost, as the protocol has it.
-// - kConnected once the link is up, kData for each in-sequence I frame,
-//   kDisconnected exactly once per link that was connecting or up, with its
-//   reason.
+// - Bytes given to Send() reach the peer in order, without a gap, for as
+//   long as the link stays up. A reset (the peer's SABM on a link that is up,
+//   or our SABM after an FRMR, an acknowledgement out of the window or a
+//   frame we cannot take) puts every frame not yet acknowledged back in front
+//   of the queue, to go again from the start of the new sequence: a peer that
+//   lost them (it restarted, or never had our UA) loses nothing.
+// - kConnected once the link is up, kReset when a link that carried data is
+//   reset (what the peer sent may have a gap there), kData for each
+//   in-sequence I frame, kDisconnected exactly once per link that was
+//   connecting or up, with its reason.
 // - Nothing a peer sends (any frame, any sequence number, any timing) makes
 //   it crash, hang or queue frames without bound.
 //
@@ -34,10 +37,12 @@
 namespace ax25 {
 
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
+// The longest I frame we send; what we take is up to kMaxInfo.
+inline constexpr int kMaxPaclen = 256;
 
 struct LinkSettings {
   int maxframe = 4;        // I frames outstanding, 1..7
-  int paclen = 128;        // data bytes an I frame, 1..256
+  int paclen = 128;        // data bytes an I frame, 1..kMaxPaclen
   double frack = 3;        // seconds of T1 before a round trip is measured, per hop: × (2n + 1)
   int retry = 10;          // N2: tries of a frame or poll before the link is given up; 0 = forever
   double resptime = 0.5;   // T2: how long an acknowledgement waits for more I frames
@@ -53,7 +58,7 @@ enum class DisconnectReason {
 };
 
 struct LinkEvent {
-  enum class Kind { kConnected, kDisconnected, kData };
+  enum class Kind { kConnected, kReset, kDisconnected, kData };
   Kind kind = Kind::kData;
   DisconnectReason reason = DisconnectReason::kNormal;  // kDisconnected
   std::string data;                                     // kData
@@ -87,6 +92,9 @@ class DataLink {
   // A frame from the peer (the caller has checked it is addressed to us from
   // this peer and has passed every digipeater).
   void Receive(const Frame& frame, double now);
+  // A frame from the peer that could not be taken (information over
+  // kMaxInfo, a control field we do not know): the link is reset.
+  void Refuse(double now);
   // Runs the timers due by `now`.
   void Tick(double now);
   // When Tick() must next be called; kNever when no timer runs.
@@ -96,6 +104,8 @@ class DataLink {
   std::vector<LinkEvent> TakeEvents();
 
   int state() const { return state_; }
+  // Our own address on this link, kept for its lifetime.
+  const Address& me() const { return me_; }
   bool up() const { return state_ == kConnected || state_ == kTimerRecovery; }
   const Address& peer() const { return peer_; }
   const std::vector<Address>& path() const { return path_; }
@@ -130,7 +140,9 @@ class DataLink {
   void StopT3() { t3_at_ = kNever; }
 
   void OnUFrame(const Frame& f);
+  void OnExtended(const Frame& f);
   void OnSFrame(const Frame& f);
+  void OnPollAnswer(const Frame& f, bool busy);
   void OnIFrame(const Frame& f);
   void OnT1();
   void OnT2();
@@ -138,8 +150,13 @@ class DataLink {
   bool NrValid(int nr) const;
   void Acknowledge(int nr);  // V(A) := N(R)
   void PushIFrames();
+  void ResendOne(int ns);
   void MaybeRelease();
   void ResetSequence();
+  void Requeue();
+  void ResetByPeer(bool poll);
+  void ResetByUs();
+  void BackOff();
 
   Address me_;
   Address peer_;
@@ -156,6 +173,8 @@ class DataLink {
   bool ack_pending_ = false;
   bool release_wanted_ = false;
   bool retransmitted_ = false;  // since the last measured round trip (Karn)
+  bool carried_ = false;        // an I frame went either way since the link came up
+  bool resetting_ = false;      // our SABM resets a link the terminal sees as up
 
   std::string queue_;               // accepted, not yet in an I frame
   std::deque<std::string> window_;  // I frames V(A) onwards, all sent at least once
@@ -170,6 +189,7 @@ class DataLink {
   double last_sent_end_ = 0;  // the same for the newest frame awaiting acknowledgement
   double srt_ = 0;
   double t1v_ = 0;
+  double t1_ceiling_ = 0;  // how far T1 backs off while retrying
 
   double t1_at_ = kNever;
   double t2_at_ = kNever;

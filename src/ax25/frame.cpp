@@ -69,7 +69,6 @@ bool Frame::Repeated() const {
 }
 
 ParseResult ParseFrame(std::string_view b, Frame& out) {
-  if (b.size() > kMaxFrameBytes) return ParseResult::kTooLong;
   out = Frame{};
   std::size_t at = 0;
   bool last = false;

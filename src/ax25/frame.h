@@ -3,7 +3,9 @@
 // flags and no FCS (the TNC's modem adds and checks those).
 //
 // ParseFrame accepts exactly what EncodeFrame can make and refuses the rest
-// with a reason; it never reads past the bytes it is given.
+// with a reason; it never reads past the bytes it is given. A frame refused
+// for its control field or its length still has its addresses, type and P/F
+// filled in where they could be read, so the link it belongs to can answer.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,11 @@
 namespace ax25 {
 
 inline constexpr std::size_t kMaxDigipeaters = 8;
-inline constexpr std::size_t kMaxInfo = 256;
-// The longest frame on the air, FCS included; a longer one is refused.
-inline constexpr std::size_t kMaxFrameBytes = 330;
+// The longest information field taken or sent: other stacks send up to 2048
+// bytes (our own I frames stay within PACLEN, at most 256).
+inline constexpr std::size_t kMaxInfo = 2048;
+// The longest frame: ten addresses, control, PID and kMaxInfo.
+inline constexpr std::size_t kMaxFrameBytes = 10 * 7 + 2 + kMaxInfo;
 inline constexpr std::uint8_t kPidNoLayer3 = 0xF0;
 
 enum class FrameType {
@@ -60,7 +64,7 @@ struct Frame {
 enum class ParseResult {
   kOk,
   kTruncated,   // shorter than its address and control field say
-  kTooLong,     // over kMaxFrameBytes, or information over kMaxInfo
+  kTooLong,     // information over kMaxInfo
   kBadAddress,  // a callsign that is not one, or more than 8 digipeaters
   kBadControl,  // a control field no frame has, or a field after an S or U frame that takes none
 };

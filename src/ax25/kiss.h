@@ -30,8 +30,9 @@ enum class KissCommand : std::uint8_t {
   kFullDuplex = 5,
 };
 
-// Room for the longest AX.25 frame and then some; anything longer is noise.
-inline constexpr std::size_t kMaxKissPayload = 1024;
+// Room for the longest AX.25 frame and then some, so that a frame a little too
+// long still reaches the link and is answered; anything longer is noise.
+inline constexpr std::size_t kMaxKissPayload = 4096;
 
 std::string KissFrame(KissCommand command, std::string_view payload, int port = 0);
 inline std::string KissData(std::string_view frame, int port = 0) {

@@ -10,6 +10,8 @@ StationEvent::Kind KindOf(LinkEvent::Kind k) {
   switch (k) {
     case LinkEvent::Kind::kConnected:
       return StationEvent::Kind::kConnected;
+    case LinkEvent::Kind::kReset:
+      return StationEvent::Kind::kReset;
     case LinkEvent::Kind::kDisconnected:
       return StationEvent::Kind::kDisconnected;
     default:
@@ -59,18 +61,50 @@ void Station::CollectAll() {
   std::erase_if(links_, [](const Entry& e) { return e.link->state() == DataLink::kDisconnected; });
 }
 
+// A SABM we do not accept: DM, and the terminal told when it was a caller.
+void Station::Refuse(const Frame& f, bool tell) {
+  Frame dm;
+  dm.dest = f.src;
+  dm.src = f.dest;
+  dm.digis = ReturnPath(f);
+  dm.command = false;
+  dm.type = FrameType::kDM;
+  dm.poll = f.poll;
+  frames_.push_back(EncodeFrame(dm));
+  if (!tell) return;
+  StationEvent refused;
+  refused.kind = StationEvent::Kind::kRefused;
+  refused.peer = f.src;
+  refused.incoming = true;
+  events_.push_back(std::move(refused));
+}
+
 ParseResult Station::Receive(std::string_view bytes, double now) {
   Frame f;
   const ParseResult result = ParseFrame(bytes, f);
-  if (result != ParseResult::kOk) return result;
+  Entry* e = f.src.call.empty() ? nullptr : Lookup(f.src);
+  const bool ours = e && f.dest == e->link->me() && f.Repeated();
+  if (result != ParseResult::kOk) {
+    // One of our link's frames that it cannot take is answered all the same.
+    if (ours && (result == ParseResult::kTooLong || result == ParseResult::kBadControl)) {
+      e->link->Refuse(now);
+      CollectAll();
+    }
+    return result;
+  }
   heard_.Heard(f, me_, now);
-  if (!transmit_ || !(f.dest == me_) || !f.Repeated()) return result;
-  if (Entry* e = Lookup(f.src)) {
+  if (ours) {
     e->link->Receive(f, now);
     CollectAll();
     return result;
   }
+  if (!(f.dest == me_) || !f.Repeated()) return result;
   if (f.type == FrameType::kSABM) {
+    // One link a peer: it calls the call we have now while linked to our old one.
+    if (e) {
+      Refuse(f, false);
+      return result;
+    }
     auto link = std::make_unique<DataLink>(me_, f.src, ReturnPath(f), s_);
     if (accept_ && links_.size() < max_links_) {
       link->Receive(f, now);
@@ -78,21 +112,7 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
       CollectAll();
       return result;
     }
-    frames_.push_back(EncodeFrame([&] {
-      Frame dm;
-      dm.dest = f.src;
-      dm.src = me_;
-      dm.digis = ReturnPath(f);
-      dm.command = false;
-      dm.type = FrameType::kDM;
-      dm.poll = f.poll;
-      return dm;
-    }()));
-    StationEvent refused;
-    refused.kind = StationEvent::Kind::kRefused;
-    refused.peer = f.src;
-    refused.incoming = true;
-    events_.push_back(std::move(refused));
+    Refuse(f, true);
     return result;
   }
   // No link: a link at rest answers what needs an answer (DM) and stays at rest.

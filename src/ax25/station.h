@@ -7,7 +7,11 @@
 // - Every frame given to Receive() is heard (MH) once it parses; one that does
 //   not parse, is not for us or has not yet passed all its digipeaters goes no
 //   further. A frame for us from a station we have no link with gets what the
-//   protocol prescribes (DM, or a new link for a SABM we accept).
+//   protocol prescribes (DM, or a new link for a SABM we accept). A frame for
+//   one of our links that cannot be taken (too long, an unknown control
+//   field) resets that link.
+// - A link keeps the callsign it was made with, whatever SetMyCall() says
+//   later, and takes the frames addressed to that callsign.
 // - Events come out in the order they happened, each naming its peer. A link
 //   is forgotten as soon as it is disconnected; its kDisconnected event waits
 //   in TakeEvents().
@@ -30,6 +34,7 @@ namespace ax25 {
 struct StationEvent {
   enum class Kind {
     kConnected,     // a link is up (ours, or an incoming one we accepted)
+    kReset,         // a link that is up was reset: data from the peer may have a gap here
     kDisconnected,  // with `reason`
     kData,          // `data` from the peer, in order
     kRefused,       // an incoming connect we answered with DM
@@ -50,7 +55,8 @@ class Station {
  public:
   explicit Station(Address me, LinkSettings settings = {}) : me_(std::move(me)), s_(settings) {}
 
-  // The callsign and settings of links made from now on.
+  // The callsign and settings of links made from now on; a link that exists
+  // keeps its own.
   void SetMyCall(const Address& me) { me_ = me; }
   void SetSettings(const LinkSettings& settings) { s_ = settings; }
   const Address& my_call() const { return me_; }
@@ -97,6 +103,7 @@ class Station {
     bool incoming = false;
   };
   Entry* Lookup(const Address& peer);
+  void Refuse(const Frame& f, bool tell);
   void Collect(DataLink& link, bool incoming);
   void CollectAll();
 

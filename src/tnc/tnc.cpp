@@ -81,6 +81,7 @@ void Tnc::Apply() {
 void Tnc::EnterMode(Mode next) {
   if (mode_ == Mode::kTransparent) SendHeld();
   mode_ = next;
+  withhold_ = false;
   line_.clear();
   pass_next_ = false;
   guard_.Reset();
@@ -114,8 +115,11 @@ void Tnc::FromTerminal(std::string_view bytes, double now) {
   Collect();
 }
 
+// The frame before the timers due meanwhile: a poll that finds an
+// acknowledgement overdue is answered by one frame, not by the late
+// acknowledgement and then the answer.
 void Tnc::FromRadio(std::string_view frame, double now) {
-  Tick(now);
+  now_ = std::max(now_, now);
   ax25::Frame f;
   if (station_.AsFrame(frame, f)) {
     const bool ours = f.src == station_.my_call();
@@ -128,8 +132,9 @@ void Tnc::FromRadio(std::string_view frame, double now) {
       NoCallNote();
     }
   }
-  station_.Receive(frame, now);
+  station_.Receive(frame, now_);
   Collect();
+  Tick(now);
 }
 
 // As on a TNC2: not in transparent mode (the bytes are a file's), and while
@@ -313,8 +318,15 @@ void Tnc::OnEvent(const ax25::StationEvent& e) {
       if (e.incoming && p_.cmsg && !p_.ctext.empty()) station_.Send(peer_, p_.ctext + "\r", now_);
       if (mode_ == Mode::kCommand) EnterMode(Mode::kConverse);
       return;
+    case Kind::kReset:
+      if (!(e.peer == peer_) || link_ != LinkState::kUp) return;
+      Say("*** LINK RESET");
+      // What comes after a gap is no use to a transfer in transparent mode:
+      // the report stays the last thing it sees, and it ends as on a lost link.
+      if (mode_ == Mode::kTransparent) withhold_ = true;
+      return;
     case Kind::kData:
-      if (e.peer == peer_ && link_ != LinkState::kIdle) Output(e.data);
+      if (e.peer == peer_ && link_ != LinkState::kIdle && !withhold_) Output(e.data);
       return;
     case Kind::kDisconnected:
       if (!(e.peer == peer_) || link_ == LinkState::kIdle) return;

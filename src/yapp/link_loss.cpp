@@ -5,7 +5,7 @@ namespace yapp {
 bool EndsWithDisconnectReport(std::string_view rx) {
   if (rx.ends_with("cmd:")) rx.remove_suffix(4);
   while (!rx.empty() && (rx.back() == '\r' || rx.back() == '\n')) rx.remove_suffix(1);
-  return rx.ends_with("*** DISCONNECTED");
+  return rx.ends_with("*** DISCONNECTED") || rx.ends_with("*** LINK RESET");
 }
 
 bool LinkLossWatch::Lost(std::string_view rx, double now) {

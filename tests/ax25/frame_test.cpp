@@ -121,8 +121,7 @@ TEST(Frame, BadFramesAreRefused) {
       {"half an address", good.substr(0, 10), ParseResult::kTruncated},
       {"no control field", good.substr(0, 14), ParseResult::kTruncated},
       {"I frame without PID", good.substr(0, 15), ParseResult::kTruncated},
-      {"over 330 bytes", good + std::string(331 - good.size(), 'x'), ParseResult::kTooLong},
-      {"information over 256", good.substr(0, 16) + std::string(257, 'x'), ParseResult::kTooLong},
+      {"information over 2048", good.substr(0, 16) + std::string(2049, 'x'), ParseResult::kTooLong},
       {"lower-case callsign", lower, ParseResult::kBadAddress},
       {"blank inside a callsign", inner_blank, ParseResult::kBadAddress},
       {"extension bit in a callsign byte", early_end, ParseResult::kBadAddress},
@@ -138,7 +137,7 @@ TEST(Frame, BadFramesAreRefused) {
 }
 
 TEST(Frame, WhatCannotBeSentEncodesToNothing) {
-  Frame long_info = Make(FrameType::kI, true, false, 0, 0, std::string(257, 'x'));
+  Frame long_info = Make(FrameType::kI, true, false, 0, 0, std::string(2049, 'x'));
   Frame bad_call = Make(FrameType::kUA, false, false);
   bad_call.dest.call = "TOOLONG";
   Frame many = Make(FrameType::kUA, false, false);

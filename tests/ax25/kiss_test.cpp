@@ -72,7 +72,7 @@ TEST(Kiss, BadInputIsDroppedAndTheNextFrameSurvives) {
                    "xb\xC0",
                    7),
        1},
-      {"frame too long", "\xC0" + std::string(2000, 'x') + "\xC0", 1},
+      {"frame too long", "\xC0" + std::string(ax25::kMaxKissPayload + 2, 'x') + "\xC0", 1},
       {"empty frames", std::string("\xC0\xC0\xC0", 3), 0},
       {"garbage before the first FEND", "noise", 0},
   };

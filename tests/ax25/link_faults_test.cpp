@@ -4,83 +4,16 @@
 
 #include <string>
 
-#include "air.h"
-#include "ax25/station.h"
+#include "hand_peer.h"
 
 namespace {
 
 using ax25::DisconnectReason;
 using ax25::Frame;
 using ax25::FrameType;
+using ax25_test::Bench;
 using ax25_test::Call;
-using ax25_test::Log;
 using Kind = ax25::StationEvent::Kind;
-
-// Our station, and frames from N0BBS-1 typed in by the test.
-struct Bench {
-  explicit Bench(ax25::LinkSettings s = Settings()) : me(Call("N0SKY"), s) {}
-  static ax25::LinkSettings Settings() {
-    ax25::LinkSettings s;
-    s.frack = 2;
-    s.retry = 3;
-    s.bit_rate = 9600;
-    s.txdelay = 0;
-    return s;
-  }
-  Frame From(FrameType type, bool command, bool poll, int ns = 0, int nr = 0,
-             std::string info = {}) {
-    Frame f;
-    f.dest = Call("N0SKY");
-    f.src = Call("N0BBS-1");
-    f.type = type;
-    f.command = command;
-    f.poll = poll;
-    f.ns = ns;
-    f.nr = nr;
-    f.info = std::move(info);
-    return f;
-  }
-  void Feed(const Frame& f) { me.Receive(ax25::EncodeFrame(f), now); }
-  // What we sent since the last call.
-  std::vector<Frame> Out() {
-    std::vector<Frame> out;
-    for (const auto& bytes : me.TakeFrames()) {
-      Frame f;
-      EXPECT_EQ(ax25::ParseFrame(bytes, f), ax25::ParseResult::kOk);
-      out.push_back(f);
-    }
-    log.Take(me);
-    return out;
-  }
-  // Lets time pass, ticking at each deadline; returns what went out.
-  std::vector<Frame> Wait(double seconds) {
-    const double end = now + seconds;
-    std::vector<Frame> out;
-    while (me.NextDeadline() <= end) {
-      now = std::max(now, me.NextDeadline());
-      me.Tick(now);
-      for (auto& f : Out()) out.push_back(f);
-    }
-    now = end;
-    return out;
-  }
-  void Connected() {
-    me.Connect(Call("N0BBS-1"), {}, now);
-    ASSERT_EQ(Out().at(0).type, FrameType::kSABM);
-    now += 0.5;
-    Feed(From(FrameType::kUA, false, true));
-    Out();
-    ASSERT_EQ(log.Count(Kind::kConnected), 1);
-  }
-  static int Count(const std::vector<Frame>& fs, FrameType t) {
-    int n = 0;
-    for (const auto& f : fs) n += f.type == t;
-    return n;
-  }
-  ax25::Station me;
-  Log log;
-  double now = 100;
-};
 
 TEST(LinkFaults, PeerAnswersSabmWithDm) {
   Bench b;
@@ -121,23 +54,6 @@ TEST(LinkFaults, PeerGoesSilentWhileDataIsOutstanding) {
       EXPECT_TRUE(f.command && f.poll);
     }
   }
-  EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
-}
-
-TEST(LinkFaults, RnrThatNeverClears) {
-  Bench b;
-  b.Connected();
-  b.me.Send(Call("N0BBS-1"), std::string(500, 'x'), b.now);
-  b.Out();
-  // Takes the first frame and is busy from then on, answering every poll so.
-  b.Feed(b.From(FrameType::kRNR, false, false, 0, 1));
-  for (int i = 0; i < 10 && b.log.Count(Kind::kDisconnected) == 0; ++i) {
-    const auto polls = b.Wait(30);
-    EXPECT_EQ(Bench::Count(polls, FrameType::kI), 0);
-    if (Bench::Count(polls, FrameType::kRR) > 0) b.Feed(b.From(FrameType::kRNR, false, true, 0, 1));
-    b.Out();
-  }
-  ASSERT_EQ(b.log.Count(Kind::kDisconnected), 1);
   EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
 }
 

@@ -39,7 +39,8 @@ TEST_F(LinkLostTest, ADownloadEndsOnTheDisconnectReport) {
 // The words alone, in a file's data, do not end a transfer: they count
 // only as the last thing come, with a second's quiet after them.
 TEST(LinkLossWatchTest, TheReportCountsAtTheEndAfterAQuietSecond) {
-  for (const char* tail : {"*** DISCONNECTED", "*** DISCONNECTED\r", "*** DISCONNECTED\r\ncmd:"})
+  for (const char* tail : {"*** DISCONNECTED", "*** DISCONNECTED\r", "*** DISCONNECTED\r\ncmd:",
+                           "*** LINK RESET\r", "*** LINK RESET\r\n"})
     EXPECT_TRUE(yapp::EndsWithDisconnectReport(std::string("\x02\xff") + tail)) << tail;
   EXPECT_FALSE(yapp::EndsWithDisconnectReport("*** DISCONNECTED\r\x02\x10more"));
   EXPECT_FALSE(yapp::EndsWithDisconnectReport("*** CONNECTED to N0BBS-1\r"));

@@ -582,4 +582,71 @@ TEST_F(TncTest, KissParametersAreAskedForAtStartAndAfterAChange) {
   EXPECT_EQ(tnc_.parameters().persist, 255);
 }
 
+// A frame of the peer's typed in by the test, outside its own station.
+std::string FromPeer(ax25::FrameType type, bool command, bool poll, int nr = 0) {
+  ax25::Frame f;
+  f.dest = *ax25::ParseAddress("N0SKY");
+  f.src = *ax25::ParseAddress("N0BBS");
+  f.type = type;
+  f.command = command;
+  f.poll = poll;
+  f.nr = nr;
+  return ax25::EncodeFrame(f);
+}
+
+// The peer resets a link that carried data: the terminal is told.
+TEST_F(TncTest, ALinkResetIsReported) {
+  ConnectToPeer();
+  Type("hello\r");
+  Settle();
+  Said();
+  tnc_.FromRadio(FromPeer(ax25::FrameType::kSABM, true, true), now_);
+  Pump();
+  EXPECT_EQ(Said(), "*** LINK RESET\r\n");
+  EXPECT_EQ(tnc_.mode(), Tnc::Mode::kConverse);
+}
+
+// In transparent mode what comes after the reset is held back until the
+// mode is left, so a transfer sees the report last and ends on it as on a
+// lost link, never with a gap in its file.
+TEST_F(TncTest, AfterAResetInTransparentModeNothingMoreReachesTheTransfer) {
+  ConnectToPeer();
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "hello\r", now_);
+  Type("\x03TRANS\r");
+  Settle();
+  Said();
+  tnc_.FromRadio(FromPeer(ax25::FrameType::kSABM, true, true), now_);
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "after the gap", now_);
+  Settle();
+  EXPECT_EQ(Said(), "*** LINK RESET\r");
+  for (int i = 0; i < 3; ++i) {
+    Type("\x03");
+    Run(0.25);
+  }
+  Run(1.5);
+  ASSERT_EQ(tnc_.mode(), Tnc::Mode::kCommand);
+  Said();
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "prompt>", now_);
+  Settle();
+  EXPECT_EQ(Said(), "prompt>");
+}
+
+// A poll that finds our acknowledgement overdue (nothing ran the timers
+// meanwhile) gets one answer, with F=1.
+TEST_F(TncTest, APollIsAnsweredOnce) {
+  ConnectToPeer();
+  peer_.Send(*ax25::ParseAddress("N0SKY"), "data\r", now_);
+  Pump();
+  now_ += 3;
+  tnc_.FromRadio(FromPeer(ax25::FrameType::kRR, true, true), now_);
+  const auto frames = tnc_.TakeFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  ax25::Frame f;
+  ASSERT_EQ(ax25::ParseFrame(frames[0], f), ax25::ParseResult::kOk);
+  EXPECT_EQ(f.type, ax25::FrameType::kRR);
+  EXPECT_FALSE(f.command);
+  EXPECT_TRUE(f.poll);
+  EXPECT_EQ(f.nr, 1);
+}
+
 }  // namespace
