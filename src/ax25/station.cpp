@@ -98,7 +98,7 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
     CollectAll();
     return result;
   }
-  if (!(f.dest == me_) || !f.Repeated()) return result;
+  if (!transmit_ || !(f.dest == me_) || !f.Repeated()) return result;
   if (f.type == FrameType::kSABM) {
     // One link a peer: it calls the call we have now while linked to our old one.
     if (e) {

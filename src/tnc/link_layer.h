@@ -9,7 +9,8 @@
 // - Events come out in the order they happened, each naming its peer, as
 //   ax25::Station's do: kConnected once a link is up, kData in order,
 //   kDisconnected exactly once per link that was connecting or up, with its
-//   reason; kRefused for an incoming connect that was not taken.
+//   reason; kRefused for an incoming connect that was not taken; kReset
+//   when a link that is up was reset (as far as the layer can tell).
 // - Nothing from below (any bytes, any order) makes them crash, hang or
 //   queue without bound.
 #pragma once
