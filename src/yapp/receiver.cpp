@@ -140,7 +140,9 @@ bool Receiver::Cancel() {
 }
 
 void Receiver::Quit() {
-  link_.PutBack(for_terminal_);
+  // While the BBS still sends, what follows is dropped up to its next text,
+  // which the text set aside must not seem to be.
+  if (!PeerSending()) link_.PutBack(for_terminal_);
   for_terminal_.clear();
   record_.Close();
   timing_ = false;

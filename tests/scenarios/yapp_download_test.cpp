@@ -230,5 +230,33 @@ TEST_F(BackToBackTest, AYdStartedAtOnceAfterTheLastTransferWaitsForItsOwnAnswer)
   EXPECT_EQ(prompts, 4);
 }
 
+// A YD so started and then quit twice while the file comes: the text set
+// aside for the terminal does not stop the dropping of the rest of the file.
+TEST_F(BackToBackTest, QuitTwiceAfterAnAtOnceStartShowsNoBinary) {
+  testing_support::WriteFile("bbs/files/A.BIN", BinaryData(3000));
+  testing_support::WriteFile("bbs/files/BIG.BIN", BinaryData(100000));
+  Connect();
+  Open(false, kYdRow);
+  Names("A.BIN", "a.bin");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GObyCMD"));
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  Open(false, kYdRow);
+  Names("BIG.BIN", "big.bin");
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2GOExCMD"));
+  while (app_.transfer.BytesDone < 5000 && clock_.Now() < 30000 * 3) driver_.Wait(0.1);
+  ASSERT_GE(app_.transfer.BytesDone, 5000);
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  driver_.Wait(0.2);
+  ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
+  driver_.Wait(90);
+  bool prompt = false;
+  for (const std::string& line : app_.LineBuffer) {
+    prompt = prompt || line.find(kBbsPrompt) != std::string::npos;
+    for (const char c : line) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << line;
+  }
+  EXPECT_TRUE(prompt);
+}
+
 }  // namespace
 }  // namespace transfer_test
