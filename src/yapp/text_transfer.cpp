@@ -310,7 +310,11 @@ void TextTransfer::AwaitVerdict() {
   AppendWaiting();
   const std::size_t from = std::min(text_line_.find_first_not_of("\r\n"), text_line_.size());
   const std::size_t cr = text_line_.find('\r', from);
-  if (cr == std::string::npos && text_line_.find('>', from) == std::string::npos) return;
+  // A prompt settles it before its line end does, unless an error line is
+  // on its way.
+  if (cr == std::string::npos &&
+      (text_line_[from] == '*' || text_line_.find('>', from) == std::string::npos))
+    return;
   // Whatever the answer, what follows it is the terminal's.
   const std::string line = text_line_.substr(from, cr - from);
   if (cr != std::string::npos && line.starts_with(kBbsError)) {
