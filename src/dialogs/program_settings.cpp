@@ -164,7 +164,8 @@ void ProgramSettings::Load() {
       .SetValue(true);
   showing_names_ = true;
   for (int k = 0; k < kSlots; ++k)
-    get<ui::TextBox>("FiNames", k).SetText(app_.PwdFileName[static_cast<std::size_t>(k + 1)]);
+    get<ui::TextBox>("FiNames", k)
+        .SetText(core::TrimRight(app_.PwdFileName[static_cast<std::size_t>(k + 1)]));
   showing_names_ = false;
   p15.SetFocus();
 }
@@ -182,7 +183,7 @@ void ProgramSettings::NameChanged(int k) {
     if (!why.empty()) {
       // Back to the name before the key, the caret where that key went.
       const int caret = name.sel_start();
-      name.SetText(slot);
+      name.SetText(core::TrimRight(slot));
       if (core::TrimRight(slot) == kNoFile) {
         name.SelectAll();
       } else {
@@ -192,7 +193,9 @@ void ProgramSettings::NameChanged(int k) {
       return;
     }
   }
-  slot = name.text();
+  // The slot holds the field as line 19 stores it; the box shows the name
+  // alone, so that what is typed after its end goes into the name.
+  slot = core::FitWidth(name.text(), kNameWidth);
 }
 
 bool ProgramSettings::Refused(const std::string& why) {
@@ -277,7 +280,7 @@ void ProgramSettings::ShowNames(const std::string& list) {
       from = star + 1;
     }
     app_.PwdFileName[static_cast<std::size_t>(k)] = field;
-    get<ui::TextBox>("FiNames", k - 1).SetText(field);
+    get<ui::TextBox>("FiNames", k - 1).SetText(core::TrimRight(field));
   }
   showing_names_ = false;
 }

@@ -48,7 +48,7 @@ class ProgramSettingsTest : public WindowTest {
 TEST_F(ProgramSettingsTest, TheDefaultLineShowsTenEmptySlotsThatDoNotOpen) {
   Open();
   for (int k = 0; k < 10; ++k) {
-    EXPECT_EQ(Name(k), "NOPWD   ");
+    EXPECT_EQ(Name(k), "NOPWD");
     ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", k));
     EXPECT_FALSE(Editing()) << k;
   }
@@ -56,7 +56,7 @@ TEST_F(ProgramSettingsTest, TheDefaultLineShowsTenEmptySlotsThatDoNotOpen) {
   EXPECT_EQ(driver_.Caption(kForm, "FiNumLab", 9), " 10");
   ASSERT_TRUE(driver_.Replace(kForm, "FiNames", "", 4));
   EXPECT_EQ(Name(4), "NOPWD");
-  EXPECT_EQ(app_.PwdFileName[5], "NOPWD");
+  EXPECT_EQ(app_.PwdFileName[5], "NOPWD   ");
 }
 
 // Backspacing a name away leaves "NOPWD" selected, so the name typed next
@@ -69,7 +69,7 @@ TEST_F(ProgramSettingsTest, ANameBackspacedAwayIsReplacedByWhatIsTypedNext) {
   EXPECT_EQ(Name(4), "NOPWD");
   ASSERT_TRUE(driver_.Type(kForm, "FiNames", "AB", 4));
   EXPECT_EQ(Name(4), "AB");
-  EXPECT_EQ(app_.PwdFileName[5], "AB");
+  EXPECT_EQ(app_.PwdFileName[5], "AB      ");
 }
 
 TEST_F(ProgramSettingsTest, ANewNameGetsItsFileOfFourLinesAndItsPlaceInLine19) {
@@ -187,6 +187,25 @@ TEST_F(ProgramSettingsTest, NamesThatLine19CannotHoldAreRefusedAtEntryAndSaveSto
   EXPECT_EQ(Name(1), "ABCDEFGH");
 }
 
+// A field shows the name without line 19's padding: End puts the caret
+// after the name, and what is typed there lengthens it.
+TEST_F(ProgramSettingsTest, TypingAfterTheEndOfAStoredNameLengthensIt) {
+  Open({{19, "N0BBS   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *NOPWD   *"
+             "NOPWD   *NOPWD   *"}});
+  EXPECT_EQ(Name(0), "N0BBS");
+  auto& box = ui_.form(kForm).get<ui::TextBox>("FiNames", 0);
+  box.SetSelStart(static_cast<int>(box.text().size()));  // End
+  ASSERT_TRUE(driver_.Type(kForm, "FiNames", "XYZ", 0));
+  EXPECT_EQ(Name(0), "N0BBSXYZ");
+  EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"), "");
+  ASSERT_TRUE(driver_.Type(kForm, "FiNames", "W", 0));
+  EXPECT_EQ(Name(0), "N0BBSXYZ");
+  EXPECT_EQ(driver_.Caption(kForm, "PrgStatusLab"), "Name not taken: at most 8 characters.");
+  ASSERT_TRUE(driver_.Click(kForm, "PrgSaveCMD"));
+  EXPECT_EQ(FileLine(19).substr(0, 18), "N0BBSXYZ*NOPWD   *");
+  EXPECT_EQ(app_.PwdFileName[1], "N0BBSXYZ");
+}
+
 // The counts of a password file are numbers the responder can use, and a
 // file the editor cannot show whole is not opened.
 TEST_F(ProgramSettingsTest, CountsOutOfRangeAndOversizedFilesAreRefusedWithTheReason) {
@@ -238,7 +257,7 @@ TEST_F(ProgramSettingsTest, PwdAbortPutsTheNamesOfLine19Back) {
   ASSERT_TRUE(driver_.Click(kForm, "FiNumLab", 0));
   ASSERT_TRUE(driver_.Escape(kForm));  // PWD Abort
   EXPECT_FALSE(Editing());
-  EXPECT_EQ(Name(0), "NOPWD   ");
+  EXPECT_EQ(Name(0), "NOPWD");
   EXPECT_EQ(app_.PwdFileName[1], "NOPWD   ");
   EXPECT_FALSE(std::filesystem::exists("FIRST.PWD"));
 }
