@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "autodownload/job_log.h"
 #include "autodownload/job_view.h"
 #include "core/app.h"
+#include "core/review_ring.h"
 #include "yapp/link.h"
 #include "yapp/link_loss.h"
 #include "yapp/reception.h"
@@ -165,6 +167,8 @@ class JobEngine {
   // The name of the file in hand in `names`; empty when FileIndex is past
   // the job's files.
   const std::string& FileName(const std::array<std::string, kMaxJobFiles + 1>& names) const;
+  // The file in hand's line in the log: its local size now and `result`.
+  void LogFile(const std::string& result);
   bool TimedOut() const;
   void Fail(const std::string& message, bool beep = false);
   void SendByte(int code);
@@ -187,6 +191,13 @@ class JobEngine {
   double bad_block_at_ = 0;  // when a block's checksum was found wrong  // when EF came with a cancel perhaps behind it
   // Why the try failed, shown once it has; one try's alone.
   std::string try_failure_;
+  JobLog log_;
+  // What the TNC and the BBS say while the job calls and logs in goes to the
+  // review, as the terminal would have put it there.
+  core::ReviewWriter review_;
+  // The data of the file in hand has begun to come: a failed try leaves it
+  // part-way.
+  bool data_begun_ = false;
   yapp::LinkLossWatch link_watch_;
 };
 

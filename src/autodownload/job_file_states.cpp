@@ -2,6 +2,7 @@
 // resume and refusals, the progress figures, and the next file.
 
 #include "autodownload/download_job.h"
+#include "core/file_names.h"
 #include "core/text.h"
 #include "core/yappc_setting.h"
 #include "yapp/frames.h"
@@ -20,6 +21,15 @@ std::string Text(std::int64_t value) {
 }
 
 }  // namespace
+
+void JobEngine::LogFile(const std::string& result) {
+  const std::string& local = FileName(job_.LocalNames);
+  std::error_code none;
+  const auto path = core::FindFile(local);
+  const auto size = path ? std::filesystem::file_size(*path, none) : 0;
+  log_.File(FileName(job_.RemoteNames), local,
+            std::to_string(none ? 0 : size) + " " + result);
+}
 
 bool JobEngine::TimedOut() const {
   return static_cast<double>(app_.clock.WholeSeconds()) >
@@ -166,6 +176,8 @@ void JobEngine::StepFile() {
       if (!RebuildJobFile())
         return Fail(" ERROR rebuilding File / Errore di ricostruzione del File", true);
       view_.ShowJobMessage(" Transfer: NORMAL END / Trasferimento: FINE NORMALE");
+      data_begun_ = false;
+      LogFile(app_.Tr("bytes, received", "byte, ricevuto"));
       return EnterState(kNextFile);
     default:
       return;  // not a state of the job
@@ -196,6 +208,8 @@ void JobEngine::AwaitSendInit() {
   core::PauseSeconds(app_.clock, 15);
   rx_.CutAfter(">");
   view_.ShowJobMessage(" File to donwload NOT found / File da ricevere NON trovato");
+  log_.File(FileName(job_.RemoteNames), FileName(job_.LocalNames),
+            app_.Tr("not on the BBS", "non presente sul BBS"));
   EnterState(state::kNextFile);
 }
 
@@ -218,10 +232,15 @@ void JobEngine::AnswerHeader() {
   const yapp::HeaderAnswer answer =
       yapp::AnswerHeader(link_, frames_, fig_, local, core::YappcOn(app_.settings));
   own_resume_ = answer == yapp::HeaderAnswer::kResume;
-  if (answer == yapp::HeaderAnswer::kAlreadyReceived)
+  if (answer == yapp::HeaderAnswer::kAlreadyReceived) {
     view_.ShowJobMessage(" File already received / File gi\x85 ricevuto");
-  if (answer == yapp::HeaderAnswer::kLargerOnDisk)
+    LogFile(app_.Tr("bytes, already received: not fetched", "byte, gia' ricevuto: non chiesto"));
+  }
+  if (answer == yapp::HeaderAnswer::kLargerOnDisk) {
     view_.ShowJobMessage(" A more large File still on disk / C'\x8A un file pi\x97 grande");
+    LogFile(app_.Tr("bytes, larger than the BBS's ", "byte, piu' grande di quello del BBS di ") +
+            std::to_string(fig_.FileSize) + app_.Tr(": not fetched", ": non chiesto"));
+  }
   core::QuarterPause(app_.clock);
   if (answer == yapp::HeaderAnswer::kWholeFile || answer == yapp::HeaderAnswer::kResume)
     return EnterState(state::kOpenRecordFile);
@@ -235,6 +254,7 @@ void JobEngine::OpenRecordFile() {
   ef_seen_at_ = -1;
   if (!record_.Open(fig_.RecordFile))
     return Fail(record_.Reason(" ERROR opening Disk File / Errore di apertura del File"), true);
+  data_begun_ = true;
   yapp::BeginDataPhase(fig_, app_.clock.Now());
   fig_.BlockCount = yapp::BlocksOf(fig_.FileSize, 256);
   job_.StateTime = static_cast<double>(fig_.XferStart);

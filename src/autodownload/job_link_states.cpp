@@ -40,6 +40,13 @@ std::size_t FindFailureWord(std::string_view upper) {
   return first;
 }
 
+// The states from the schedule to the switch to transparent mode.
+bool InLinkPhase(int at) {
+  using namespace state;
+  return (at >= kPrepare && at <= kTransparent) || at == kWaitTryTime || at == kAwaitHop ||
+         at == kCallBbs;
+}
+
 }  // namespace
 
 JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
@@ -48,7 +55,9 @@ JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView
       job_(job),
       view_(view),
       fig_(app.transfer),
-      frames_(app.yapp_frames) {}
+      frames_(app.yapp_frames),
+      log_(app),
+      review_(app) {}
 
 void JobEngine::EnterState(int next) {
   const int before = job_.JobState;
@@ -57,7 +66,12 @@ void JobEngine::EnterState(int next) {
 }
 
 void JobEngine::JobTick() {
+  const std::size_t had = rx_.size();
   while (rx_.size() < kRxBufferLimit && link_.RxPending()) rx_.Append(link_.ReadChar());
+  // Text, not the binary of the transfers: the calls and the login, and what
+  // the TNC says while no job runs.
+  if (job_.JobState == state::kIdle ? link_.TransparentOn() == 0 : InLinkPhase(job_.JobState))
+    review_.Add(rx_.view().substr(had));
   if (job_.JobState == state::kIdle) {
     rx_.Clear();
     return;
@@ -162,6 +176,7 @@ void JobEngine::WaitTryTime() {
 }
 
 void JobEngine::ResetTnc() {
+  log_.BeginTry(job_);
   view_.ShowTryFailure(job_.TryNumber, "");
   link_watch_ = {};
   view_.ShowJobMessage(" Setting TNC in CONVERS mode / Settaggio TNC in modo CONVERS");
@@ -179,6 +194,9 @@ void JobEngine::CheckReset() {
     return;
   }
   view_.ShowJobMessage(" You have a TNC problem ... / Hai problemi con il TNC ...");
+  log_.EndTry(app_.Tr("the TNC did not report DISCONNECTED after the reset: job stopped",
+                      "il TNC non ha risposto DISCONNECTED al reset: lavoro fermato"));
+  review_.End();
   EnterState(state::kIdle);
 }
 
@@ -320,6 +338,7 @@ void JobEngine::AnswerJobPasswordRequest() {
 }
 
 void JobEngine::SwitchToTransparent() {
+  review_.End();
   app_.PwdReplyCount = 0;
   view_.ShowJobMessage(" Setting TNC in Transparent Mode / TNC in modo TRANSPATENT");
   yapp::EnterTransparentMode(link_, app_.clock);
@@ -347,6 +366,7 @@ void JobEngine::CompleteJob() {
   for (int i = 0; i < 100; ++i) core::TenthPause(app_.clock);
   rx_.Clear();
   EnterState(state::kIdle);
+  log_.EndTry(app_.Tr("all files done", "tutti i file fatti"));
   ShowJobEnd();
 }
 
@@ -360,8 +380,14 @@ void JobEngine::Fail(const std::string& message, bool beep) {
 void JobEngine::FailTry() {
   view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
   AbandonFile();
+  if (data_begun_) LogFile(app_.Tr("bytes here, interrupted", "byte qui, interrotto"));
+  data_begun_ = false;
+  review_.End();
   view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
   view_.ShowTryFailure(job_.TryNumber, try_failure_);
+  log_.EndTry(app_.Tr("FAILED: ", "FALLITO: ") +
+              (try_failure_.empty() ? app_.Tr("no reason given", "nessun motivo")
+                                    : OneLanguage(try_failure_, app_.italian())));
   try_failure_.clear();
   app_.LinkState = core::kLinkDown;
   ResetTncLink();
@@ -383,6 +409,9 @@ void JobEngine::FailTry() {
 
 void JobEngine::QuitJob() {
   AbandonFile();
+  if (data_begun_) LogFile(app_.Tr("bytes here, interrupted", "byte qui, interrotto"));
+  data_begun_ = false;
+  log_.EndTry(app_.Tr("stopped by Quit", "fermato con Esce"));
   using namespace state;
   const int at = job_.JobState;
   const bool calling = at != kIdle && at != kPrepare && at != kAnnounceTry && at != kWaitTryTime &&

@@ -37,6 +37,7 @@ void ReceivePath::Reset() {
   rx_lines_.fill({});
   rx_column_ = 0;
   rx_row_ = kRxRowCount;
+  ring_pos_ = app_.LineBufferPos;
   cells_.Reset();
   dirty_ = true;
 }
@@ -48,8 +49,22 @@ void ReceivePath::Receive(std::string_view bytes) {
     charset_ = charset;
     cells_ = ui::CellSplitter(charset);
   }
+  FollowRing();
   for (char c : bytes) Process(c);
+  ring_pos_ = app_.LineBufferPos;
   Present();
+}
+
+void ReceivePath::FollowRing() {
+  if (app_.LineBufferPos == ring_pos_) return;
+  ring_pos_ = app_.LineBufferPos;
+  if (rx_column_ == 0 && rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) return;
+  ++rx_row_;
+  rx_column_ = 0;
+  if (rx_row_ >= kRxRowCount) Scroll();
+  rx_lines_[static_cast<std::size_t>(rx_row_)].clear();
+  cells_.Reset();
+  dirty_ = true;
 }
 
 void ReceivePath::Present() {
@@ -170,10 +185,12 @@ void ReceivePath::ShowNotice(std::string_view text) {
 }
 
 void ReceivePath::Note(std::string_view text) {
+  FollowRing();
   // A row the TNC has begun is ended first; a fresh area scrolls as for a byte.
   if (rx_column_ > 0 || !rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) NewRow();
   while (rx_row_ >= kRxRowCount) Scroll();
   ShowNotice(text);
+  ring_pos_ = app_.LineBufferPos;
   Present();
 }
 

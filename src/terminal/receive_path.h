@@ -61,12 +61,17 @@ class ReceivePath {
   void ShowNotice(std::string_view text);
   void NewRow();
   void Scroll();
+  // Lines written to the ring by another (the download job) since the last
+  // batch: the row begun on screen is ended there, so it is not written into
+  // their slots.
+  void FollowRing();
 
   core::App& app_;
   ReceiveView& view_;
   std::array<std::string, 19> rx_lines_{};
   int rx_row_ = kRxRowCount;
   int rx_column_ = 0;
+  int ring_pos_ = 0;  // the ring slot of the row being filled, as last left
   bool dirty_ = false;
   bool bell_rung_ = false;
   ui::Charset charset_ = ui::Charset::kCp437;

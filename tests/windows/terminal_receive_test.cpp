@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/review_ring.h"
 #include "support/fake_printer.h"
 #include "terminal_fixture.h"
 
@@ -140,6 +141,29 @@ TEST_F(ReceivePathTest, After181LinesTheRingHasWrapped) {
   EXPECT_EQ(app_.LineBuffer[17], "line 180");
   EXPECT_EQ(app_.LineBufferPos, 19);
   EXPECT_EQ(Row(16), "line 181");
+}
+
+// The download job writes its calls into the ring while the terminal rests:
+// its rows stand as the terminal would have made them (a row wraps after 80
+// columns, a control character shows 32 above), after the row the terminal
+// had begun, and the terminal goes on in a row of its own below them.
+TEST_F(ReceivePathTest, RowsAnotherPutInTheRingStayWhole) {
+  Open();
+  Receive("cmd:");
+  {
+    core::ReviewWriter job(app_);
+    job.Add("*** CONNECTED to N0BBS-1\r\n" + std::string(85, 'x'));
+    job.Add("\r\n\x07tone\bs\r\nhalf");
+  }
+  Receive("next\r\n");
+  std::vector<std::string> ring;
+  for (int back = 7; back >= 1; --back) ring.push_back(Slot(back));
+  EXPECT_EQ(ring, (std::vector<std::string>{"cmd:", "*** CONNECTED to N0BBS-1",
+                                            std::string(80, 'x'), "xxxxx", "'tons", "half",
+                                            "next"}));
+  EXPECT_EQ(Slot(0), "");
+  EXPECT_EQ(Row(15), "cmd:");
+  EXPECT_EQ(Row(16), "next");
 }
 
 TEST_F(ReceivePathTest, LabelsFollowTheLink) {
