@@ -1,5 +1,6 @@
 #include "dialogs/port_choices.h"
 
+#include "core/agw_address.h"
 #include "core/tcp_channel.h"
 #include "core/text.h"
 
@@ -52,6 +53,9 @@ bool IsPortValue(std::string_view value) {
     const std::string_view rest = value.substr(kKiss.size());
     return IsAddress(rest) || rest.starts_with('/');
   }
+  // An AGW server only over TCP: AGW:host:port, AGW:host:port:N.
+  core::AgwAddress agw;
+  if (core::IsAgwDevice(value)) return core::ParseAgwDevice(value, agw).empty();
   return IsAddress(value) || value.find('/') != std::string_view::npos;
 }
 

@@ -26,7 +26,8 @@ struct PortChoice {
 std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices, bool italian);
 
 // A value the port opening can use: COM1:, COM2:, SIM:, host:port or a path,
-// and the last two after KISS: for a KISS TNC.
+// the last two after KISS: for a KISS TNC, and AGW:host:port[:N] for an AGW
+// server.
 bool IsPortValue(std::string_view value);
 
 }  // namespace dialogs

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/agw_address.h"
 #include "core/file_write.h"
 #include "core/number_field.h"
 #include "core/serial_channel.h"
@@ -67,7 +68,8 @@ constexpr Caption kCaptions[] = {
     {"ParityLabel", "Parity", "Parità"},
     {"DataLabel", "Data Bits", "Bits Dati"},
     {"PortTextLabel",
-     "or type a device, host:port or KISS:...:", "o scrivi device, host:porta o KISS:...:"},
+     "or type a device, host:port, KISS:... or AGW:host:port:",
+     "o scrivi device, host:porta, KISS:... o AGW:host:porta:"},
     {"AbortCMD", "Abort", "Esce"},
     {"DefaultCMD", "Default", "Default"},
     {"SaveCMD", "Save", "Salva"},
@@ -127,7 +129,7 @@ SerialDialog::SerialDialog(ui::Application& ui, core::App& app)
   Add<ui::ListBox>("DataList", {55, 3, 9, 2});
   Add<ui::ListBox>("RTSList", {66, 3, 10, 2});
 
-  AddLabel("PortTextLabel", {2, 10, 44, 1}, "or type a device, host:port or KISS:...:");
+  AddLabel("PortTextLabel", {2, 10, 60, 1}, "or type a device, host:port, KISS:... or AGW:host:port:");
   Add<ui::TextBox>("PortText", {2, 11, 74, 1}).on_change = [this] { PortTyped(); };
   AddLabel("RTXBufLabel", {2, 12, 20, 1}, "RX    Buffers    TX");
   Add<ui::TextBox>("RxBufText", {2, 13, 8, 1});
@@ -247,7 +249,11 @@ void SerialDialog::Save() {
   const std::string_view address = core::EqualNoCase(std::string_view(port).substr(0, 5), "KISS:")
                                        ? std::string_view(port).substr(5)
                                        : std::string_view(port);
-  if (const std::string problem = core::TcpPortProblem(address, app_.italian()); !problem.empty()) {
+  core::AgwAddress agw;
+  const std::string problem = core::IsAgwDevice(port)
+                                  ? core::ParseAgwDevice(port, agw, app_.italian())
+                                  : core::TcpPortProblem(address, app_.italian());
+  if (!problem.empty()) {
     Refuse("PortText", Tr("Not saved: port " + Quoted(port) + ": ",
                           "Non salvato: porta " + Quoted(port) + ": ") +
                            problem + ".");

@@ -4,63 +4,20 @@
 #include <cstring>
 #include <vector>
 
-#include "core/tcp_channel.h"
-#include "core/text.h"
+#include "core/agw_address.h"
 #include "core/tnc_link.h"
 #include "tnc/agw_layer.h"
 
 namespace tnc {
-namespace {
-
-constexpr std::string_view kPrefix = "AGW:";
-// AGW servers number their radio ports from 0 in one byte; Direwolf has 16.
-constexpr int kMaxRadioPort = 255;
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && s.size() <= 3 && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-}  // namespace
-
-bool IsAgwDevice(std::string_view device) {
-  return device.size() >= kPrefix.size() &&
-         core::EqualNoCase(device.substr(0, kPrefix.size()), kPrefix);
-}
-
-bool ParseAgwDevice(std::string_view device, AgwAddress& out, std::string& error) {
-  std::string_view rest = device.substr(std::min(device.size(), kPrefix.size()));
-  out = {};
-  // host:port:N, the host perhaps an IPv6 address in brackets.
-  const std::size_t host_end = rest.empty() || rest[0] != '[' ? 0 : rest.find(']');
-  const std::size_t first = rest.find(':', host_end == std::string_view::npos ? 0 : host_end);
-  const std::size_t last = rest.rfind(':');
-  if (first != std::string_view::npos && last != first) {
-    const std::string_view radio = rest.substr(last + 1);
-    if (!AllDigits(radio) || std::stoi(std::string(radio)) > kMaxRadioPort) {
-      error = std::string(device) + ": the radio port \"" + std::string(radio) +
-              "\" must be a whole number from 0 to 255";
-      return false;
-    }
-    out.radio_port = std::stoi(std::string(radio));
-    rest = rest.substr(0, last);
-  }
-  out.server = std::string(rest);
-  if (!core::IsTcpAddress(out.server)) {
-    error = std::string(device) + " names no AGW server (AGW:host:port or AGW:host:port:N)";
-    return false;
-  }
-  if (std::string problem = core::TcpPortProblem(out.server, false); !problem.empty()) {
-    error = std::string(device) + ": " + problem;
-    return false;
-  }
-  return true;
-}
 
 std::unique_ptr<core::ByteChannel> OpenAgwChannel(core::Clock& clock,
                                                   const core::PortSettings& port,
                                                   std::string& error) {
-  AgwAddress address;
-  if (!ParseAgwDevice(port.device, address, error)) return nullptr;
+  core::AgwAddress address;
+  if (std::string problem = core::ParseAgwDevice(port.device, address); !problem.empty()) {
+    error = port.device + ": " + problem;
+    return nullptr;
+  }
   core::PortSettings below = port;
   below.device = address.server;
   std::unique_ptr<core::ByteChannel> server = core::OpenSystemChannel(below, error);

@@ -1,5 +1,5 @@
 // The channel of "AGW:host:port" (and "AGW:host:port:N" for radio port N,
-// 0 when left out): a TNC2 as the rest of the program knows it, made of the
+// core/agw_address.h): a TNC2 as the rest of the program knows it, made of the
 // TNC of tnc.h standing on the AX.25 of a modem reached by its AGW port
 // (agw_layer.h). Like the KISS channel it runs no thread: every Read and Write
 // first catches the TNC up with the clock, so what came during a pause waits
@@ -43,16 +43,6 @@ class AgwChannel final : public core::ByteChannel {
   std::string output_;
   bool failed_ = false;
 };
-
-// True for a line 1 that names an AGW server ("AGW:", in any case, first).
-bool IsAgwDevice(std::string_view device);
-
-struct AgwAddress {
-  std::string server;  // host:port
-  int radio_port = 0;
-};
-// The parts of "AGW:host:port[:N]"; false and a reason when it is not that.
-bool ParseAgwDevice(std::string_view device, AgwAddress& out, std::string& error);
 
 // Opens the AGW server that `port` names; null and a reason when it cannot.
 std::unique_ptr<core::ByteChannel> OpenAgwChannel(core::Clock& clock,

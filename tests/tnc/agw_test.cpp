@@ -11,6 +11,7 @@
 
 #include "ax25/agw.h"
 #include "ax25/frame.h"
+#include "core/agw_address.h"
 #include "tnc/agw_channel.h"
 #include "tnc/agw_layer.h"
 #include "tnc/tnc.h"
@@ -508,32 +509,35 @@ TEST(AgwChannel, LineOneForms) {
     std::string device;
     std::string server;
     int radio;
-    std::string error;
+    std::string problem;
   } cases[] = {
       {"AGW:127.0.0.1:8000", "127.0.0.1:8000", 0, ""},
       {"agw:localhost:8000:1", "localhost:8000", 1, ""},
       {"AGW:[::1]:8000:2", "[::1]:8000", 2, ""},
       {"AGW:[::1]:8000", "[::1]:8000", 0, ""},
       {"AGW:127.0.0.1:8000:256", "", 0,
-       "AGW:127.0.0.1:8000:256: the radio port \"256\" must be a whole number from 0 to 255"},
-      {"AGW:127.0.0.1:8000:x", "", 0,
-       "AGW:127.0.0.1:8000:x: the radio port \"x\" must be a whole number from 0 to 255"},
-      {"AGW:", "", 0, "AGW: names no AGW server (AGW:host:port or AGW:host:port:N)"},
-      {"AGW:/dev/ttyS0", "", 0, "AGW:/dev/ttyS0 names no AGW server (AGW:host:port or AGW:host:port:N)"},
+       "the radio port \"256\" must be a whole number from 0 to 255"},
+      {"AGW:127.0.0.1:8000:x", "", 0, "the radio port \"x\" is not a number"},
+      {"AGW:127.0.0.1:8000:+1", "", 0, "the radio port \"+1\" is not a number"},
+      {"AGW:", "", 0, "names no AGW server (AGW:host:port or AGW:host:port:N)"},
+      {"AGW:/dev/ttyS0", "", 0, "names no AGW server (AGW:host:port or AGW:host:port:N)"},
       {"AGW:127.0.0.1:99999", "", 0,
-       "AGW:127.0.0.1:99999: the port number \"99999\" must be a whole number from 1 to 65535"},
+       "the port number \"99999\" must be a whole number from 1 to 65535"},
   };
   for (const auto& c : cases) {
-    tnc::AgwAddress a;
-    std::string error;
-    const bool ok = tnc::ParseAgwDevice(c.device, a, error);
-    EXPECT_EQ(ok, c.error.empty()) << c.device;
-    EXPECT_EQ(error, c.error) << c.device;
-    if (ok) {
+    core::AgwAddress a;
+    EXPECT_EQ(core::ParseAgwDevice(c.device, a), c.problem) << c.device;
+    if (c.problem.empty()) {
       EXPECT_EQ(a.server, c.server);
       EXPECT_EQ(a.radio_port, c.radio);
     }
   }
+  std::string error;
+  core::VirtualClock clock;
+  core::PortSettings port;
+  port.device = "AGW:127.0.0.1:8000:x";
+  EXPECT_EQ(tnc::OpenAgwChannel(clock, port, error), nullptr);
+  EXPECT_EQ(error, "AGW:127.0.0.1:8000:x: the radio port \"x\" is not a number");
 }
 
 }  // namespace

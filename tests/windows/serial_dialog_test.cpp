@@ -73,6 +73,7 @@ TEST_F(SerialDialogTest, ThePortIsPickedOrTypedAndTheSimulatedStationIsAlwaysOff
   const Case cases[] = {
       {"localhost:8001", "(none)", "localhost:8001"},
       {"/dev/ttyUSB5", "(none)", "/dev/ttyUSB5"},
+      {"AGW:127.0.0.1:8000:1", "(none)", "AGW:127.0.0.1:8000:1"},
       {" ./tnc-pty ", "(none)", "./tnc-pty"},
       {"com2:", "COM2:", "com2:"},
       {"sim:", "SIM: simulated station", "sim:"},
@@ -110,11 +111,15 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
   EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
 }
 
-// A KISS TNC is typed as KISS: and a TCP address or a device path.
-TEST(PortChoicesTest, KissTakesAnAddressOrADevicePath) {
-  for (const char* good : {"KISS:127.0.0.1:8001", "kiss:localhost:8001", "KISS:/dev/ttyUSB0"})
+// A KISS TNC is typed as KISS: and a TCP address or a device path; an AGW
+// server as AGW: and a TCP address, perhaps with its radio port.
+TEST(PortChoicesTest, KissAndAgwTakeTheirForms) {
+  for (const char* good : {"KISS:127.0.0.1:8001", "kiss:localhost:8001", "KISS:/dev/ttyUSB0",
+                           "AGW:127.0.0.1:8000", "agw:localhost:8000:1", "AGW:[::1]:8000:15"})
     EXPECT_TRUE(dialogs::IsPortValue(good)) << good;
-  for (const char* bad : {"KISS:", "KISS:COM1:", "KISS:tnc", "KISS:host:port", "KISS:/dev/tty S0"})
+  for (const char* bad : {"KISS:", "KISS:COM1:", "KISS:tnc", "KISS:host:port", "KISS:/dev/tty S0",
+                          "AGW:", "AGW:/dev/ttyUSB0", "AGW:host:port", "AGW:127.0.0.1:8000:300",
+                          "AGW:127.0.0.1:8000 1"})
     EXPECT_FALSE(dialogs::IsPortValue(bad)) << bad;
 }
 
@@ -144,6 +149,12 @@ TEST_F(SerialDialogTest, ARefusedValueIsNamedAndTheDialogStaysOpen) {
       {"ITA", "PortText", "KISS:host:0",
        "Non salvato: porta \"KISS:host:0\": il numero di porta \"0\" deve essere un numero "
        "intero da 1 a 65535."},
+      {"ENG", "PortText", "AGW:h:8000:300",
+       "Not saved: port \"AGW:h:8000:300\": the radio port \"300\" must be a whole number "
+       "from 0 to 255."},
+      {"ITA", "PortText", "AGW:/dev/ttyS0",
+       "Non salvato: porta \"AGW:/dev/ttyS0\": non indica un server AGW (AGW:host:porta o "
+       "AGW:host:porta:N)."},
       {"ENG", "PortText", "COM3:",
        "Not saved: port \"COM3:\" is not a device path or host:port, with or without KISS:."},
       {"ITA", "PortText", "tty\x81 and more than shown",
@@ -214,7 +225,8 @@ TEST_F(SerialDialogTest, CaptionsFollowTheLanguage) {
       {"DefaultCMD", "Default", "Default"},
       {"SaveCMD", "Save", "Salva"},
       {"PortTextLabel",
-       "or type a device, host:port or KISS:...:", "o scrivi device, host:porta o KISS:...:"},
+       "or type a device, host:port, KISS:... or AGW:host:port:",
+       "o scrivi device, host:porta, KISS:... o AGW:host:porta:"},
   };
   for (const char* language : {"ENG", "ITA"}) {
     WriteSettings({{16, language}});
