@@ -1,47 +1,26 @@
 // The channel of "AGW:host:port" (and "AGW:host:port:N" for radio port N,
-// core/agw_address.h): a TNC2 as the rest of the program knows it, made of the
-// TNC of tnc.h standing on the AX.25 of a modem reached by its AGW port
-// (agw_layer.h). Like the KISS channel it runs no thread: every Read and Write
-// first catches the TNC up with the clock, so what came during a pause waits
-// to be read.
+// core/agw_address.h): the TNC inside the program (tnc_channel.h) standing on
+// the AX.25 of a modem reached by its AGW port (agw_layer.h).
 //
-// A server that sends what cannot be an AGW message ends the channel: the
-// reason is read first, then the failure.
+// A server that sends what cannot be an AGW message is left: what it sent
+// before is taken, then the reason is read, the link ends and the channel
+// fails.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "ax25/agw.h"
 #include "core/byte_channel.h"
 #include "core/clock.h"
 #include "core/port_settings.h"
-#include "tnc/tnc.h"
+#include "tnc/tnc_channel.h"
 
 namespace tnc {
 
-class AgwChannel final : public core::ByteChannel {
+class AgwChannel final : public TncChannel {
  public:
   AgwChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> server, int radio_port);
-
-  bool Write(std::string_view bytes) override;
-  long Read(char* out, std::size_t max) override;
-  void Close() override;
-  bool Paced() const override { return true; }
-  bool CanTakeMore() override;
-
- private:
-  bool CatchUp();
-  bool Flush();
-  void Fail(const std::string& why);
-
-  core::Clock& clock_;
-  std::unique_ptr<core::ByteChannel> server_;
-  Tnc tnc_;
-  ax25::AgwReader reader_;
-  std::string output_;
-  bool failed_ = false;
 };
 
 // Opens the AGW server that `port` names; null and a reason when it cannot.

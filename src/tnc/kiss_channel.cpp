@@ -1,8 +1,6 @@
 #include "tnc/kiss_channel.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "ax25/kiss.h"
 #include "core/text.h"
 #include "core/tnc_link.h"
 
@@ -10,6 +8,36 @@ namespace tnc {
 namespace {
 
 constexpr std::string_view kPrefix = "KISS:";
+
+// Data frames of port 0 are the TNC's units; it is told the TXDELAY, P and
+// SLOTTIME of the TNC settings at first and after every change.
+class KissFraming final : public Framing {
+ public:
+  bool Feed(std::string_view bytes, std::vector<std::string>& units) override {
+    std::vector<ax25::KissReceived> frames;
+    decoder_.Feed(bytes, frames);
+    for (ax25::KissReceived& f : frames)
+      if (f.port == 0 && f.command == static_cast<int>(ax25::KissCommand::kData))
+        units.push_back(std::move(f.payload));
+    return true;
+  }
+  std::string Take(Tnc& tnc) override {
+    std::string bytes;
+    if (tnc.TakeChannelChange()) {
+      const Parameters& p = tnc.parameters();
+      bytes += ax25::KissParameter(ax25::KissCommand::kTxDelay, static_cast<std::uint8_t>(p.txdelay));
+      bytes += ax25::KissParameter(ax25::KissCommand::kPersistence,
+                                   static_cast<std::uint8_t>(p.persist));
+      bytes += ax25::KissParameter(ax25::KissCommand::kSlotTime,
+                                   static_cast<std::uint8_t>(p.slottime));
+    }
+    for (const std::string& frame : tnc.TakeFrames()) bytes += ax25::KissData(frame);
+    return bytes;
+  }
+
+ private:
+  ax25::KissDecoder decoder_;
+};
 
 }  // namespace
 
@@ -41,86 +69,6 @@ std::unique_ptr<core::ByteChannel> OpenKissChannel(core::Clock& clock,
 }
 
 KissChannel::KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss)
-    : clock_(clock), kiss_(std::move(kiss)) {}
-
-bool KissChannel::Flush() {
-  std::string bytes;
-  if (tnc_.TakeChannelChange()) {
-    const Parameters& p = tnc_.parameters();
-    bytes += ax25::KissParameter(ax25::KissCommand::kTxDelay, static_cast<std::uint8_t>(p.txdelay));
-    bytes +=
-        ax25::KissParameter(ax25::KissCommand::kPersistence, static_cast<std::uint8_t>(p.persist));
-    bytes +=
-        ax25::KissParameter(ax25::KissCommand::kSlotTime, static_cast<std::uint8_t>(p.slottime));
-  }
-  for (const std::string& frame : tnc_.TakeFrames()) bytes += ax25::KissData(frame);
-  output_ += tnc_.TakeOutput();
-  if (bytes.empty()) return true;
-  if (!kiss_->Write(bytes)) Fail();
-  return !failed_;
-}
-
-void KissChannel::Fail() {
-  if (failed_) return;
-  failed_ = true;
-  tnc_.PortLost();
-  output_ += tnc_.TakeOutput();
-}
-
-double KissChannel::NextDue() {
-  if (failed_ || !kiss_) return kNoInput;
-  return std::min(tnc_.NextDeadline(), kiss_->NextInput());
-}
-
-int KissChannel::WakeFd() {
-  return failed_ || !kiss_ ? -1 : kiss_->InputFd();
-}
-
-bool KissChannel::CatchUp() {
-  if (failed_ || !kiss_) return false;
-  const double now = clock_.Now();
-  char chunk[4096];
-  std::vector<ax25::KissReceived> frames;
-  for (;;) {
-    const long n = kiss_->Read(chunk, sizeof chunk);
-    if (n < 0) {
-      Fail();
-      break;
-    }
-    if (n == 0) break;
-    decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), frames);
-  }
-  for (const ax25::KissReceived& f : frames)
-    if (f.port == 0 && f.command == static_cast<int>(ax25::KissCommand::kData))
-      tnc_.FromRadio(f.payload, now);
-  tnc_.Tick(now);
-  return Flush() && !failed_;
-}
-
-bool KissChannel::Write(std::string_view bytes) {
-  if (!CatchUp()) return false;
-  tnc_.FromTerminal(bytes, clock_.Now());
-  return Flush();
-}
-
-long KissChannel::Read(char* out, std::size_t max) {
-  const bool alive = CatchUp();
-  // What the TNC said before the KISS TNC went is still read first.
-  if (output_.empty()) return alive ? 0 : -1;
-  const std::size_t n = std::min(max, output_.size());
-  std::memcpy(out, output_.data(), n);
-  output_.erase(0, n);
-  return static_cast<long>(n);
-}
-
-bool KissChannel::CanTakeMore() {
-  CatchUp();
-  return tnc_.CanTakeMore();
-}
-
-void KissChannel::Close() {
-  if (kiss_) kiss_->Close();
-  failed_ = true;  // closed on purpose: nothing more is said
-}
+    : TncChannel(clock, std::move(kiss), std::make_unique<KissFraming>()) {}
 
 }  // namespace tnc

@@ -480,7 +480,7 @@ TEST(AgwChannel, AServerOutOfStepIsSaidThenTheChannelFails) {
   const std::string out = ReadAll(channel, last);
   EXPECT_NE(out.find("*** CONNECTED to N0BBS-1\r\nlast words\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("*** AGW server: a 'D' message announcing 1073741824 bytes of data, more than "
-                     "any message carries; its connection is closed"),
+                     "any message carries; its connection is closed\r\n*** DISCONNECTED\r\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(last, -1);
@@ -498,9 +498,11 @@ TEST(AgwChannel, AServerThatGoesAwayFailsTheChannel) {
   ASSERT_TRUE(ax25::AgwDecode(s.written, k));
   EXPECT_EQ(k.kind, 'k');
   EXPECT_EQ(k.port, 3);
+  ASSERT_TRUE(channel.Write("MYCALL N0SKY\rc N0BBS-1\r"));
   s.gone = true;
   long last = 0;
-  ReadAll(channel, last);
+  // The link being made ends as a disconnect would.
+  EXPECT_NE(ReadAll(channel, last).find("*** DISCONNECTED"), std::string::npos);
   EXPECT_EQ(last, -1);
 }
 
