@@ -74,8 +74,8 @@ void TerminalWindow::RunShell() {
 // a TNC already at its prompt discard the frame bytes it took as a command.
 void TerminalWindow::KissExit() {
   if (app_.tnc.TncInProgram()) {
-    rx_.Note(app_.Tr("NoKiss: nothing to do on a KISS: port (the TNC is this program's own).",
-                     "NoKiss: nulla da fare su una porta KISS: (il TNC e' quello del programma)."));
+    rx_.Note(app_.Tr("NoKiss: nothing to do on a KISS: or AGW: port (the TNC is this program's own).",
+                     "NoKiss: nulla da fare su una porta KISS: o AGW: (il TNC e' quello del programma)."));
     return;
   }
   // Some eight seconds without a received byte shown: the title says why.

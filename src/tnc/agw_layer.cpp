@@ -263,9 +263,11 @@ void AgwLayer::OnMessage(const ax25::AgwMessage& m, double now) {
 
 void AgwLayer::OnConnected(const ax25::Address& peer) {
   if (Link* link = Find(peer)) {
-    if (link->state != State::kConnecting) return;
-    link->state = State::kUp;
-    Raise(Kind::kConnected, *link);
+    // Again on a link that is up: the server's AX.25 was reset (the peer
+    // called anew), and what it held may be lost.
+    const bool reset = link->state != State::kConnecting;
+    if (!reset) link->state = State::kUp;
+    Raise(reset ? Kind::kReset : Kind::kConnected, *link);
     return;
   }
   const auto dropped = std::find(dropped_.begin(), dropped_.end(), peer);

@@ -7,7 +7,7 @@
 //   the server hands us the connects to it; a refusal is reported as a note
 //   and the call is then not used. NOCALL is never registered.
 // - Connect is 'C', or 'v' with the digipeaters; the server's 'C' reports
-//   the link up, its 'd' the end: "RETRYOUT" in it is a peer that stopped
+//   the link up (again on a link up: a reset), its 'd' the end: "RETRYOUT" in it is a peer that stopped
 //   answering, any other 'd' to a call not yet up is the peer's refusal.
 // - Data goes as 'D' messages of at most PACLEN bytes, handed to the server
 //   only while fewer than two windows (2 x MAXFRAME) of them are

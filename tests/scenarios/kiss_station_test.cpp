@@ -183,7 +183,7 @@ TEST_F(KissStationTest, NoKissSaysItHasNothingToDo) {
   ASSERT_TRUE(driver.Click(core::kTerminalWindow, "KissLabel"));
   driver.Wait(3);
   const std::string screen = session_->Screen();
-  const std::string note = "NoKiss: nothing to do on a KISS: port (the TNC is this program's own).";
+  const std::string note = "NoKiss: nothing to do on a KISS: or AGW: port (the TNC is this program's own).";
   EXPECT_EQ(screen.find(note), screen.rfind(note)) << screen;
   EXPECT_NE(screen.find(note), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Not while disconnected"), std::string::npos) << screen;

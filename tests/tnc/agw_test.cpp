@@ -394,8 +394,10 @@ TEST_F(AgwTnc, WhatIsNotForUsChangesNothing) {
   Server(Msg('d', "N0BBS-1", "N0SKY", "other port", 1));
   Server(Msg('D', "N0OTH", "N0SKY", "no link"));
   Server(Msg('Y', "N0SKY", "N0BBS-1", "\x01"));
-  Server(Msg('C', "N0BBS-1", "N0SKY"));
   EXPECT_EQ(Out(), "");
+  // 'C' again on the link up: the server's AX.25 was reset.
+  Server(Msg('C', "N0BBS-1", "N0SKY"));
+  EXPECT_EQ(Out(), "*** LINK RESET\r\n");
   Server(Msg('D', "N0BBS-1", "N0SKY", "still up\r"));
   EXPECT_EQ(Out(), "still up\r\n");
 }
