@@ -202,6 +202,7 @@ bool DownloadForm::Refuse(const char* field) {
 
 void DownloadForm::Go() {
   engine_.EnterState(state::kIdle);
+  app_.tnc.StopDropping();
   const std::string path = get<ui::TextBox>("YappBBS").text();
   if (path.empty()) {
     Refuse("YappBBS");

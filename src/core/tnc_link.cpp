@@ -126,7 +126,6 @@ bool TncLink::SendLine(std::string_view text) {
 
 bool TncLink::SendText(std::string_view bytes) {
   FollowTransparent();
-  dropping_ = false;
   if (!channel_) return false;
   for (std::size_t at = 0; at < bytes.size(); at += tx_chunk_) {
     if (!channel_->Write(bytes.substr(at, tx_chunk_))) return false;

@@ -58,11 +58,13 @@ class TncLink {
   // (the rest of a file) is dropped, up to and including the answer CA (6 5)
   // to our cancel, up to a line of text that is a BBS's prompt (ending in
   // ">") or a "***" report, which is kept, or until kDropQuietSeconds pass
-  // with nothing received. Anything the program sends after this ends it:
-  // the answer to that is the user's to see.
+  // with nothing received. Lines typed meanwhile do not end it: the BBS
+  // answers them only after the transfer, so their answers come after it.
   void DropTransferRest();
+  // A new transfer reads everything itself.
+  void StopDropping() { dropping_ = false; }
   bool dropping() const { return dropping_; }
-  static constexpr double kDropQuietSeconds = 5;
+  static constexpr double kDropQuietSeconds = 10;
 
   // See ByteChannel::Paced() and CanTakeMore().
   bool Paced() const { return channel_ && channel_->Paced(); }

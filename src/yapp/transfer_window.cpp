@@ -167,6 +167,7 @@ void TransferWindow::StartTransfer() {
     return;
   }
   const bool it = app_.italian();
+  app_.tnc.StopDropping();
   D2MsgLAB(it ? "Msg: Nessuno" : "Msg: None");
   auto& bytes_des = get<ui::Picture>("D2BytesDes");
   bytes_des.Clear();

@@ -154,8 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fed += bytes.size();
     for (int ticks = in.ConsumeIntegralInRange(1, 8); ticks > 0; --ticks) {
       receiver.ReceiverTick();
+      receiver.RefreshTimes();
       clock.Advance(1.0 / 190);
       Check(receiver.rx_buffer().size() <= fed);
+      Check(x.TimeToEnd >= 0 && x.TotalTime >= x.Elapsed);
       states_seen.insert(receiver.RxState());
       seen.Note(x);
     }

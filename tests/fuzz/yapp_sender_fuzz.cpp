@@ -1,8 +1,9 @@
 // fuzz-links: skydrift_yapp
 //
 // A peer that answers the sender with random bytes, or now and then with what
-// the sender waits for, so that every state sees garbage: no crash, no hang
-// (each tick ends), and the sender's buffer stays bounded.
+// the sender waits for, so that every state sees garbage, and the window's
+// Quit at any moment: no crash, no hang (each tick ends), the sender's buffer
+// stays bounded and its times agree.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -69,6 +70,7 @@ std::string Expected(double state) {
   if (state == yapp::kTxAwaitAF) return "\x06\x03";
   if (state == yapp::kTxAwaitAT) return "\x06\x04";
   if (state == yapp::kTxData) return "\x13\x11";
+  if (state == yapp::kTxAwaitCancelAnswer) return ":\x06\x05";
   return {};
 }
 
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       yapp::Sender::Opened::kOk)
     return 0;
   for (int tick = 0; tick < 400 && sender.running() && in.remaining_bytes() > 0; ++tick) {
-    switch (in.ConsumeIntegralInRange(0, 3)) {
+    switch (in.ConsumeIntegralInRange(0, 4)) {
       case 0:
         peer.incoming += Expected(sender.TxState());
         break;
@@ -106,12 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2:
         peer.fail_next = true;
         break;
+      case 3:
+        sender.Cancel();  // the window's Quit
+        break;
       default:
         break;
     }
     clock.Advance(in.ConsumeIntegralInRange(0, 2000) / 100.0);
     sender.Tick();
+    sender.RefreshTimes();
     if (figures.BytesDone < 0 || figures.BytesDone > sender.TxFileLength()) __builtin_trap();
+    if (figures.TimeToEnd < 0 || figures.TotalTime < figures.Elapsed) __builtin_trap();
   }
   return 0;
 }

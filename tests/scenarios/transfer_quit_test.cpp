@@ -170,7 +170,8 @@ TEST_F(TransferQuitTest, QuitDuringATextUploadEndsItOnTheBbsAndSaysWhatItKept) {
 
 // A second Quit stops waiting for the BBS's answer; the rest of the file,
 // still on its way, is dropped up to the answer and never reaches the
-// terminal, whose next text is the BBS's prompt.
+// terminal, whose next text is the BBS's prompt. A command typed meanwhile
+// is answered after the transfer, and its answer is shown.
 TEST_F(TransferQuitTest, ASecondQuitDropsTheRestOfTheFile) {
   testing_support::WriteFile("bbs/files/BIG.BIN", BinaryData(100000));
   Connect();
@@ -184,8 +185,11 @@ TEST_F(TransferQuitTest, ASecondQuitDropsTheRestOfTheFile) {
   ASSERT_TRUE(driver_.Click(core::kTransferWindow, "D2QuitCMD"));
   EXPECT_FALSE(driver_.Visible(core::kTransferWindow));
   EXPECT_TRUE(TermTimerOn());
+  driver_.Wait(1);
+  ASSERT_TRUE(driver_.Type(core::kTerminalWindow, "AreaTX", "H\r"));
   driver_.Wait(60);
   ExpectTheTerminalShowsOnlyText();
+  EXPECT_NE(Screen().find("Commands:"), std::string::npos) << Screen();
   ExpectTheBbsTakesCommands();
 }
 

@@ -202,11 +202,14 @@ TEST_F(TncLinkTest, TheRestOfATransferIsDroppedUpToTheBbsText) {
   EXPECT_EQ(got, "text");
   EXPECT_FALSE(link_.dropping());
 
-  // What the program sends ends it: the answer is the user's to see.
+  // A line typed meanwhile does not end it; a new transfer does.
   link_.DropTransferRest();
   link_.SendLine("H");
-  rec_.inbound = "Commands";
-  EXPECT_EQ(link_.ReadChar(), "C");
+  rec_.inbound = data;
+  EXPECT_FALSE(link_.RxPending());
+  link_.StopDropping();
+  rec_.inbound = "Ready";
+  EXPECT_EQ(link_.ReadChar(), "R");
 }
 
 TEST_F(TncLinkTest, SendLineAddsOnlyACarriageReturn) {
