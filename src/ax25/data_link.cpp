@@ -46,6 +46,7 @@ DataLink::DataLink(Address me, Address peer, std::vector<Address> path, LinkSett
 
 // Every change of state passes here.
 void DataLink::EnterState(int next) {
+  if (!up()) heard_ = false;
   state_ = next;
 }
 
@@ -104,10 +105,12 @@ void DataLink::Requeue() {
   vs_ = va_ = vr_ = 0;
 }
 
-// The peer's SABM on a link that is up: it restarted, or never had our UA.
+// The peer's SABM on a link that is up and has carried its frames: it
+// restarted, or reset the link after an error of its own.
 void DataLink::ResetByPeer(bool poll) {
   Emit(FrameType::kUA, false, poll);
   ClearExceptions();
+  heard_ = false;
   Requeue();
   rc_ = 0;
   StopT1();
@@ -338,6 +341,12 @@ void DataLink::OnUFrame(const Frame& f) {
         Emit(FrameType::kUA, false, f.poll);  // both called at once
       } else if (state_ == kAwaitingRelease) {
         Emit(FrameType::kDM, false, f.poll);
+      } else if (up() && !heard_) {
+        // Nothing of the peer's since our UA: it is calling again because our
+        // UA was lost (or its T1 ran out before it came). A reset here would
+        // take back frames it may have had since; what it did not have goes
+        // again on its REJ or our poll, as any lost frame does.
+        Emit(FrameType::kUA, false, f.poll);
       } else if (up()) {
         ResetByPeer(f.poll);
       } else {
@@ -431,6 +440,7 @@ void DataLink::OnSFrame(const Frame& f) {
       Emit(FrameType::kDM, false, true);
     return;
   }
+  heard_ = true;
   const bool busy = f.type == FrameType::kRNR;
   const bool was_busy = peer_busy_;
   peer_busy_ = busy;
@@ -498,6 +508,7 @@ void DataLink::OnIFrame(const Frame& f) {
       Emit(FrameType::kDM, false, true);
     return;
   }
+  heard_ = true;
   if (!NrValid(f.nr)) {
     NrErrorRecovery();
     return;

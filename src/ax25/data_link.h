@@ -6,7 +6,9 @@
 //
 // Promises:
 // - Bytes given to Send() reach the peer in order, without a gap, for as
-//   long as the link stays up. A reset (the peer's SABM on a link that is up,
+//   long as the link stays up. A SABM before anything else came from the
+//   peer is its call again (our UA was lost) and changes nothing. A reset
+//   (the peer's SABM on a link that is up after that,
 //   or our SABM after an FRMR, an acknowledgement out of the window or a
 //   frame we cannot take) puts every frame not yet acknowledged back in front
 //   of the queue, to go again from the start of the new sequence: a peer that
@@ -175,6 +177,7 @@ class DataLink {
   bool retransmitted_ = false;  // since the last measured round trip (Karn)
   bool carried_ = false;        // an I frame went either way since the link came up
   bool resetting_ = false;      // our SABM resets a link the terminal sees as up
+  bool heard_ = false;          // an I or S frame of the peer's since the link came up
 
   std::string queue_;               // accepted, not yet in an I frame
   std::deque<std::string> window_;  // I frames V(A) onwards, all sent at least once

@@ -86,25 +86,37 @@ TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
   }
 }
 
-// Our UA to a caller lost before anything else went: its SABM again is no
-// reset worth a word, and what we had sent (the peer was not yet linked and
-// threw it away) goes again.
-TEST(LegalPeers, ACallersRepeatedSabm) {
-  Bench b;
-  b.Feed(b.From(FrameType::kSABM, true, true));
-  ASSERT_EQ(b.Out().size(), 1u);
-  b.Feed(b.From(FrameType::kSABM, true, true));
-  EXPECT_EQ(b.Out().size(), 1u);
-  EXPECT_EQ(b.log.Count(Kind::kReset), 0);
-  b.me.Send(Call("N0BBS-1"), "Welcome\r", b.now);
-  ASSERT_EQ(IData(b.Out()), "Welcome\r");
-  b.Feed(b.From(FrameType::kSABM, true, true));
-  const auto again = b.Out();
-  ASSERT_EQ(again.size(), 2u);
-  EXPECT_EQ(again[0].type, FrameType::kUA);
-  EXPECT_EQ(again[1].ns, 0);
-  EXPECT_EQ(again[1].info, "Welcome\r");
-  EXPECT_EQ(b.log.Count(Kind::kReset), 1);
+// A caller that calls again before anything else came from it: our UA was
+// lost, or crossed its repeated SABM. That is no reset: what we sent
+// meanwhile goes on in sequence, once, whether the caller had it or not.
+TEST(LegalPeers, ACallersRepeatedSabmIsNoReset) {
+  for (const bool had_it : {false, true}) {
+    SCOPED_TRACE(had_it);
+    Bench b;
+    b.Feed(b.From(FrameType::kSABM, true, true));
+    ASSERT_EQ(b.Out().size(), 1u);
+    b.me.Send(Call("N0BBS-1"), "Welcome\r", b.now);
+    ASSERT_EQ(IData(b.Out()), "Welcome\r");
+    b.Feed(b.From(FrameType::kSABM, true, true));
+    const auto again = b.Out();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].type, FrameType::kUA);
+    bool got = had_it;
+    b.peer = [&](const Frame& f) {
+      if (f.type == FrameType::kI) got = true;
+      if (IsPoll(f) || f.type == FrameType::kI)
+        b.Feed(b.From(FrameType::kRR, false, IsPoll(f), 0, got ? 1 : 0));
+    };
+    if (had_it) b.Feed(b.From(FrameType::kRR, false, false, 0, 1));
+    const auto later = b.Wait(30);
+    EXPECT_EQ(IData(later), had_it ? "" : "Welcome\r");
+    if (!had_it) {
+      EXPECT_EQ(later.back().ns, 0);
+    }
+    EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
+    EXPECT_EQ(b.log.Count(Kind::kReset), 0);
+    EXPECT_EQ(b.log.Count(Kind::kConnected), 1);
+  }
 }
 
 // A peer busy for half an hour that answers every poll with RNR: the link
@@ -213,6 +225,7 @@ TEST(LegalPeers, LongFramesAreTakenAndTooLongOnesAnswered) {
 TEST(LegalPeers, SabmeOnALinkThatIsUp) {
   Bench b;
   b.Connected();
+  b.Feed(b.From(FrameType::kI, true, false, 0, 0, "hello"));
   b.me.Send(Call("N0BBS-1"), "one", b.now);
   b.Out();
   b.Feed(b.From(FrameType::kSABME, true, true));

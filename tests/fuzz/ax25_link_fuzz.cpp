@@ -1,14 +1,25 @@
 // fuzz-links: skydrift_ax25
 //
-// The station and its data link fed what a peer might send (well-formed
-// frames of every kind with random fields, raw bytes), requests of our own and
-// time passing, all in random order: nothing crashes or spins, every frame we
-// send is well formed, windows and queues stay within their bounds, no byte is
+// The data link in two settings, picked by the first byte.
+//
+// A hostile peer: the station fed what a peer might send (well-formed frames
+// of every kind with random fields, raw bytes), requests of our own and time
+// passing, all in random order: nothing crashes or spins, every frame we send
+// is well formed, windows and queues stay within their bounds, no byte is
 // delivered that the peer did not send, and a link ends at most once.
+//
+// Two honest stations: ours and a peer of the same kind, joined by a channel
+// that keeps each direction in order but loses whatever the input says and
+// holds frames back for any time while the timers run. Each side sends a
+// stream of bytes that tell their own position; whatever each side delivers
+// must be exactly the start of what the other sent (no gap, no repeat, no
+// reorder), through lost UAs, polls, resets and busy spells, for as long as
+// both ends keep the link.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "ax25/frame.h"
@@ -24,10 +35,7 @@ ax25::Address Call(const char* text) {
   return *ax25::ParseAddress(text);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+ax25::LinkSettings Settings(FuzzedDataProvider& in) {
   ax25::LinkSettings s;
   s.maxframe = in.ConsumeIntegralInRange(0, 9);
   s.paclen = in.ConsumeIntegralInRange(0, 300);
@@ -36,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.resptime = in.ConsumeFloatingPointInRange(0.0, 3.0);
   s.check = in.ConsumeFloatingPointInRange(0.0, 300.0);
   s.bit_rate = in.ConsumeFloatingPointInRange(0.0, 20000.0);
+  return s;
+}
+
+void HostilePeer(FuzzedDataProvider& in) {
+  const ax25::LinkSettings s = Settings(in);
   const ax25::Address me = Call("N0SKY");
   const ax25::Address peer = Call("N0BBS-1");
   ax25::Station station(me, s);
@@ -65,15 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.poll = in.ConsumeBool();
         f.ns = in.ConsumeIntegralInRange(0, 7);
         f.nr = in.ConsumeIntegralInRange(0, 7);
-        if (f.type == ax25::FrameType::kI || f.type == ax25::FrameType::kUI)
-          f.info = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 256));
+        if (f.type == ax25::FrameType::kI || f.type == ax25::FrameType::kUI ||
+            f.type == ax25::FrameType::kTEST)
+          f.info = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 2100));
         if (f.type == ax25::FrameType::kI && f.dest == me) fed += f.info.size();
         if (f.type == ax25::FrameType::kSABM) ++tries;
         station.Receive(ax25::EncodeFrame(f), now);
         break;
       }
       case 1:
-        station.Receive(in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 400)), now);
+        station.Receive(in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 2200)), now);
         break;
       case 2: {
         now += in.ConsumeFloatingPointInRange(0.0, 400.0);
@@ -105,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ax25::Frame f;
       Check(ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk);
       Check(f.src == me && f.dest == peer);
-      Check(f.info.size() <= static_cast<std::size_t>(s.paclen < 1 ? 1 : s.paclen));
+      if (f.type == ax25::FrameType::kI)
+        Check(f.info.size() <= static_cast<std::size_t>(s.paclen < 1 ? 1 : s.paclen));
     }
     for (const auto& e : station.TakeEvents()) {
       if (e.kind == Kind::kData) delivered += e.data.size();
@@ -119,5 +134,99 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(link->BytesQueued() <= accepted);
     }
   }
+}
+
+// A byte that says where in its stream it stands, so a gap, a repeat or a
+// reorder shows.
+char StreamByte(std::size_t at, int side) {
+  return static_cast<char>((at * 7 + at / 251 + at / 65521 + side * 101) & 0xFF);
+}
+
+struct Side {
+  ax25::Station station;
+  ax25::Address peer;
+  std::deque<std::string> in_flight;  // towards the other side, oldest first
+  std::string sent;                   // everything given to Send()
+  std::size_t delivered = 0;          // bytes of the other's stream delivered here
+  bool down = false;                  // has reported the end of its link
+};
+
+void HonestPeers(FuzzedDataProvider& in) {
+  const ax25::LinkSettings s = Settings(in);
+  Side a{ax25::Station(Call("N0SKY"), s), Call("N0BBS-1"), {}, {}, 0, false};
+  Side b{ax25::Station(Call("N0BBS-1"), s), Call("N0SKY"), {}, {}, 0, false};
+  a.station.SetAcceptIncoming(false);
+  double now = 0;
+  constexpr std::size_t kMaxStream = 1 << 16;
+
+  auto collect = [&](Side& from, Side& to, int from_side) {
+    for (std::string& f : from.station.TakeFrames()) from.in_flight.push_back(std::move(f));
+    for (const auto& e : from.station.TakeEvents()) {
+      if (e.kind == Kind::kDisconnected) from.down = true;
+      if (e.kind != Kind::kData) continue;
+      // Once either end has given the link up, a new one is a new stream.
+      if (from.down || to.down) continue;
+      for (char c : e.data) {
+        Check(from.delivered < to.sent.size());
+        Check(c == StreamByte(from.delivered, 1 - from_side));
+        ++from.delivered;
+      }
+    }
+  };
+  auto settle = [&] {
+    collect(a, b, 0);
+    collect(b, a, 1);
+  };
+  a.station.Connect(a.peer, {}, now);
+  settle();
+
+  while (in.remaining_bytes() > 0 && !(a.down && b.down)) {
+    const int what = in.ConsumeIntegralInRange(0, 7);
+    Side& from = (what & 1) ? b : a;
+    Side& to = (what & 1) ? a : b;
+    switch (what >> 1) {
+      case 0:  // the oldest frame on its way arrives, or is lost
+        if (!from.in_flight.empty()) {
+          std::string f = std::move(from.in_flight.front());
+          from.in_flight.pop_front();
+          if (in.ConsumeIntegralInRange(0, 3) != 0) to.station.Receive(f, now);
+        }
+        break;
+      case 1: {
+        const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, 1500);
+        if (from.sent.size() + n > kMaxStream || !from.station.Find(from.peer)) break;
+        std::string bytes;
+        for (std::size_t i = 0; i < n; ++i)
+          bytes += StreamByte(from.sent.size() + i, (what & 1) ? 1 : 0);
+        if (from.station.Send(from.peer, bytes, now)) from.sent += bytes;
+        break;
+      }
+      case 2:
+        now += in.ConsumeFloatingPointInRange(0.0, 60.0);
+        a.station.Tick(now);
+        b.station.Tick(now);
+        break;
+      default: {
+        const double next = std::min(a.station.NextDeadline(), b.station.NextDeadline());
+        if (next < ax25::kNever) {
+          now = std::max(now, next);
+          a.station.Tick(now);
+          b.station.Tick(now);
+        }
+      }
+    }
+    settle();
+    Check(a.station.links() <= 1 && b.station.links() <= 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  if (in.ConsumeBool())
+    HonestPeers(in);
+  else
+    HostilePeer(in);
   return 0;
 }
