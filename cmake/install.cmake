@@ -8,17 +8,21 @@ target_compile_definitions(skydrift_core PRIVATE
                            SKYDRIFT_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/skydrift")
 
 install(TARGETS skydrift skydrift-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Manual pages go in compressed, as Debian has them.
-set(man_pages)
+# Manual pages go in compressed, as Debian has them. They name the folders the
+# help, the samples and the documents are installed in, which are known only
+# when installing (cmake --install's /usr/local, the package's /usr): the
+# pages are made then.
 foreach(page skydrift.1 skydrift-sim.1)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                     COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
-                     DEPENDS ${CMAKE_SOURCE_DIR}/man/${page} VERBATIM)
-  list(APPEND man_pages ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  install(CODE "
+    file(READ \"${CMAKE_SOURCE_DIR}/man/${page}\" text)
+    string(REPLACE @DATADIR@ \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/skydrift\" text \"\${text}\")
+    string(REPLACE @DOCDIR@ \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" text \"\${text}\")
+    file(WRITE \"${CMAKE_BINARY_DIR}/man/${page}\" \"\${text}\")
+    execute_process(COMMAND gzip -9nf \"${CMAKE_BINARY_DIR}/man/${page}\" COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+         TYPE FILE FILES \"${CMAKE_BINARY_DIR}/man/${page}.gz\")
+  ")
 endforeach()
-add_custom_target(skydrift_man ALL DEPENDS ${man_pages})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB sample_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/demo/*)
 install(FILES ${sample_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/skydrift)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

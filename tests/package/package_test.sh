@@ -37,6 +37,33 @@ for lib in libc6 libfinal0 libasound2 libcups2 libstdc++6; do
 done
 
 dpkg-deb -x "$deb" "$work/root"
+
+# The manual pages: each folder they name is there where they were installed
+# (the package's /usr; cmake --install's prefix, /usr/local unless told), and
+# each section they refer to is one of theirs; skydrift(1) lists the keys.
+man_checks() {  # ROOT PREFIX WHERE
+  local root=$1 prefix=$2 where=$3 page text path name
+  for page in skydrift skydrift-sim; do
+    text=$(zcat "$root$prefix/share/man/man1/$page.1.gz")
+    check "$page(1) $where: nothing left to fill in" bash -c '! grep -qE "@[A-Z]+@" <<<"$1"' _ "$text"
+    for path in $(grep -oE '/usr[^ ]*' <<<"$text" | sed -e 's/\\-/-/g' -e 's|/\*$||' -e 's/[.]$//' | sort -u); do
+      check "$page(1) $where names $path, which is there" test -e "$root$path"
+      check "$page(1) $where names $path under $prefix" test "${path#"$prefix"/}" != "$path"
+    done
+    while read -r name; do
+      check "$page(1) $where refers to its section $name" grep -qxF ".SH $name" <<<"$text"
+    done < <(grep -oE 'see \\fB[A-Z][A-Z ]*\\fR' <<<"$text" | sed -e 's/^see \\fB//' -e 's/\\fR$//')
+  done
+  check "skydrift(1) $where has a keys section" \
+    grep -qx '.SH KEYS' <(zcat "$root$prefix/share/man/man1/skydrift.1.gz")
+}
+man_checks "$work/root" /usr "in the package"
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+if DESTDIR="$work/stage" cmake --install "$build" >"$work/install.log" 2>&1; then
+  man_checks "$work/stage" "$prefix" "from cmake --install"
+else
+  echo "FAILED: cmake --install"; cat "$work/install.log"; failed=1
+fi
 version=$("$work/root/usr/bin/skydrift" --version 2>&1)
 check "the packaged skydrift says its version ($version)" \
   test "$version" = "skydrift $(dpkg-deb -f "$deb" Version)"
