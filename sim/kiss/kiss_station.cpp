@@ -61,10 +61,21 @@ KissStation::KissStation(Scheduler& scheduler, KissAir& air, int transmitter,
       rng_(config.faults.seed) {
   ax25_.SetAcceptIncoming(config.answer == Answer::kYes, 64);
   if (config_.faults.extra_every < 1) config_.faults.extra_every = 1;
+  if (!config_.beacon.text.empty())
+    beacon_timer_ = scheduler_.After(config_.beacon.every, [this] { Beacon(); });
 }
 
 KissStation::~KissStation() {
   if (timer_) scheduler_.Cancel(timer_);
+  if (beacon_timer_) scheduler_.Cancel(beacon_timer_);
+}
+
+void KissStation::Beacon() {
+  std::vector<ax25::Address> via;
+  for (const std::string& d : config_.beacon.via) via.push_back(AddressOf(d));
+  ax25_.SendUi(AddressOf(config_.beacon.to), via, config_.beacon.text);
+  Flush();
+  beacon_timer_ = scheduler_.After(config_.beacon.every, [this] { Beacon(); });
 }
 
 void KissStation::Receive(const std::string& frame, const ax25::Address& from) {

@@ -4,7 +4,8 @@
 // BBS, echo) as it would get over the TNC2 world's radio. The station's path
 // faults work as there: corrupt and extra_bytes change what it sends, and
 // drop_after makes it fall silent once that much has been delivered, so the
-// far end sees its retries run out.
+// far end sees its retries run out. A station with a beacon sends it as a UI
+// frame every so often, through the digipeaters it names.
 #pragma once
 
 #include <map>
@@ -39,6 +40,7 @@ class KissStation {
 
   void Flush();
   void Arm();
+  void Beacon();
   void SendOn(Connection& c, std::string_view bytes);
   void HangUp(Connection& c);
 
@@ -53,6 +55,7 @@ class KissStation {
   std::map<std::string, Connection*> active_;             // by peer
   std::map<std::string, bool> silent_;                    // peers no longer heard or answered
   int timer_ = 0;
+  int beacon_timer_ = 0;
   bool flushing_ = false;
 };
 

@@ -43,7 +43,9 @@ void KissWorld::FromTerminal(std::string_view bytes) {
   for (const auto& f : frames) {
     if (f.port != 0) continue;
     if (f.command == static_cast<int>(ax25::KissCommand::kData)) {
-      if (!f.payload.empty()) air_->Transmit(kTerminal, f.payload);
+      if (f.payload.empty()) continue;
+      if (sent_by_terminal_.size() < kMaxKept) sent_by_terminal_.push_back(f.payload);
+      air_->Transmit(kTerminal, f.payload);
     } else if (f.command != 0x0F && !f.payload.empty()) {
       parameters_[f.command] = static_cast<unsigned char>(f.payload[0]);
     }

@@ -46,6 +46,8 @@ class KissWorld {
   // The last value of each parameter frame (TXDELAY, P, SLOTTIME, ...) the
   // terminal sent, by command number.
   const std::map<int, int>& parameters() const { return parameters_; }
+  // The AX.25 frames the terminal sent, the first kMaxKept of them.
+  const std::vector<std::string>& sent_by_terminal() const { return sent_by_terminal_; }
   // KISS frames from the terminal that were dropped (bad escapes, too long).
   std::size_t dropped() const { return decoder_.dropped(); }
 
@@ -55,6 +57,7 @@ class KissWorld {
 
   // Bytes for a terminal that does not read are kept up to this many.
   static constexpr std::size_t kMaxWaiting = 1 << 20;
+  static constexpr std::size_t kMaxKept = 10000;
 
   std::unique_ptr<World> world_;
   std::unique_ptr<KissAir> air_;
@@ -63,6 +66,7 @@ class KissWorld {
   ax25::KissDecoder decoder_;
   std::map<int, int> parameters_;
   std::string to_terminal_;
+  std::vector<std::string> sent_by_terminal_;
 };
 
 // The world as a TNC channel of the program, like SimChannel.

@@ -54,6 +54,13 @@ void Transcript::Add(bool to_tnc, std::string_view bytes, double t) {
   }
 }
 
+void Transcript::Frame(bool sent, std::string_view text, double t) {
+  if (!out_) return;
+  Flush(t, true);
+  std::fprintf(out_, "%s %s %s\n", Stamp(t).c_str(), sent ? "=>" : "<=", Escape(text).c_str());
+  std::fflush(out_);
+}
+
 void Transcript::Flush(double t, bool all) {
   if (!out_ || pending_.empty()) return;
   if (!all && t - last_ < kQuiet) return;

@@ -8,6 +8,13 @@
 //   08:00:01.252 < mycall\r\n
 //   08:00:01.260 < MYCALL N0SKY\r\n
 //   08:00:01.275 < cmd:
+//
+// Frames on the air, where the TNC is inside the program, come between them
+// in a line each, "=>" for one sent and "<=" for one heard, in the monitor's
+// form with the information field escaped in the same way:
+//
+//   08:00:02.010 => N0SKY>N0BBS <C>
+//   08:00:02.415 <= N0BBS>N0SKY <I R0 S0>: [FBB-7.00-AB1FHMRX$]\r
 #pragma once
 
 #include <cstdio>
@@ -25,6 +32,9 @@ class Transcript {
 
   // Bytes that crossed the line at clock value `t`.
   void Add(bool to_tnc, std::string_view bytes, double t);
+  // A frame sent (or heard) at clock value `t`, described as `text`; the
+  // burst waiting is written first.
+  void Frame(bool sent, std::string_view text, double t);
   // Ends the burst waiting once it has been quiet long enough by `t` (or at
   // once with `all`).
   void Flush(double t, bool all = false);

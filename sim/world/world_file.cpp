@@ -183,6 +183,28 @@ bool StationKey(StationConfig& s, const std::string& key, const std::string& val
     return true;
   }
   if (key == "extra_every") return SetInt(s.faults.extra_every, value, 1, 1 << 30, e);
+  if (key == "beacon") {
+    if (!Unescape(value, s.beacon.text)) e = "bad escape in \"" + value + "\"";
+    return true;
+  }
+  if (key == "beacon_every") return SetNumber(s.beacon.every, value, 1, e, 86400);
+  if (key == "beacon_to") {
+    const auto call = NormalCall(value);
+    if (!call) e = "beacon_to is a callsign, not \"" + value + "\"";
+    s.beacon.to = call.value_or("");
+    return true;
+  }
+  if (key == "beacon_via") {
+    s.beacon.via.clear();
+    std::stringstream list(value);
+    for (std::string item; std::getline(list, item, ',');) {
+      const auto call = NormalCall(Trim(item));
+      if (!call) e = "beacon_via is callsigns separated by commas, not \"" + value + "\"";
+      s.beacon.via.push_back(call.value_or(""));
+    }
+    if (s.beacon.via.size() > 8) e = "beacon_via has 8 digipeaters at most";
+    return true;
+  }
   s.options[key] = value;
   return true;
 }

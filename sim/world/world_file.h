@@ -18,6 +18,14 @@ namespace sim {
 
 enum class Answer { kYes, kBusy, kNo };
 
+// A UI frame a station sends on its own, over KISS (a beacon, an ID).
+struct StationBeacon {
+  std::string text;  // none: no beacon
+  double every = 600;  // seconds, the first that long after the start
+  std::string to = "CQ";
+  std::vector<std::string> via;  // digipeaters
+};
+
 struct StationConfig {
   std::string kind;  // node, bbs, echo, or a kind a test adds
   std::string call;
@@ -25,6 +33,7 @@ struct StationConfig {
   double connect_delay = 1.0;  // seconds from the call to the answer
   double heard = 10;           // minutes before the start it was last heard; negative: never
   PathFaults faults;
+  StationBeacon beacon;
   std::map<std::string, std::string> options;  // the kind's own keys, checked by the kind
   std::map<std::string, int> option_lines;     // where each key stands, for messages
   int line = 0;                                // of its section, for messages

@@ -8,14 +8,31 @@
 #include <cstring>
 #include <utility>
 
+#include "ax25/frame.h"
+#include "ax25/monitor.h"
+
 namespace {
+
+// A frame in the monitor's form, its information field on the same line.
+std::string Describe(std::string_view bytes) {
+  ax25::Frame f;
+  if (ax25::ParseFrame(bytes, f) != ax25::ParseResult::kOk)
+    return "(not an AX.25 frame, " + std::to_string(bytes.size()) + " bytes)";
+  std::string text = ax25::MonitorHeader(f);
+  if (ax25::MonitorShowsInfo(f)) text += ": " + f.info;
+  return text;
+}
 
 // Everything else the channel tells (its pacing, a TNC inside it) passes on.
 class TranscriptChannel final : public core::ChannelWrapper {
  public:
   TranscriptChannel(std::unique_ptr<core::ByteChannel> inner, sim::Transcript& log,
                     core::Clock& clock)
-      : ChannelWrapper(std::move(inner)), log_(log), clock_(clock) {}
+      : ChannelWrapper(std::move(inner)), log_(log), clock_(clock) {
+    this->inner().SetFrameLog([this](bool sent, std::string_view bytes) {
+      log_.Frame(sent, Describe(bytes), clock_.Now());
+    });
+  }
   ~TranscriptChannel() override { log_.Flush(clock_.Now(), true); }
 
   bool Write(std::string_view bytes) override {

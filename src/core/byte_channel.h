@@ -43,6 +43,11 @@ class ByteChannel {
   // The TNC is the program's own (over a KISS TNC): it has no KISS mode of
   // its own to be talked out of.
   virtual bool TncInProgram() const { return false; }
+  // A channel that makes AX.25 frames of its own (a TNC inside the program
+  // over KISS) hands `log` each frame it sends (`sent`) or takes from the
+  // radio, as its bytes; others have none to give.
+  using FrameLog = std::function<void(bool sent, std::string_view frame)>;
+  virtual void SetFrameLog(FrameLog) {}
 };
 
 // A channel around another that passes on everything the inner one tells;
@@ -60,6 +65,7 @@ class ChannelWrapper : public ByteChannel {
   double NextInput() const override { return inner_->NextInput(); }
   int InputFd() const override { return inner_->InputFd(); }
   bool TncInProgram() const override { return inner_->TncInProgram(); }
+  void SetFrameLog(FrameLog log) override { inner_->SetFrameLog(std::move(log)); }
 
  protected:
   ByteChannel& inner() { return *inner_; }

@@ -1,6 +1,7 @@
 #include "dialogs/port_choices.h"
 
 #include "core/agw_address.h"
+#include "core/kiss_address.h"
 #include "core/tcp_channel.h"
 #include "core/text.h"
 
@@ -47,12 +48,10 @@ bool IsPortValue(std::string_view value) {
   for (const char* name : {"COM1:", "COM2:", "SIM:"})
     if (core::EqualNoCase(value, name)) return true;
   if (value.find_first_of(" \t") != std::string_view::npos) return false;
-  // A KISS TNC is reached over TCP or on a serial device: KISS:host:port, KISS:/dev/...
-  constexpr std::string_view kKiss = "KISS:";
-  if (value.size() >= kKiss.size() && core::EqualNoCase(value.substr(0, kKiss.size()), kKiss)) {
-    const std::string_view rest = value.substr(kKiss.size());
-    return IsAddress(rest) || rest.starts_with('/');
-  }
+  // A KISS TNC is reached over TCP or on a serial device: KISS:host:port,
+  // KISS:/dev/..., either with :N for its port N.
+  core::KissAddress kiss;
+  if (core::IsKissDevice(value)) return core::ParseKissDevice(value, kiss).empty();
   // An AGW server only over TCP: AGW:host:port, AGW:host:port:N.
   core::AgwAddress agw;
   if (core::IsAgwDevice(value)) return core::ParseAgwDevice(value, agw).empty();

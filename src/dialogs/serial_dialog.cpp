@@ -6,6 +6,7 @@
 
 #include "core/agw_address.h"
 #include "core/file_write.h"
+#include "core/kiss_address.h"
 #include "core/number_field.h"
 #include "core/serial_channel.h"
 #include "core/tcp_channel.h"
@@ -246,13 +247,11 @@ void SerialDialog::Default() {
 void SerialDialog::Save() {
   // A refused value stores nothing: the dialog stays open and names it.
   const std::string port = Trim(get<ui::TextBox>("PortText").text());
-  const std::string_view address = core::EqualNoCase(std::string_view(port).substr(0, 5), "KISS:")
-                                       ? std::string_view(port).substr(5)
-                                       : std::string_view(port);
   core::AgwAddress agw;
-  const std::string problem = core::IsAgwDevice(port)
-                                  ? core::ParseAgwDevice(port, agw, app_.italian())
-                                  : core::TcpPortProblem(address, app_.italian());
+  core::KissAddress kiss;
+  const std::string problem = core::IsAgwDevice(port)    ? core::ParseAgwDevice(port, agw, app_.italian())
+                              : core::IsKissDevice(port) ? core::ParseKissDevice(port, kiss, app_.italian())
+                                                         : core::TcpPortProblem(port, app_.italian());
   if (!problem.empty()) {
     Refuse("PortText", Tr("Not saved: port " + Quoted(port) + ": ",
                           "Non salvato: porta " + Quoted(port) + ": ") +

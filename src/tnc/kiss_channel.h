@@ -3,7 +3,9 @@
 // software TNC such as Direwolf) or by a serial line (at line 2's speed).
 //
 // When it opens it tells the KISS TNC the TXDELAY, P and SLOTTIME of the TNC
-// settings, and again whenever one of them is changed by command.
+// settings, and again whenever one of them is changed by command It speaks
+// on one port of the KISS TNC (line 1's ":N", 0 without) and takes no frame
+// heard on another.
 #pragma once
 
 #include <memory>
@@ -20,11 +22,8 @@ namespace tnc {
 class KissChannel final : public TncChannel {
  public:
   // The KISS TNC's parameters go out with the first Write or Read.
-  KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss);
+  KissChannel(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss, int port = 0);
 };
-
-// True for a line 1 that names a KISS TNC ("KISS:", in any case, first).
-bool IsKissDevice(std::string_view device);
 
 // Opens the KISS TNC that `port` names; null and a reason when it cannot.
 std::unique_ptr<core::ByteChannel> OpenKissChannel(core::Clock& clock,

@@ -34,6 +34,9 @@ class Framing {
   virtual std::string problem() const { return {}; }
   // The bytes for below of what `tnc` has for it now.
   virtual std::string Take(Tnc& tnc) = 0;
+  // See ByteChannel::SetFrameLog; a framing whose units are no AX.25 frames
+  // has none.
+  virtual void SetFrameLog(core::ByteChannel::FrameLog) {}
 };
 
 class TncChannel : public core::ByteChannel, private core::Background {
@@ -49,6 +52,7 @@ class TncChannel : public core::ByteChannel, private core::Background {
   bool CanTakeMore() override;
   core::Background* background() override { return this; }
   bool TncInProgram() const override { return true; }
+  void SetFrameLog(FrameLog log) override { framing_->SetFrameLog(std::move(log)); }
 
  private:
   double NextDue() override;

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/transcript_channel.h"
+#include "ax25/frame.h"
 #include "ax25/kiss.h"
+#include "ax25/monitor.h"
 #include "core/clock.h"
 #include "sim/kiss/kiss_world.h"
 #include "sim/world/world_file.h"
@@ -19,11 +21,23 @@
 
 namespace {
 
-std::string World(const std::string& kiss) {
+std::string World(const std::string& kiss, const std::string& more) {
   return "[kiss]\n" + kiss +
          "\n[bbs N0BBS-1]\npassword LIGHTHOUSE7\nchallenge md2\n"
          "challenge_text N0BBS-1 password\nfiles_dir bbs/files\nupload_dir bbs/upload\n"
-         "[echo N0BUSY]\nanswer busy\n";
+         "[echo N0BUSY]\nanswer busy\n" +
+         more;
+}
+
+constexpr const char* kIni =
+    "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\nTXDELAY 10\r\nNEWMODE ON\r\n";
+constexpr const char* kNoCall =
+    "*** MYCALL is not set: type MYCALL and your call, or put MYCALL in SKYDRIFT.INI";
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // Every byte value, in an order that is not a pattern.
@@ -40,19 +54,19 @@ std::string Data(std::size_t size) {
 class KissStationTest : public ::testing::Test {
  protected:
   // `kiss`: the [kiss] section of the world; `transcript`: the line logged
-  // as with --transcript.
-  void Begin(const std::string& kiss, sim::Transcript* transcript = nullptr) {
+  // as with --transcript; `ini` the start-up file; `more` stations after the
+  // usual ones.
+  void Begin(const std::string& kiss, sim::Transcript* transcript = nullptr,
+             const std::string& ini = kIni, const std::string& more = {}) {
     std::filesystem::create_directories("bbs/files");
     std::filesystem::create_directories("bbs/upload");
-    testing_support::WriteFile("SKYDRIFT.INI",
-                               "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
-                               "TXDELAY 10\r\nNEWMODE ON\r\n");
+    testing_support::WriteFile("SKYDRIFT.INI", ini);
     testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
     testing_support::WriteSettings(
         {{1, "KISS:127.0.0.1:8001"}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
     sim::WorldConfig config;
     std::string error;
-    ASSERT_TRUE(sim::ParseWorld(World(kiss), config, error)) << error;
+    ASSERT_TRUE(sim::ParseWorld(World(kiss, more), config, error)) << error;
     core::ChannelFactory factory = [this, config](const core::PortSettings&, std::string& error)
         -> std::unique_ptr<core::ByteChannel> {
       auto world = sim::MakeKissChannel(clock_, config, error);
@@ -74,6 +88,17 @@ class KissStationTest : public ::testing::Test {
     ASSERT_TRUE(session_->WaitFor("*** CONNECTED to N0BBS-1", 30));
     ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 60));
     ASSERT_EQ(session_->app().LinkState, core::kLinkUp);
+  }
+
+  // The frames the terminal's TNC sent, as the monitor shows them.
+  std::vector<std::string> SentFrames() const {
+    std::vector<std::string> out;
+    for (const std::string& bytes : world_->sent_by_terminal()) {
+      ax25::Frame f;
+      if (ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk)
+        out.push_back(ax25::MonitorHeader(f) + (f.info.empty() ? "" : " " + f.info));
+    }
+    return out;
   }
 
   testing_support::TempDir dir_;
@@ -191,6 +216,70 @@ TEST_F(KissStationTest, NoKissSaysItHasNothingToDo) {
   EXPECT_LT(clock_.Now() - before, 3.5);  // no pauses of the KISS exit
   EXPECT_EQ(session_->app().LineBuffer[static_cast<std::size_t>(session_->app().LineBufferPos) - 1],
             note);
+}
+
+// A folder whose start-up file gives no MYCALL: the terminal says how to set
+// it, and nothing reaches the air, not even for a typed connect.
+TEST_F(KissStationTest, NothingIsSentWithoutACallsign) {
+  Begin("bit_rate 9600", nullptr, "HBAUD 9600\r\nNEWMODE ON\r\n");
+  ASSERT_TRUE(session_->WaitFor(kNoCall, 10));
+  session_->TypeLine("c N0BBS-1");
+  session_->driver().Wait(30);
+  EXPECT_EQ(Count(session_->Screen(), kNoCall), 2u) << session_->Screen();
+  session_->TypeLine("MYCALL NOCALL");
+  EXPECT_TRUE(session_->WaitFor("?bad", 5));
+  EXPECT_TRUE(world_->sent_by_terminal().empty());
+  EXPECT_EQ(world_->air().counts().sent, 0u);
+}
+
+// A station's beacon through a digipeater on the monitor, with its path; our
+// unconnected line and our beacon on the air.
+TEST_F(KissStationTest, TheMonitorUnprotoAndBeacons) {
+  Begin("bit_rate 9600", nullptr, std::string(kIni) + "MONITOR ON\r\n",
+        "[echo RELAY-1]\n[echo N0ECHO]\nbeacon N0ECHO, an echo station\\r73\n"
+        "beacon_every 20\nbeacon_via RELAY-1\n");
+  // Heard straight from the station and again as the digipeater repeats it.
+  ASSERT_TRUE(session_->WaitFor("N0ECHO>CQ,RELAY-1* <UI>:\nN0ECHO, an echo station\n73\n", 30));
+  EXPECT_NE(session_->Screen().find("N0ECHO>CQ,RELAY-1 <UI>:\nN0ECHO, an echo station\n73\n"),
+            std::string::npos);
+  session_->TypeLine("MONITOR OFF");
+  session_->TypeLine("MH");
+  EXPECT_TRUE(session_->WaitFor("via RELAY-1", 5));
+
+  session_->TypeLine("UNPROTO N0ALL VIA RELAY-1");
+  session_->TypeLine("BTEXT N0SKY in JO59, SKYDRIFT");
+  session_->TypeLine("BEACON EVERY 1");
+  session_->TypeLine("K");
+  session_->TypeLine("hello all");
+  session_->driver().Wait(61);
+  EXPECT_EQ(SentFrames(), (std::vector<std::string>{"N0SKY>N0ALL,RELAY-1 <UI> hello all\r",
+                                                     "N0SKY>N0ALL,RELAY-1 <UI> N0SKY in JO59, SKYDRIFT"}));
+}
+
+// --transcript: the frames on the air among the lines, in the monitor's form.
+TEST_F(KissStationTest, TheTranscriptLogsEachFrame) {
+  std::FILE* file = std::fopen("line.log", "w");
+  ASSERT_NE(file, nullptr);
+  auto transcript = std::make_unique<sim::Transcript>(file);
+  Begin("bit_rate 9600", transcript.get());
+  Login();
+  session_.reset();
+  transcript.reset();
+  std::fclose(file);
+  const std::string log = testing_support::ReadFile("line.log");
+  const auto typed = log.find(" > c N0BBS-1\\r\n");
+  const auto sabm = log.find(" => N0SKY>N0BBS-1 <C>\n");
+  const auto ua = log.find(" <= N0BBS-1>N0SKY <UA>\n");
+  const auto banner = log.find(" <= N0BBS-1>N0SKY <I R0 S0>: [FBB-");
+  const auto reported = log.find(" < *** CONNECTED to N0BBS-1\\r\\n");
+  ASSERT_NE(typed, std::string::npos) << log;
+  ASSERT_NE(sabm, std::string::npos) << log;
+  ASSERT_NE(ua, std::string::npos) << log;
+  ASSERT_NE(banner, std::string::npos) << log;
+  ASSERT_NE(reported, std::string::npos) << log;
+  EXPECT_LT(typed, sabm);
+  EXPECT_LT(sabm, ua);
+  EXPECT_LT(ua, reported);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ax25/frame.h"
 #include "ax25/kiss.h"
 #include "core/clock.h"
+#include "core/kiss_address.h"
 #include "core/port_settings.h"
 
 namespace {
@@ -102,6 +103,37 @@ TEST_F(KissChannelTest, GarbageFromTheKissTncIsHeardAsNothing) {
   EXPECT_EQ(ReadAll(*channel_), "MYCALL N0SKY\r\nMYCALL was NOCALL\r\ncmd:");
 }
 
+// Port 1 of the KISS TNC: its parameters and frames go there, and a frame
+// heard on port 0 is another radio's.
+TEST(KissChannelPortTest, OnePortOfTheKissTncIsUsedAndHeard) {
+  core::VirtualClock clock;
+  auto fake = std::make_unique<FakeKiss>();
+  FakeKiss& kiss = *fake;
+  tnc::KissChannel channel(clock, std::move(fake), 1);
+  channel.Write("MYCALL N0SKY\rMONITOR ON\rc N0BBS\r");
+  const auto sent = Decode(kiss.written);
+  ASSERT_EQ(sent.size(), 4u);  // TXDELAY, P, SLOTTIME and the SABM
+  for (const auto& k : sent) EXPECT_EQ(k.port, 1);
+  EXPECT_EQ(sent[3].command, 0);
+  ReadAll(channel);
+
+  ax25::Frame ui;
+  ui.src = *ax25::ParseAddress("N0ABC");
+  ui.dest = *ax25::ParseAddress("CQ");
+  ui.info = "hello";
+  ax25::Frame ua;
+  ua.src = *ax25::ParseAddress("N0BBS");
+  ua.dest = *ax25::ParseAddress("N0SKY");
+  ua.type = ax25::FrameType::kUA;
+  ua.command = false;
+  ua.poll = true;
+  kiss.to_read = ax25::KissData(ax25::EncodeFrame(ua), 0) + ax25::KissData(ax25::EncodeFrame(ui), 0);
+  EXPECT_EQ(ReadAll(channel), "");
+  kiss.to_read = ax25::KissData(ax25::EncodeFrame(ui), 1) + ax25::KissData(ax25::EncodeFrame(ua), 1);
+  EXPECT_EQ(ReadAll(channel),
+            "N0ABC>CQ <UI>:\r\nhello\r\nN0BBS>N0SKY <UA>\r\n*** CONNECTED to N0BBS\r\n");
+}
+
 TEST_F(KissChannelTest, AKissTncThatGoesAwayEndsTheChannelAfterWhatItSaid) {
   channel_->Write({});
   kiss_->gone = true;
@@ -109,6 +141,40 @@ TEST_F(KissChannelTest, AKissTncThatGoesAwayEndsTheChannelAfterWhatItSaid) {
   char c;
   EXPECT_EQ(channel_->Read(&c, 1), -1);
   EXPECT_FALSE(channel_->Write("x"));
+}
+
+TEST(KissPortTest, LineOneNamesTheKissTncAndItsPort) {
+  const struct {
+    const char* line;
+    const char* device;  // null: refused
+    int port;
+  } cases[] = {
+      {"KISS:127.0.0.1:8001", "127.0.0.1:8001", 0},
+      {"kiss:localhost:8001:1", "localhost:8001", 1},
+      {"KISS:[::1]:8001:15", "[::1]:8001", 15},
+      {"KISS:[::1]:8001", "[::1]:8001", 0},
+      {"KISS:/dev/ttyUSB0", "/dev/ttyUSB0", 0},
+      {"KISS:/dev/ttyUSB0:2", "/dev/ttyUSB0", 2},
+      // The colons of a device's own name are no port.
+      {"KISS:/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0",
+       "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", 0},
+      {"KISS:127.0.0.1:8001:16", nullptr, 0},
+      {"KISS:127.0.0.1:8001:", nullptr, 0},
+      {"KISS:127.0.0.1:8001:x", nullptr, 0},
+      {"KISS:/dev/ttyUSB0:16", nullptr, 0},
+      {"KISS:127.0.0.1", nullptr, 0},
+      {"KISS:", nullptr, 0},
+      {"KISS:/", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    core::KissAddress a;
+    const std::string problem = core::ParseKissDevice(c.line, a);
+    EXPECT_EQ(problem.empty(), c.device != nullptr) << c.line << ": " << problem;
+    if (c.device) {
+      EXPECT_EQ(a.device, c.device) << c.line;
+      EXPECT_EQ(a.port, c.port) << c.line;
+    }
+  }
 }
 
 TEST(KissPortTest, LineOneNamesATcpAddressOrASerialDevice) {
@@ -121,11 +187,17 @@ TEST(KissPortTest, LineOneNamesATcpAddressOrASerialDevice) {
   port.open_timeout = "1000";
   std::string error;
 
-  EXPECT_TRUE(tnc::IsKissDevice("kiss:127.0.0.1:8001"));
-  EXPECT_FALSE(tnc::IsKissDevice("127.0.0.1:8001"));
+  EXPECT_TRUE(core::IsKissDevice("kiss:127.0.0.1:8001"));
+  EXPECT_FALSE(core::IsKissDevice("127.0.0.1:8001"));
   port.device = "KISS:";
   EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
   EXPECT_NE(error.find("names no KISS TNC"), std::string::npos) << error;
+  for (const char* bad : {"KISS:tnc", "KISS:/dev/ttyUSB0:x1", "KISS:host:8001:x"}) {
+    port.device = bad;
+    error.clear();
+    EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
 
   // Nobody listens on port 1: the reason names the KISS TNC, once (the
   // terminal names its address above it).
@@ -133,6 +205,15 @@ TEST(KissPortTest, LineOneNamesATcpAddressOrASerialDevice) {
   error.clear();
   EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
   EXPECT_EQ(error, "KISS TNC: Connection refused");
+  // ":N" after it names a port of the KISS TNC, not part of its address.
+  port.device = "KISS:127.0.0.1:1:3";
+  error.clear();
+  EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
+  EXPECT_EQ(error, "KISS TNC: Connection refused");
+  port.device = "KISS:127.0.0.1:1:16";
+  error.clear();
+  EXPECT_EQ(tnc::OpenKissChannel(clock, port, error), nullptr);
+  EXPECT_EQ(error, "KISS:127.0.0.1:1:16: the KISS port \"16\" must be a whole number from 0 to 15");
 
   // A pseudo-terminal stands in for a serial KISS TNC.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);

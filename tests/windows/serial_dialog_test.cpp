@@ -111,14 +111,14 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
   EXPECT_EQ(dialogs::PortChoices({}, true)[2].label, "SIM: stazione simulata");
 }
 
-// A KISS TNC is typed as KISS: and a TCP address or a device path; an AGW
-// server as AGW: and a TCP address, perhaps with its radio port.
+// A KISS TNC is typed as KISS: and a TCP address or a device path, an AGW
+// server as AGW: and a TCP address, each perhaps with its port.
 TEST(PortChoicesTest, KissAndAgwTakeTheirForms) {
   for (const char* good : {"KISS:127.0.0.1:8001", "kiss:localhost:8001", "KISS:/dev/ttyUSB0",
-                           "AGW:127.0.0.1:8000", "agw:localhost:8000:1", "AGW:[::1]:8000:15"})
+                           "KISS:127.0.0.1:8001:1", "KISS:/dev/ttyUSB0:15", "AGW:127.0.0.1:8000", "agw:localhost:8000:1", "AGW:[::1]:8000:15"})
     EXPECT_TRUE(dialogs::IsPortValue(good)) << good;
   for (const char* bad : {"KISS:", "KISS:COM1:", "KISS:tnc", "KISS:host:port", "KISS:/dev/tty S0",
-                          "AGW:", "AGW:/dev/ttyUSB0", "AGW:host:port", "AGW:127.0.0.1:8000:300",
+                          "KISS:127.0.0.1:8001:16", "KISS:host:8001:x", "AGW:", "AGW:/dev/ttyUSB0", "AGW:host:port", "AGW:127.0.0.1:8000:300",
                           "AGW:127.0.0.1:8000 1"})
     EXPECT_FALSE(dialogs::IsPortValue(bad)) << bad;
 }
@@ -149,6 +149,12 @@ TEST_F(SerialDialogTest, ARefusedValueIsNamedAndTheDialogStaysOpen) {
       {"ITA", "PortText", "KISS:host:0",
        "Non salvato: porta \"KISS:host:0\": il numero di porta \"0\" deve essere un numero "
        "intero da 1 a 65535."},
+      {"ENG", "PortText", "KISS:h:8001:16",
+       "Not saved: port \"KISS:h:8001:16\": the KISS port \"16\" must be a whole number "
+       "from 0 to 15."},
+      {"ITA", "PortText", "KISS:/dev/tty:99",
+       "Non salvato: porta \"KISS:/dev/tty:99\": la porta KISS \"99\" deve essere un numero "
+       "intero da 0 a 15."},
       {"ENG", "PortText", "AGW:h:8000:300",
        "Not saved: port \"AGW:h:8000:300\": the radio port \"300\" must be a whole number "
        "from 0 to 255."},
