@@ -137,11 +137,11 @@ void Tnc::FromRadio(std::string_view frame, double now) {
   Tick(now);
 }
 
-// As on a TNC2: not in transparent mode (the bytes are a file's), and while
-// a link is up only with MCON.
+// Not in transparent mode (the bytes are a file's), and from a connect on
+// only with MCON: a frame heard must not read as the answer the terminal or
+// the download job waits for ("CONNECTED TO", "BUSY").
 bool Tnc::Monitoring() const {
-  return p_.monitor && mode_ != Mode::kTransparent &&
-         (p_.mcon || link_ == LinkState::kIdle || link_ == LinkState::kConnecting);
+  return p_.monitor && mode_ != Mode::kTransparent && (p_.mcon || link_ == LinkState::kIdle);
 }
 
 void Tnc::Monitor(const ax25::Frame& f) {

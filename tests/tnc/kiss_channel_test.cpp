@@ -110,7 +110,7 @@ TEST(KissChannelPortTest, OnePortOfTheKissTncIsUsedAndHeard) {
   auto fake = std::make_unique<FakeKiss>();
   FakeKiss& kiss = *fake;
   tnc::KissChannel channel(clock, std::move(fake), 1);
-  channel.Write("MYCALL N0SKY\rMONITOR ON\rc N0BBS\r");
+  channel.Write("MYCALL N0SKY\rMONITOR ON\rMCON ON\rc N0BBS\r");
   const auto sent = Decode(kiss.written);
   ASSERT_EQ(sent.size(), 4u);  // TXDELAY, P, SLOTTIME and the SABM
   for (const auto& k : sent) EXPECT_EQ(k.port, 1);

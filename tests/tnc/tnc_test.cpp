@@ -435,6 +435,15 @@ TEST_F(TncTest, MallMrptMstampMconAndMxmit) {
   EXPECT_EQ(Said(), "N0ABC>CQ <UI> [00:16:45]:\r\nhi\r\n");
 
   Type("MSTAMP OFF\r");
+  // Not from the connect on, so no frame heard reads as its answer.
+  deaf_ = true;
+  Type("c N0BBS\r");
+  Said();
+  Hear(ui);
+  EXPECT_EQ(Said(), "");
+  Type("d\r");
+  Settle();
+  deaf_ = false;
   ConnectToPeer();
   Hear(ui);
   EXPECT_EQ(Said(), "");  // not while connected
