@@ -33,7 +33,10 @@ void KissAir::Transmit(int from, const std::string& frame) {
   // transmission; after a pause it keys up again.
   const bool keyed = mine >= now && mine > 0;
   double start = s_.full_duplex ? ready : std::max(ready, free_at_);
-  if (!keyed || start > mine) start += s_.txdelay;
+  if (!keyed || start > mine) {
+    start += s_.txdelay;
+    ++counts_.keyups;
+  }
   const double end = start + FrameTime(frame.size());
   counts_.busy += end - start;
   mine = end;

@@ -37,6 +37,7 @@ struct KissAirCounts {
   std::size_t lost = 0;       // not heard
   std::size_t corrupted = 0;  // heard with a bad FCS and dropped by the modem
   double busy = 0;            // seconds the air carried a signal
+  std::size_t keyups = 0;     // transmissions (each keyed up for TXDELAY)
 };
 
 class KissAir {

@@ -113,6 +113,8 @@ class DataLink {
   const std::vector<Address>& path() const { return path_; }
   // Bytes given to Send() that the peer has not yet acknowledged.
   std::size_t BytesQueued() const;
+  // Bytes given to Send() that are not yet in an I frame.
+  std::size_t BytesUnsent() const { return queue_.size(); }
   // I frames sent and not yet acknowledged.
   int FramesOutstanding() const { return static_cast<int>(window_.size()); }
   // The current T1 (without the airtime of what is outstanding) and the

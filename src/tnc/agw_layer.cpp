@@ -203,11 +203,9 @@ double AgwLayer::NextDeadline() const {
   return next;
 }
 
-std::size_t AgwLayer::BytesQueued(const ax25::Address& peer) const {
+std::size_t AgwLayer::BytesUnsent(const ax25::Address& peer) const {
   const Link* link = Find(peer);
-  if (!link) return 0;
-  return link->queue.size() +
-         static_cast<std::size_t>(link->outstanding) * static_cast<std::size_t>(s_.paclen);
+  return link ? link->queue.size() : 0;
 }
 
 void AgwLayer::Receive(std::string_view bytes, double now) {

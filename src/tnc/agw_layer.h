@@ -61,7 +61,7 @@ class AgwLayer final : public LinkLayer {
   // The frame of a raw message ('K') of our radio port.
   bool AsFrame(std::string_view message, ax25::Frame& out) const override;
   std::vector<ax25::Address> Path(const ax25::Address& peer) const override;
-  std::size_t BytesQueued(const ax25::Address& peer) const override;
+  std::size_t BytesUnsent(const ax25::Address& peer) const override;
   const ax25::HeardList& heard() const override { return heard_; }
 
   // The server's count for this many seconds is asked again meanwhile.

@@ -72,8 +72,9 @@ class LinkLayer {
 
   // The digipeaters of the link to `peer`, as far as known.
   virtual std::vector<ax25::Address> Path(const ax25::Address& peer) const = 0;
-  // Bytes given to Send() for `peer` that it has not yet acknowledged.
-  virtual std::size_t BytesQueued(const ax25::Address& peer) const = 0;
+  // Bytes given to Send() for `peer` that wait to go out: not yet in a frame
+  // on the air (or handed to the modem); the window sent is not counted.
+  virtual std::size_t BytesUnsent(const ax25::Address& peer) const = 0;
   virtual const ax25::HeardList& heard() const = 0;
 };
 

@@ -44,9 +44,9 @@ class OwnAx25 final : public LinkLayer {
     const ax25::DataLink* link = station_.Find(peer);
     return link ? link->path() : std::vector<ax25::Address>{};
   }
-  std::size_t BytesQueued(const ax25::Address& peer) const override {
+  std::size_t BytesUnsent(const ax25::Address& peer) const override {
     const ax25::DataLink* link = station_.Find(peer);
-    return link ? link->BytesQueued() : 0;
+    return link ? link->BytesUnsent() : 0;
   }
   const ax25::HeardList& heard() const override { return station_.heard(); }
 

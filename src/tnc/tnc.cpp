@@ -288,8 +288,8 @@ void Tnc::SendData(std::string_view data) {
 
 bool Tnc::CanTakeMore() const {
   if (link_ != LinkState::kUp) return true;
-  const std::size_t queued = station_.BytesQueued(peer_) + held_.size();
-  return queued < 2 * static_cast<std::size_t>(std::clamp(p_.maxframe, 1, 7)) * Paclen();
+  const std::size_t unsent = station_.BytesUnsent(peer_) + held_.size();
+  return unsent < static_cast<std::size_t>(std::clamp(p_.maxframe, 1, 7)) * Paclen();
 }
 
 void Tnc::Collect() {

@@ -82,9 +82,9 @@ class Tnc {
   // so the KISS TNC is told.
   bool TakeChannelChange();
 
-  // False while the link holds two windows' worth of data not yet
-  // acknowledged: a sender that waits for true keeps the window full without
-  // heaping data up.
+  // False while a whole window's worth of data waits to go out (not yet in
+  // an I frame): a sender that gives more whenever it is true has the next
+  // window queued whole when the acknowledgement comes, without heaping up.
   bool CanTakeMore() const;
 
   // MYCALL is a callsign: until it is, nothing at all is transmitted.

@@ -336,12 +336,19 @@ void Sender::StepData() {
 }
 
 bool Sender::SendBlock(const std::string& block) {
-  if (block.size() == static_cast<std::size_t>(kYappBlock)) {
-    if (!Write(f_.YappDT + '\0')) return false;
-  } else {
+  const bool whole = block.size() == static_cast<std::size_t>(kYappBlock);
+  if (!whole)
     for (int i = 0; i < 3; ++i) view_.Beep();
-    if (!Write(f_.YappDT + static_cast<char>(block.size()))) return false;
+  const std::string start = f_.YappDT + static_cast<char>(whole ? 0 : block.size());
+  if (link_.Paced()) {
+    // The TNC inside the program takes the block whole and its window paces
+    // the next: no byte waits for a line, and what comes meanwhile is left
+    // for the end of the tick.
+    std::string frame = start + block;
+    if (checksums_) frame += static_cast<char>(Checksum(block));
+    return Write(frame);
   }
+  if (!Write(start)) return false;
   for (char byte : block) {
     if (!Write(std::string(1, byte))) return false;
     // Time for the byte to leave, so that an XOFF is seen before the next.
@@ -351,7 +358,7 @@ bool Sender::SendBlock(const std::string& block) {
     if (held_ && !AwaitXon()) return false;
   }
   if (checksums_ && !Write(std::string(1, static_cast<char>(Checksum(block))))) return false;
-  if (!link_.Paced()) core::PauseSeconds(clock_, 1.0);
+  core::PauseSeconds(clock_, 1.0);
   return true;
 }
 

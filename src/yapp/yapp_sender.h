@@ -52,7 +52,8 @@ class Sender {
     std::string local;
     std::string description;  // FBB: the answer to the BBS's question
     double timeout = 180;     // YappTimeout
-    // The pause after each data byte: the time the byte takes on the line.
+    // The pause after each data byte: the time the byte takes on the line
+    // (none on a paced link, which takes a block whole).
     double byte_pause = 0;
     int StayOnEnd = 0;  // WAIT: the window stays at the end
     // FBB: the header carries the file's date, so the BBS offers YAPPC.

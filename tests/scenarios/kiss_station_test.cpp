@@ -174,6 +174,25 @@ TEST_F(KissStationTest, ATranscriptKeepsTheUploadAtTheLinksPace) {
   std::fclose(log);
 }
 
+// An upload keeps the window full: each window of 7 I frames goes out in one
+// transmission, answered by one RR, however fast line 2 says the serial
+// line is (it means nothing on a KISS port).
+TEST_F(KissStationTest, AnUploadSendsAWindowATransmission) {
+  Begin("bit_rate 9600");
+  const std::string data = Data(100 * 256);
+  testing_support::WriteFile("up.bin", data);
+  Login();
+  const std::size_t before = world_->air().counts().keyups;
+  ASSERT_TRUE(session_->Transfer(true, "UP.BIN", "up.bin", 600));
+  EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
+  // 100 blocks of 256 bytes and 3 of framing (YAPPC) in frames of 256: 102
+  // I frames, 15 windows; each one transmission of ours and one RR, plus
+  // about 20 for the command, the description and the YAPP exchange around
+  // the data. (A frame a transmission, each with its RR, would be over 200.)
+  const std::size_t windows = (100 * 259 + 255) / 256 / 7 + 1;
+  EXPECT_LE(world_->air().counts().keyups - before, 2 * windows + 20);
+}
+
 // The KISS TNC goes away (Direwolf killed, the cable pulled) with the link
 // up: the link ends as a disconnect would, for the terminal and for a
 // transfer under way alike, before the port error panel.

@@ -326,7 +326,7 @@ TEST_F(TncTest, TransparentDataFillsFramesOfPaclen) {
   EXPECT_EQ(sizes, (std::vector<std::size_t>{256, 256, 256, 232}));
 }
 
-TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
+TEST_F(TncTest, CanTakeMoreKeepsAWholeWindowWaitingBehindTheOneOnTheAir) {
   ConnectToPeer();
   Type(
       "\x03"
@@ -337,7 +337,8 @@ TEST_F(TncTest, CanTakeMoreHoldsASenderToTwoWindows) {
     Type(std::string(256, 'z'));
     ++blocks;
   }
-  // MAXFRAME 4 and PACLEN 128: two windows are 1024 bytes.
+  // MAXFRAME 4 and PACLEN 128: 512 bytes on the air unacknowledged and as
+  // many waiting to go when the acknowledgement comes.
   EXPECT_EQ(blocks, 4);
   deaf_ = false;
   Run(60);
