@@ -7,15 +7,105 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "ax25/frame.h"
+#include "ax25/kiss.h"
 #include "core/clock.h"
+#include "core/tnc_link.h"
 #include "support/kiss_session.h"
+#include "tnc/kiss_channel.h"
 
 namespace {
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+struct OnAir {
+  double at;
+  bool ours;
+  ax25::Frame frame;
+};
+
+// The KISS port below the TNC inside the program, every AX.25 frame that
+// crosses it noted with the time.
+class FrameLog final : public core::ChannelWrapper {
+ public:
+  FrameLog(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss, std::vector<OnAir>& log)
+      : ChannelWrapper(std::move(kiss)), clock_(clock), log_(log) {}
+  bool Write(std::string_view bytes) override {
+    Note(true, out_, bytes);
+    return inner().Write(bytes);
+  }
+  long Read(char* out, std::size_t max) override {
+    const long n = inner().Read(out, max);
+    if (n > 0) Note(false, in_, std::string_view(out, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  void Note(bool ours, ax25::KissDecoder& d, std::string_view bytes) {
+    std::vector<ax25::KissReceived> got;
+    d.Feed(bytes, got);
+    for (const auto& k : got) {
+      ax25::Frame f;
+      if (k.command == 0 && ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk)
+        log_.push_back({clock_.Now(), ours, f});
+    }
+  }
+  core::Clock& clock_;
+  std::vector<OnAir>& log_;
+  ax25::KissDecoder out_, in_;
+};
+
+bool IsSupervisory(ax25::FrameType t) {
+  return t == ax25::FrameType::kRR || t == ax25::FrameType::kRNR || t == ax25::FrameType::kREJ;
+}
+
+// While the program sits in a 10-s pause (the download job's after its
+// good-bye) and the BBS sends a text, the TNC inside must go on: each I frame
+// of Direwolf's acknowledged within `ack_within`, each poll answered with F=1
+// within `answer_within`. Direwolf's own retries would show a TNC that sleeps.
+void CheckAwakeDuring(const std::vector<OnAir>& log, double from, double to, double ack_within,
+                      double answer_within) {
+  int frames = 0, polls = 0, ours = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const OnAir& a = log[i];
+    if (a.at < from || a.at > to) continue;
+    if (a.ours) {
+      ++ours;
+      continue;
+    }
+    const bool i_frame = a.frame.type == ax25::FrameType::kI;
+    const bool poll = a.frame.command && a.frame.poll &&
+                      (i_frame || IsSupervisory(a.frame.type));
+    if (!i_frame && !poll) continue;
+    i_frame ? ++frames : ++polls;
+    double acked = -1, answered = -1;
+    for (std::size_t j = i + 1; j < log.size(); ++j) {
+      const OnAir& b = log[j];
+      if (!b.ours) continue;
+      const bool carries_nr = b.frame.type == ax25::FrameType::kI || IsSupervisory(b.frame.type);
+      if (acked < 0 && carries_nr && ((b.frame.nr - a.frame.ns) & 7) != 0) acked = b.at;
+      if (answered < 0 && carries_nr && !b.frame.command && b.frame.poll) answered = b.at;
+    }
+    if (i_frame) {
+      EXPECT_TRUE(acked >= 0 && acked - a.at <= ack_within)
+          << "I frame N(S)=" << a.frame.ns << " heard " << a.at - from << " s into the pause, "
+          << (acked < 0 ? "never acknowledged" : "acknowledged after ") << acked - a.at;
+    }
+    if (poll) {
+      EXPECT_TRUE(answered >= 0 && answered - a.at <= answer_within)
+          << "poll heard " << a.at - from << " s into the pause, "
+          << (answered < 0 ? "never answered" : "answered after ") << answered - a.at;
+    }
+  }
+  std::printf("during the 10-s pause: %d I frames and %d polls heard, %d frames of ours\n", frames,
+              polls, ours);
+  // A TNC that sleeps through the pause hears the text only after it.
+  EXPECT_GT(frames, 0) << "nothing was heard from the KISS TNC during the pause";
 }
 
 TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
@@ -35,7 +125,19 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
       {{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
 
   core::SystemClock clock;
-  testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });
+  std::vector<OnAir> air;
+  testing_support::KissSession s(
+      clock, [&clock](double seconds) { clock.Sleep(seconds); },
+      [&](const core::PortSettings& port, std::string& error) -> std::unique_ptr<core::ByteChannel> {
+        core::PortSettings below = port;
+        below.device = port.device.substr(std::string_view("KISS:").size());
+        auto kiss = core::OpenSystemChannel(below, error);
+        if (!kiss) return nullptr;
+        auto channel = std::make_unique<tnc::KissChannel>(
+            clock, std::make_unique<FrameLog>(clock, std::move(kiss), air));
+        if (!channel->Write({})) return nullptr;
+        return channel;
+      });
   const double t0 = clock.Now();
   auto mark = [&](const char* what) { std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0); };
   ASSERT_TRUE(s.Start());
@@ -46,6 +148,22 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   ASSERT_TRUE(s.WaitFor("BBS (H for help) >", 60));
   ASSERT_EQ(s.app().LinkState, core::kLinkUp);
   mark("logged in");
+
+  // The BBS sends a text while the program pauses as the job does.
+  std::string text;
+  for (int n = 1; text.size() < 8000; ++n)
+    text += "Line " + std::to_string(n) + " of a text that the BBS sends during a pause\r\n";
+  testing_support::WriteFile("bbs/files/PAUSE.TXT", text);
+  s.TypeLine("D PAUSE.TXT");
+  const double pause = clock.Now();
+  core::PauseSeconds(clock, 10);
+  CheckAwakeDuring(air, pause, clock.Now(), 2.0, 1.0);
+  // The rest of the text, until the BBS has been quiet for 3 s.
+  for (double end = clock.Now() + 120; clock.Now() < end;) {
+    s.driver().Wait(0.5);
+    if (!air.empty() && clock.Now() - air.back().at > 3) break;
+  }
+  mark("text during a pause");
 
   // Room for a slow 1200 bit/s of payload and then some.
   const double limit = 60 + static_cast<double>(data.size()) / 100;

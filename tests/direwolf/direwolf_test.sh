@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program against Direwolf: the rig of rig.sh, the simulated BBS behind
 # Direwolf B's AGW port, and the program's session through Direwolf A's KISS
-# port (direwolf_session.cpp): connect, the MD2 login, a YD and a YU
-# identical, disconnect. Once on a clean channel, once with sound spoiled now
+# port (direwolf_session.cpp): connect, the MD2 login, a text that the BBS
+# sends while the program pauses for 10 s (the TNC inside acknowledges and
+# answers polls meanwhile), a YD and a YU identical, disconnect. Once on a clean channel, once with sound spoiled now
 # and then (about one frame of 256 bytes in ten lost, now and then an
 # acknowledgement too), so both AX.25 stacks must recover. Without Direwolf it
 # fails and says so.
