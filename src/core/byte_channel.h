@@ -29,7 +29,8 @@ class ByteChannel {
   // can say when it holds enough: a sender then goes at the link's pace
   // instead of pausing blindly, as it must for a TNC whose buffer it cannot see.
   virtual bool Paced() const { return false; }
-  // True while the link wants more data to keep its next window full.
+  // True while the link wants more data to keep its next window full; it
+  // answers from what the channel has read so far and reads nothing itself.
   virtual bool CanTakeMore() { return true; }
   // A channel with a device of its own inside the program (a TNC over KISS)
   // hands it to the clock, whose pauses keep it running; null for the rest.

@@ -79,8 +79,9 @@ long TncChannel::Read(char* out, std::size_t max) {
   return static_cast<long>(n);
 }
 
+// From what the last read brought: a sender asks every tick, and every tick
+// also reads.
 bool TncChannel::CanTakeMore() {
-  CatchUp();
   return tnc_.CanTakeMore();
 }
 
