@@ -96,6 +96,12 @@ void TncLink::OpenTncPort() {
     return;
   }
   SendStartupFile();
+  // The simulated station and a TNC inside the program are always there.
+  if (silent_since_ < 0 && settings_.made_here && !TncInProgram() &&
+      !EqualNoCase(settings_[1], "SIM:")) {
+    silent_since_ = clock_.Now();
+    startup_sent_ = false;
+  }
 }
 
 void TncLink::FollowTransparent() {
@@ -112,7 +118,7 @@ void TncLink::ClearMark() {
 }
 
 void TncLink::CloseTncPort() {
-  startup_sent_at_ = -1;
+  silent_since_ = -1;
   if (channel_) channel_->Close();
   DropChannel();
   rx_.clear();
@@ -143,7 +149,7 @@ void TncLink::Fill() {
       DropChannel();
       return;
     }
-    if (n > 0) startup_sent_at_ = -1;
+    if (n > 0) silent_since_ = -1;
     rx_.insert(rx_.end(), chunk, chunk + n);
     if (static_cast<std::size_t>(n) < room) return;
   }
@@ -228,16 +234,18 @@ bool TncLink::SendCommandFile(const std::string& name) {
 
 void TncLink::SendStartupFile() {
   if (settings_[13] != "INI") return;
-  startup_sent_at_ = -1;
-  if (SendCommandFile("SKYDRIFT." + settings_[17])) startup_sent_at_ = clock_.Now();
+  silent_since_ = -1;
+  if (!SendCommandFile("SKYDRIFT." + settings_[17]) || TncInProgram()) return;
+  silent_since_ = clock_.Now();
+  startup_sent_ = true;
 }
 
-bool TncLink::StartupUnanswered(double seconds) {
-  if (startup_sent_at_ < 0) return false;
-  if (RxPending()) startup_sent_at_ = -1;
-  if (startup_sent_at_ < 0 || clock_.Now() - startup_sent_at_ < seconds) return false;
-  startup_sent_at_ = -1;
-  return true;
+TncLink::Silence TncLink::TakeSilence(double seconds) {
+  if (silent_since_ < 0) return Silence::kNone;
+  if (RxPending()) silent_since_ = -1;
+  if (silent_since_ < 0 || clock_.Now() - silent_since_ < seconds) return Silence::kNone;
+  silent_since_ = -1;
+  return startup_sent_ ? Silence::kStartupUnanswered : Silence::kNothingSinceOpen;
 }
 
 void TncLink::SendClosingFile() {

@@ -77,10 +77,13 @@ class TncLink {
   // failed write ends the file there.
   void SendStartupFile();
   void SendClosingFile();
-  // True once after the start-up file went out, when `seconds` have passed
-  // since and nothing at all has come from the TNC: it is off, or on another
-  // port. Anything received, or another open, ends the watch.
-  bool StartupUnanswered(double seconds);
+  // Nothing at all has come from the TNC for `seconds` after the start-up
+  // file went out, or, in a folder whose settings this run made (a new user,
+  // no start-up file), after the port opened: it is off, or on another port.
+  // Told once; anything received, or another open, ends the watch. A TNC
+  // inside the program is always there.
+  enum class Silence { kNone, kStartupUnanswered, kNothingSinceOpen };
+  Silence TakeSilence(double seconds);
   // Out of transparent mode into command mode: 2 s quiet, three Ctrl-C
   // 0.25 s apart, 2 s quiet; TransparentOn becomes 0. The mark goes only when
   // all three went out: a port that failed took nothing to the TNC, which may
@@ -113,7 +116,8 @@ class TncLink {
   std::size_t rx_capacity_ = 8192;
   std::size_t tx_chunk_ = 4096;
   std::string open_error_;
-  double startup_sent_at_ = -1;  // the start-up file's end; -1: no watch
+  double silent_since_ = -1;  // when the watch began; -1: no watch
+  bool startup_sent_ = false;  // it began with the start-up file
   int marked_ = 0;
   bool left_transparent_ = false;
   bool dropping_ = false;

@@ -182,7 +182,9 @@ void TerminalWindow::ReceiveTick() {
   std::string bytes;
   while (bytes.size() < kMostBytesPerTick && app_.tnc.RxPending()) bytes += app_.tnc.ReadChar();
   rx_.Receive(bytes);
-  if (app_.tnc.StartupUnanswered(kSilentTncSeconds)) NoteSilentTnc();
+  if (const auto silence = app_.tnc.TakeSilence(kSilentTncSeconds);
+      silence != core::TncLink::Silence::kNone)
+    NoteSilentTnc(silence == core::TncLink::Silence::kStartupUnanswered);
   if (!app_.tnc.is_open()) {
     // The device went away (a USB adapter pulled, a TCP server gone). No
     // link can be used through it, so none is shown, and Set Com may point
@@ -197,12 +199,17 @@ void TerminalWindow::ReceiveTick() {
 
 // Without a word the terminal would stay blank: the user is told where to
 // look.
-void TerminalWindow::NoteSilentTnc() {
+void TerminalWindow::NoteSilentTnc(bool startup_file) {
   const std::string& port = app_.settings[1];
-  const std::string file = "SKYDRIFT." + app_.settings[17];
-  rx_.Note(app_.Tr("The TNC on ", "Il TNC su ") + port +
-           app_.Tr(" has not answered the start-up commands (", " non ha risposto ai comandi di avvio (") +
-           file + ").");
+  if (startup_file) {
+    rx_.Note(app_.Tr("The TNC on ", "Il TNC su ") + port +
+             app_.Tr(" has not answered the start-up commands (",
+                     " non ha risposto ai comandi di avvio (") +
+             "SKYDRIFT." + app_.settings[17] + ").");
+  } else {
+    rx_.Note(app_.Tr("Nothing has come from the TNC on ", "Nulla e' venuto dal TNC su ") + port +
+             app_.Tr(" since the port opened.", " dall'apertura della porta."));
+  }
   rx_.Note(app_.Tr("Is it on, and on this port? F10 End, Restart, then Set COM chooses the port.",
                    "E' acceso, e su questa porta? F10 End, Restart, poi Set COM sceglie la porta."));
 }

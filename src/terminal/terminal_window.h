@@ -44,8 +44,9 @@ class TerminalWindow final : public ui::Form, private ReceiveView {
   void BuildCommandBar();
   void ReceiveTick();
   void ShowClock();
-  // The start-up file got no answer at all.
-  void NoteSilentTnc();
+  // Nothing at all came from the TNC: after the start-up file, or since
+  // the port opened.
+  void NoteSilentTnc(bool startup_file);
   // `lost`: why a port that was open is no more; otherwise the open's reason.
   void ShowPortError(const std::string& lost = {});
   void TryAgain();

@@ -158,6 +158,22 @@ TEST_F(TerminalWindowTest, ATncSilentAfterTheStartUpFileGetsANote) {
   }
 }
 
+// In a folder this run began there is no start-up file: a TNC that says
+// nothing at all since the port opened is named all the same.
+TEST_F(TerminalWindowTest, ANewFoldersSilentTncGetsANote) {
+  StartTerminal();
+  ASSERT_TRUE(app_.settings.made_here);
+  driver_.Wait(6);
+  std::vector<std::string> shown;
+  for (int r = 0; r < 18; ++r)
+    shown.push_back(core::TrimRight(driver_.PictureRow("Skterm", "AreaRX", r)));
+  const auto at = std::find(shown.begin(), shown.end(),
+                            "Nothing has come from the TNC on COM1: since the port opened.");
+  ASSERT_TRUE(at != shown.end() && at + 1 != shown.end());
+  EXPECT_EQ(*(at + 1),
+            "Is it on, and on this port? F10 End, Restart, then Set COM chooses the port.");
+}
+
 TEST_F(TerminalWindowTest, OtherWindowsSwitchTheReceiveTimerByName) {
   StartTerminal();
   core::SetTerminalReceiving(ui_, false);
