@@ -7,6 +7,7 @@ FileChoiceForm::FileChoiceForm(ui::Application& ui, std::string name, std::strin
     : Form(ui, std::move(name), std::move(caption), {14, 6, 52, 11}), names_(names) {
   AddLabel(names.label, {1, 1, 20, 1}, label);
   auto& text = Add<ui::TextBox>(names.text, {21, 1, 26, 1});
+  text.utf8 = true;  // a name on disk, in the system's encoding
   text.SetText(preset);
   text.SetSelStart(static_cast<int>(text.text().size()));
   const char* captions[] = {"Append if exists", "New or Replace if exists"};

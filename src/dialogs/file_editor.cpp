@@ -31,7 +31,7 @@ FileEditor::FileEditor(ui::Application& ui, core::App& app)
     : Form(ui, core::kEditorDialog, "SKYDRIFT", {1, 1, 78, 23}), app_(app) {
   AddLabel("EdFileNamelab0", {0, 0, 76, 1}, "");
   AddLabel("EdFileNameLabel", {1, 2, 22, 1}, " FILE to be edited:  ");
-  Add<ui::TextBox>("EdFileNameText", {23, 2, 50, 1});
+  Add<ui::TextBox>("EdFileNameText", {23, 2, 50, 1}).utf8 = true;  // a name on disk
   AddLabel("EdFilePathLab", {1, 4, 75, 1}, "");
   Add<ui::DriveList>("SkEdFileNameDrive", {1, 5, 22, 4});
   Add<ui::DirList>("SkEdFileNameDir", {1, 10, 22, 8});

@@ -86,6 +86,7 @@ TerminalWindow::TerminalWindow(ui::Application& ui, core::App& app)
   for (const char* name : {"TransLeftLab", "TransBackCMD"}) control(name).SetVisible(false);
 
   auto& typing = Add<ui::TextBox>("AreaTX", {0, 23, 55, 1});
+  typing.utf8 = true;  // whatever the key gives; it goes out in the BBS's set
   typing.on_key_press = [this](int& k) { KeyPress(k); };
   typing.on_key_up = [this](int k, int shift) { KeyUp(k, shift); };
   auto& review = AddLabel("ReviewLabel", {56, 23, 6, 1}, "Review");

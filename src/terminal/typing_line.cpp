@@ -41,6 +41,11 @@ void TerminalWindow::KeyPress(int& k) {
       k = 0;
       break;
     default:
+      // A character the BBS's set has no byte for is refused as it is typed.
+      if (k >= 0x80 && !ui::CanEncode(static_cast<char32_t>(k), core::TextCharset(app_.settings))) {
+        app_.ui.Beep();
+        k = 0;
+      }
       break;
   }
 }
@@ -54,7 +59,7 @@ void TerminalWindow::SendTyped() {
     return;
   }
   const std::string line = typing.text();
-  // Keys give code page 437; the BBS reads the text in its own set.
+  // The line holds what the keys gave; the BBS reads it in its own set.
   app_.tnc.SendLine(ui::EncodeTyped(line, core::TextCharset(app_.settings)));
   for (std::size_t i = 0; i + 1 < TxHistory.size(); ++i) TxHistory[i] = TxHistory[i + 1];
   TxHistory.back() = line;
@@ -111,7 +116,7 @@ void TerminalWindow::DrawHistory() {
   for (int row = 0; row < 4; ++row) {
     box.current_x = 0;
     box.current_y = row;
-    box.Print(TxHistory[static_cast<std::size_t>(5 + row)]);
+    box.PrintCells(ui::DecodeCells(TxHistory[static_cast<std::size_t>(5 + row)], ui::Charset::kUtf8));
   }
 }
 

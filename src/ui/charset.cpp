@@ -102,20 +102,20 @@ bool CellSplitter::StartsCell(std::uint8_t b) {
   return true;
 }
 
-std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_end) {
+namespace {
+
+// A character a cell; `screen`: as the screen shows it (the PC's symbols for
+// control codes, one column each).
+std::u32string DecodeUtf8(std::string_view bytes, bool open_end, bool screen) {
   std::u32string cells;
   cells.reserve(bytes.size());
-  if (charset != Charset::kUtf8) {
-    for (char c : bytes) cells += ByteCell(static_cast<std::uint8_t>(c), charset);
-    return cells;
-  }
-  CellSplitter split(charset);
+  CellSplitter split(Charset::kUtf8);
   char32_t value = 0;  // the code point gathered for the cell in hand
   int missing = 0;     // its continuation bytes not yet seen
   auto close_cell = [&](bool at_end) {
     if (cells.empty()) return;
     if (missing == 0) {
-      cells.back() = OneColumn(value);
+      cells.back() = screen ? OneColumn(value) : value;
     } else {
       cells.back() = at_end && open_end ? U' ' : kReplacementMark;
     }
@@ -125,7 +125,8 @@ std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_en
     if (split.StartsCell(b)) {
       close_cell(false);
       missing = ContinuationsAfter(b);
-      value = missing == 0 ? ByteCell(b, charset) : char32_t{b} & (0x3Fu >> missing);
+      value = missing == 0 ? (screen || b >= 0x80 ? ByteCell(b, Charset::kUtf8) : char32_t{b})
+                           : char32_t{b} & (0x3Fu >> missing);
       cells += kReplacementMark;
     } else {
       value = (value << 6) | (b & 0x3Fu);
@@ -136,6 +137,20 @@ std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_en
   return cells;
 }
 
+}  // namespace
+
+std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_end) {
+  if (charset == Charset::kUtf8) return DecodeUtf8(bytes, open_end, true);
+  std::u32string cells;
+  cells.reserve(bytes.size());
+  for (char c : bytes) cells += ByteCell(static_cast<std::uint8_t>(c), charset);
+  return cells;
+}
+
+std::u32string Utf8Characters(std::string_view bytes) {
+  return DecodeUtf8(bytes, false, false);
+}
+
 std::size_t LastCellStart(std::string_view bytes, Charset charset) {
   CellSplitter split(charset);
   std::size_t start = 0;
@@ -144,21 +159,29 @@ std::size_t LastCellStart(std::string_view bytes, Charset charset) {
   return start;
 }
 
-std::string EncodeTyped(std::string_view cp437, Charset charset) {
-  if (charset == Charset::kCp437) return std::string(cp437);
+bool CanEncode(char32_t c, Charset charset) {
+  if (c < 0x80) return true;
+  switch (charset) {
+    case Charset::kUtf8:
+      return c <= 0x10FFFF;
+    case Charset::kLatin1:
+      return c < 0x80 || (c >= 0xA0 && c <= 0xFF);
+    case Charset::kCp437:
+      return UnicodeToCp437(c) >= 0;
+  }
+  return false;
+}
+
+std::string EncodeTyped(std::string_view utf8, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(utf8);
   std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x80) {
-      out += c;
-      continue;
-    }
-    const char32_t u = Cp437ToUnicode(b);
-    if (charset == Charset::kUtf8)
-      Utf8Append(out, u);
+  for (char32_t c : Utf8Characters(utf8)) {
+    if (c < 0x80)
+      out += static_cast<char>(c);  // control codes (Ctrl-Z) too
+    else if (c == kReplacementMark || !CanEncode(c, charset))
+      out += '?';
     else
-      out += u >= 0xA0 && u <= 0xFF ? static_cast<char>(u) : '?';
+      out += static_cast<char>(charset == Charset::kLatin1 ? c : UnicodeToCp437(c));
   }
   return out;
 }

@@ -40,14 +40,22 @@ class CellSplitter {
 // rest may be on its way); otherwise it is the replacement mark.
 std::u32string DecodeCells(std::string_view bytes, Charset charset, bool open_end = false);
 
+// The characters of UTF-8 text, one for each cell CellSplitter makes, as
+// they were typed: no replacement for the screen (a byte that is not UTF-8
+// is kReplacementMark).
+std::u32string Utf8Characters(std::string_view bytes);
+
 // The byte where the last cell of `bytes` begins (0 when empty).
 std::size_t LastCellStart(std::string_view bytes, Charset charset);
 
 // Characters as UTF-8.
 std::string ToUtf8(std::u32string_view text);
 
-// Text typed on the keyboard, held as code page 437 bytes, as the bytes the
-// character set writes it with; a letter it has no byte for becomes "?".
-std::string EncodeTyped(std::string_view cp437, Charset charset);
+// Text typed on the keyboard, held as UTF-8, as the bytes the character set
+// writes it with; a character it has no byte for (and a byte that is not
+// UTF-8) becomes "?".
+std::string EncodeTyped(std::string_view utf8, Charset charset);
+// Whether the character set has a byte (or bytes) for `c`.
+bool CanEncode(char32_t c, Charset charset);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/charset.h"
 #include "ui/cp437.h"
 #include "ui/form.h"
 
@@ -92,25 +93,71 @@ void TextBox::TypeChar(int ch) {
   if (form().unloaded()) return;  // the key closed the form
   ch &= 0xff;
   if (ch == 0 || (ch < 32 && ch != kKeyBack)) return;
+  if (ch != kKeyBack) {
+    Insert(std::string(1, static_cast<char>(ch)));
+    return;
+  }
   std::string t = text_;
   int pos = std::min(sel_start_, static_cast<int>(t.size()));
   // A selection gives way to what is typed; Backspace only removes it.
-  const bool had_selection = sel_length_ > 0;
-  t.erase(static_cast<std::size_t>(pos), static_cast<std::size_t>(sel_length_));
-  if (ch == kKeyBack) {
-    if (!had_selection) {
-      if (pos == 0) return;
-      t.erase(static_cast<std::size_t>(pos - 1), 1);
-      --pos;
-    }
+  if (sel_length_ > 0) {
+    t.erase(static_cast<std::size_t>(pos), static_cast<std::size_t>(sel_length_));
   } else {
-    if (max_length > 0 && t.size() >= static_cast<std::size_t>(max_length)) return;
-    t.insert(t.begin() + pos, static_cast<char>(ch));
-    ++pos;
+    if (pos == 0) return;
+    const int from = CharacterBefore(pos);
+    t.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(pos - from));
+    pos = from;
   }
   sel_start_ = pos;
   sel_length_ = 0;
   SetText(std::move(t));
+}
+
+void TextBox::TypeCharacter(char32_t c) {
+  int code = static_cast<int>(c);
+  if (on_key_press) on_key_press(code);
+  if (form().unloaded() || code <= 0) return;
+  if (code < 0x80) {
+    TypeChar(code);  // what the handler made of it
+    return;
+  }
+  Insert(ToUtf8(std::u32string(1, static_cast<char32_t>(code))));
+}
+
+// Replaces the selection (or nothing, at the caret) with `bytes`, when the
+// text has room for them.
+void TextBox::Insert(const std::string& bytes) {
+  std::string t = text_;
+  const int pos = std::min(sel_start_, static_cast<int>(t.size()));
+  t.erase(static_cast<std::size_t>(pos), static_cast<std::size_t>(sel_length_));
+  if (max_length > 0 && t.size() + bytes.size() > static_cast<std::size_t>(max_length)) return;
+  t.insert(static_cast<std::size_t>(pos), bytes);
+  sel_start_ = pos + static_cast<int>(bytes.size());
+  sel_length_ = 0;
+  SetText(std::move(t));
+}
+
+int TextBox::CharacterBefore(int pos) const {
+  pos = std::clamp(pos, 0, static_cast<int>(text_.size()));
+  if (pos == 0) return 0;
+  if (!utf8) return pos - 1;
+  return static_cast<int>(
+      LastCellStart(std::string_view(text_).substr(0, static_cast<std::size_t>(pos)),
+                    Charset::kUtf8));
+}
+
+int TextBox::CharacterAfter(int pos) const {
+  const int size = static_cast<int>(text_.size());
+  pos = std::clamp(pos, 0, size);
+  if (pos == size || !utf8) return std::min(size, pos + 1);
+  // The next cell starts where a cell of the rest after the first begins.
+  CellSplitter split(Charset::kUtf8);
+  split.StartsCell(static_cast<std::uint8_t>(text_[static_cast<std::size_t>(pos)]));
+  int end = pos + 1;
+  while (end < size &&
+         !split.StartsCell(static_cast<std::uint8_t>(text_[static_cast<std::size_t>(end)])))
+    ++end;
+  return end;
 }
 
 void TextBox::KeyUp(int key_code, int shift) {

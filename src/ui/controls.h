@@ -190,12 +190,23 @@ class TextBox : public Control {
   // Removes the selected text; false when nothing was selected.
   bool DeleteSelection();
   bool password = false;  // shown as asterisks
-  int max_length = 0;     // 0: no limit
+  int max_length = 0;     // 0: no limit (bytes)
+  // The text is UTF-8, not code page 437: a character may take several bytes,
+  // and the caret, Backspace and Delete go a whole character at a time. For
+  // what the keyboard gives whatever the character (text for a BBS in its own
+  // set, file names in the system's).
+  bool utf8 = false;
 
-  // A typed character: on_key_press may change it or set it to 0 to swallow it;
+  // A typed byte: on_key_press may change it or set it to 0 to swallow it;
   // then it is inserted at the caret. Control codes (below 32) are not inserted
-  // except that backspace deletes before the caret.
+  // except that backspace deletes the character before the caret.
   void TypeChar(int ch);
+  // A typed character beyond ASCII in a UTF-8 box: on_key_press sees its
+  // code point (and may swallow it), then its bytes go in at the caret.
+  void TypeCharacter(char32_t c);
+  // Where the character before (after) the byte position `pos` begins (ends).
+  int CharacterBefore(int pos) const;
+  int CharacterAfter(int pos) const;
   // A key without or with a character, after it has been handled.
   void KeyUp(int key_code, int shift);
 
@@ -205,6 +216,8 @@ class TextBox : public Control {
   std::function<void()> on_got_focus;
 
  private:
+  void Insert(const std::string& bytes);
+
   std::string text_;
   int sel_start_ = 0;
   int sel_length_ = 0;

@@ -46,6 +46,7 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
   remote.SetAccessKey('R');
   AddLabel("D2LocFileName", {31, 2, 30, 1}, std::string(7, ' ') + "LOCAL File Name");
   auto& local = Add<ui::TextBox>("D2LocFileText", {31, 3, 30, 1});
+  local.utf8 = true;  // a name on disk, in the system's encoding
   local.SetAccessKey('L');
 
   AddLabel("D2BytesLab", {0, 5, 30, 1}, "        Bytes/Blocks   ");

@@ -21,6 +21,27 @@ e2e_keys -l "café"
 e2e_keys Enter
 for ((i = 0; i < 50; i++)); do grep -q 'caf' "$E2E_DIR/line.log" && break; sleep 0.1; done
 e2e_check "the typed é goes out as UTF-8" grep -q '> caf\\xC3\\xA9\\r' "$E2E_DIR/line.log"
+# Characters code page 437 lacks go out too, and show in the typing line
+# and the sent lines.
+e2e_keys -l "5 € — ok"
+e2e_check "a typed € and — show in the typing line" e2e_wait_for "5 € — ok"
+e2e_keys Enter
+for ((i = 0; i < 50; i++)); do grep -q '> 5 ' "$E2E_DIR/line.log" && break; sleep 0.1; done
+e2e_check "a typed € and — go out as UTF-8" \
+  grep -q '> 5 \\xE2\\x82\\xAC \\xE2\\x80\\x94 ok\\r' "$E2E_DIR/line.log"
+# A local file name is made in the system's encoding: the editor's new file.
+e2e_keys M-d
+e2e_wait_for "File editing" || e2e_finish
+e2e_keys M-a
+e2e_wait_for "(•) ALWAYS CREATE a NEW file" || e2e_finish
+for _ in $(seq 12); do e2e_keys BSpace; done
+e2e_keys -l "wel come é.txt"
+e2e_wait_for "wel come é.txt" || e2e_finish
+e2e_keys M-o
+e2e_wait_for "Save to disk" || e2e_finish
+e2e_check "the file's name on disk is UTF-8" test -e "$E2E_DIR/wel come $(printf '\xc3\xa9').txt"
+e2e_keys Escape
+e2e_wait_gone "Save to disk"
 e2e_keys F10
 e2e_wait_for "REALLY Exit" || e2e_finish
 e2e_keys M-y

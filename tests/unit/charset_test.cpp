@@ -67,13 +67,18 @@ TEST(CharsetTest, TheLastCellBeginsAtItsLeadByte) {
   EXPECT_EQ(ui::LastCellStart("", Charset::kUtf8), 0u);
 }
 
-TEST(CharsetTest, TypedLettersAreSentInTheChosenSet) {
-  // Code page 437: é is 0x82, ─ is 0xC4.
-  EXPECT_EQ(ui::EncodeTyped("caf\x82", Charset::kCp437), "caf\x82");
-  EXPECT_EQ(ui::EncodeTyped("caf\x82", Charset::kLatin1), "caf\xE9");
-  EXPECT_EQ(ui::EncodeTyped("caf\x82", Charset::kUtf8), "caf\xC3\xA9");
-  EXPECT_EQ(ui::EncodeTyped("\xC4", Charset::kLatin1), "?");
-  EXPECT_EQ(ui::EncodeTyped("\xC4", Charset::kUtf8), "\xE2\x94\x80");
+// Typed text is held as UTF-8, whatever the key gave; it goes out in the
+// chosen set, a character the set lacks (or a byte that is not UTF-8) as "?".
+TEST(CharsetTest, TypedTextIsSentInTheChosenSet) {
+  const std::string typed = "caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC \xE2\x94\x80\x1a\xFF";  // café — € ─ ^Z
+  EXPECT_EQ(ui::EncodeTyped(typed, Charset::kCp437), "caf\x82 ? ? \xC4\x1a?");
+  EXPECT_EQ(ui::EncodeTyped(typed, Charset::kLatin1), "caf\xE9 ? ? ?\x1a?");
+  EXPECT_EQ(ui::EncodeTyped(typed, Charset::kUtf8), typed);
+  for (char32_t c : {U'\u00E9', U'\u2014', U'\u20AC', U'\u2500', U'\u00C3'}) {
+    EXPECT_EQ(ui::CanEncode(c, Charset::kCp437), c == U'\u00E9' || c == U'\u2500');
+    EXPECT_EQ(ui::CanEncode(c, Charset::kLatin1), c == U'\u00E9' || c == U'\u00C3');
+    EXPECT_TRUE(ui::CanEncode(c, Charset::kUtf8));
+  }
 }
 
 }  // namespace

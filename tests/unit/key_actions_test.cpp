@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/cp437.h"
 #include "ui/form.h"
 
 namespace {
@@ -113,6 +114,36 @@ TEST_F(KeyActionsTest, AFunctionKeyGoesToItsBearerBeforeTheFocusedBox) {
   EXPECT_EQ(panel().saves, 1);
   const std::vector<std::pair<int, int>> ups = {{ui::kKeyF1 + 1, 1}, {ui::kKeyF1 + 4, 0}};
   EXPECT_EQ(panel().ups, ups);
+}
+
+// A key whose character code page 437 lacks: a UTF-8 box takes it whole (and
+// its KeyPress sees the character), a code page 437 box beeps and takes
+// nothing; in a UTF-8 box the caret, Backspace and Delete go a character at a time.
+TEST_F(KeyActionsTest, AUtf8BoxTakesAnyCharacterAndEditsWholeCharacters) {
+  auto unicode = [](char32_t c) {
+    KeyInput k = Char(ui::UnicodeToCp437(c), 0);
+    k.unicode = c;
+    return k;
+  };
+  Press(unicode(U'\u2014'));
+  EXPECT_EQ(line().text(), "");
+  EXPECT_EQ(app_.beeps(), 1);
+  line().utf8 = true;
+  panel().presses.clear();
+  for (char32_t c : std::u32string(U"a\u2014\u00E9\u20AC")) Press(unicode(c));
+  EXPECT_EQ(line().text(), "a\xE2\x80\x94\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(panel().presses, (std::vector<int>{'a', 0x2014, 0xE9, 0x20AC}));
+  EXPECT_EQ(app_.beeps(), 1);
+  Press(Key(ui::kKeyLeft));
+  EXPECT_EQ(line().sel_start(), 6);
+  Press(Char(8, ui::kKeyBack));
+  EXPECT_EQ(line().text(), "a\xE2\x80\x94\xE2\x82\xAC");
+  Press(Key(ui::kKeyHome));
+  Press(Key(ui::kKeyRight));
+  Press(Key(ui::kKeyDelete));
+  EXPECT_EQ(line().text(), "a\xE2\x82\xAC");
+  Press(Key(ui::kKeyRight));
+  EXPECT_EQ(line().sel_start(), 4);
 }
 
 TEST_F(KeyActionsTest, ATextBoxTypesThroughKeyPressAndMovesItsCaret) {

@@ -61,16 +61,32 @@ TEST_F(TerminalCharsetTest, AUtf8CharacterSplitAcrossReadsShowsWholeAndBadBytesN
   EXPECT_EQ(Shown(16), "abc");
 }
 
-TEST_F(TerminalCharsetTest, TypedLettersGoOutInTheChosenSet) {
-  for (const auto& [line20, sent] : {std::pair{"NOT", "caf\x82\r"},
-                                     std::pair{"ISO-8859-1", "caf\xE9\r"},
-                                     std::pair{"UTF-8", "caf\xC3\xA9\r"}}) {
-    SCOPED_TRACE(line20);
-    WriteSettings({{20, line20}});
+// The keys give any character; the line goes out in the chosen set, and a
+// character the set has no byte for is refused with a beep as it is typed.
+// The sent lines above the typing line show what was typed.
+TEST_F(TerminalCharsetTest, TypedTextGoesOutInTheChosenSet) {
+  struct Case {
+    const char* line20;
+    std::string sent;
+    int beeps;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"NOT", "caf\x82  !\r", 2, "café  !"},
+                        Case{"ISO-8859-1", "caf\xE9  !\r", 2, "café  !"},
+                        Case{"UTF-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC!\r", 0, "café — €!"}}) {
+    SCOPED_TRACE(c.line20);
+    WriteSettings({{20, c.line20}});
     Open();
     Sent();
-    TypeLine("caf\x82");  // é, as the keyboard gives it
-    EXPECT_EQ(Sent(), sent);
+    const int beeps = ui_.beeps();
+    TypeLine("café — €!");  // as the keyboard gives it
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(ui_.beeps() - beeps, c.beeps);
+    const auto& history = Get<ui::Picture>("Skterm", "AreaTXBuf");
+    std::u32string row;
+    for (int x = 0; x < static_cast<int>(ui::DecodeCells(c.shown, ui::Charset::kUtf8).size()); ++x)
+      row += history.At(x, 3).wide ? history.At(x, 3).wide : ui::Cp437ToUnicode(history.At(x, 3).ch);
+    EXPECT_EQ(ui::ToUtf8(row), c.shown);
   }
 }
 

@@ -135,11 +135,14 @@ KeyInput TranslateKey(FKey key) {
     k.shift = kAltMask;
     return k;
   }
-  if (v >= 0x20 && v < 0x10000) {
+  if (v >= 0x20 && v <= 0x10FFFF) {
+    // A character code page 437 lacks still reaches a text box that holds
+    // UTF-8.
     const int b = UnicodeToCp437(v);
-    if (b < 0) return {};
-    const int code = b < 0x80 ? std::toupper(b) : b;
-    return Char(b, code, b >= 'A' && b <= 'Z' ? kShiftMask : 0);
+    const int code = b < 0 ? 0 : b < 0x80 ? std::toupper(b) : b;
+    KeyInput k = Char(b, code, b >= 'A' && b <= 'Z' ? kShiftMask : 0);
+    k.unicode = v;
+    return k;
   }
   return {};
 }

@@ -1,8 +1,9 @@
 // The views of controls that show bytes: text boxes, list boxes and picture
-// areas. Their contents are code page 437 (list entries may be UTF-8, such as
-// file names), converted only here.
+// areas. Their contents are code page 437 (list entries and some text boxes
+// may be UTF-8, such as file names), converted only here.
 #include <algorithm>
 
+#include "ui/charset.h"
 #include "ui/cp437.h"
 #include "ui/finalcut/fc_dialog.h"
 #include "ui/finalcut/fc_widgets.h"
@@ -32,11 +33,26 @@ bool TextBoxView::Sync() {
   bool changed = false;
   const bool layout = SyncFrame(changed);
   const auto& box = static_cast<const TextBox&>(control_);
-  if (SyncLook() || box.text() != text_ || box.sel_start() != sel_start_ ||
-      box.sel_length() != sel_length_ || box.password != password_) {
+  if (SyncLook() || box.text() != text_ || box.sel_start() != byte_start_ ||
+      box.sel_length() != byte_length_ || box.password != password_) {
     text_ = box.text();
-    sel_start_ = std::clamp(box.sel_start(), 0, static_cast<int>(text_.size()));
-    sel_length_ = std::clamp(box.sel_length(), 0, static_cast<int>(text_.size()) - sel_start_);
+    byte_start_ = box.sel_start();
+    byte_length_ = box.sel_length();
+    // Cells from here on: a character of several UTF-8 bytes is one.
+    const Charset charset = box.utf8 ? Charset::kUtf8 : Charset::kCp437;
+    cells_ = charset == Charset::kCp437 ? Cp437ToWide(text_) : [&] {
+      std::wstring w;
+      for (char32_t c : DecodeCells(text_, charset)) w += static_cast<wchar_t>(c);
+      return w;
+    }();
+    cell_starts_.clear();
+    CellSplitter split(charset);
+    for (std::size_t i = 0; i < text_.size(); ++i)
+      if (split.StartsCell(static_cast<std::uint8_t>(text_[i])))
+        cell_starts_.push_back(static_cast<int>(i));
+    const int from = CellAt(byte_start_);
+    sel_start_ = from;
+    sel_length_ = CellAt(byte_start_ + byte_length_) - from;
     // The caret stands after the selection.
     caret_ = sel_start_ + sel_length_;
     password_ = box.password;
@@ -51,10 +67,10 @@ void TextBoxView::draw() {
   // Keep the caret in sight; the cell after the last character counts too.
   if (caret_ < scroll_) scroll_ = caret_;
   if (caret_ - scroll_ >= width) scroll_ = caret_ - width + 1;
-  scroll_ = std::clamp(scroll_, 0, std::max(0, static_cast<int>(text_.size())));
-  const std::string part =
-      text_.substr(static_cast<std::size_t>(scroll_), static_cast<std::size_t>(width));
-  const std::wstring shown = password_ ? std::wstring(part.size(), L'*') : Cp437ToWide(part);
+  scroll_ = std::clamp(scroll_, 0, std::max(0, static_cast<int>(cells_.size())));
+  const std::wstring part =
+      cells_.substr(static_cast<std::size_t>(scroll_), static_cast<std::size_t>(width));
+  const std::wstring shown = password_ ? std::wstring(part.size(), L'*') : part;
   const FColor fore =
       isEnabled() ? PcColor(fore_) : PcColor(back_ == kDarkGrey ? kGrey : kDarkGrey);
   for (int row = 1; row <= static_cast<int>(getHeight()); ++row) {
@@ -81,6 +97,11 @@ void TextBoxView::draw() {
   PlaceCursor();
 }
 
+int TextBoxView::CellAt(int byte) const {
+  return static_cast<int>(std::lower_bound(cell_starts_.begin(), cell_starts_.end(), byte) -
+                          cell_starts_.begin());
+}
+
 void TextBoxView::PlaceCursor() {
   setCursorPos(FPoint{caret_ - scroll_ + 1, 1});
 }
@@ -91,7 +112,10 @@ void TextBoxView::onKeyPress(::finalcut::FKeyEvent* ev) {
 
 void TextBoxView::onMouseDown(::finalcut::FMouseEvent* ev) {
   if (ev->getButton() != ::finalcut::MouseButton::Left) return;
-  const int pos = scroll_ + ev->getX() - 1;
+  const int cell = scroll_ + ev->getX() - 1;
+  const int pos = cell >= 0 && cell < static_cast<int>(cell_starts_.size())
+                      ? cell_starts_[static_cast<std::size_t>(cell)]
+                      : static_cast<int>(text_.size());
   dialog_.PostControl(control_, [pos](Control& c) {
     c.SetFocus();
     static_cast<TextBox&>(c).SetSelStart(pos);

@@ -114,12 +114,19 @@ class TextBoxView final : public ::finalcut::FWidget, public ControlView {
  private:
   void draw() override;
   void PlaceCursor();
+  // The cell that byte `byte` of the text begins (or the one after the last).
+  int CellAt(int byte) const;
 
   std::string text_;
+  int byte_start_ = 0;
+  int byte_length_ = 0;
+  std::wstring cells_;            // what each cell shows
+  std::vector<int> cell_starts_;  // the byte each cell begins at
+  // In cells:
   int sel_start_ = 0;
   int sel_length_ = 0;
   int caret_ = 0;
-  int scroll_ = 0;  // first byte shown
+  int scroll_ = 0;  // first cell shown
   bool password_ = false;
 };
 

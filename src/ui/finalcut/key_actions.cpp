@@ -46,9 +46,9 @@ int CaretAfter(const TextBox& box, int code) {
   const int selected = box.sel_length();
   switch (code) {
     case kKeyLeft:
-      return selected > 0 ? pos : std::max(0, pos - 1);
+      return selected > 0 ? pos : box.CharacterBefore(pos);
     case kKeyRight:
-      return selected > 0 ? pos + selected : std::min(static_cast<int>(box.text().size()), pos + 1);
+      return selected > 0 ? pos + selected : box.CharacterAfter(pos);
     case kKeyHome:
       return 0;
     case kKeyEnd:
@@ -60,7 +60,14 @@ int CaretAfter(const TextBox& box, int code) {
 
 void KeyOnTextBox(TextBox& box, const KeyInput& k) {
   if (k.type == KeyInput::Type::kChar) {
-    box.TypeChar(k.ch);
+    if (box.utf8 && k.unicode >= 0x80) {
+      box.TypeCharacter(k.unicode);
+    } else if (k.ch >= 0) {
+      box.TypeChar(k.ch);
+    } else {
+      box.form().app().Beep();  // code page 437 has no byte for it
+      return;
+    }
     box.KeyUp(k.code, k.shift);
     return;
   }
@@ -71,7 +78,7 @@ void KeyOnTextBox(TextBox& box, const KeyInput& k) {
       const int at = box.sel_start();
       if (at < static_cast<int>(box.text().size())) {
         std::string t = box.text();
-        t.erase(static_cast<std::size_t>(at), 1);
+        t.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(box.CharacterAfter(at) - at));
         box.SetText(std::move(t));
         box.SetSelStart(at);
       }
@@ -126,7 +133,9 @@ void KeyOnList(ListBox& list, const KeyInput& k) {
 }
 
 void KeyOnTextArea(TextArea& area, const KeyInput& k) {
-  if (k.type == KeyInput::Type::kChar)
+  if (k.type == KeyInput::Type::kChar && k.ch < 0)
+    area.form().app().Beep();  // the text is code page 437, which has no byte for it
+  else if (k.type == KeyInput::Type::kChar)
     area.TypeChar(k.ch);
   else if (k.type == KeyInput::Type::kKey)
     area.Key(k.code, k.shift);

@@ -21,10 +21,12 @@ struct KeyInput {
     kBackTab,
   };
   Type type = Type::kNone;
-  int ch = 0;     // kChar: the byte to type; kAltChar: the character
+  int ch = 0;     // kChar: the code page 437 byte to type (-1: it has none);
+                  // kAltChar: the character
   int code = 0;   // the KeyUp key code (ui::KeyCode, or the character's code)
   int shift = 0;  // kShiftMask | kCtrlMask | kAltMask
   int fn = 0;
+  char32_t unicode = 0;  // kChar: the character the key gives
 };
 
 }  // namespace ui::finalcut

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "ui/charset.h"
 #include "ui/text_area.h"
 
 namespace ui::headless {
@@ -103,13 +104,25 @@ bool Driver::Type(std::string_view form, std::string_view box, std::string_view 
   app_.Post([this, t] {
     if (Control* c = Resolve(t)) c->SetFocus();
   });
+  // A UTF-8 box is typed a character at a time, as the keyboard gives it;
+  // any other a byte at a time (code page 437).
+  const bool utf8 = static_cast<TextBox*>(c)->utf8;
+  const std::u32string chars = Utf8Characters(text);
+  CellSplitter split(Charset::kUtf8);
+  std::size_t cell = 0;
   for (char ch : text) {
     const int code = static_cast<unsigned char>(ch);
-    app_.Post([this, t, code] {
+    if (utf8 && !split.StartsCell(static_cast<std::uint8_t>(code))) continue;
+    const char32_t character = utf8 ? chars[cell++] : 0;
+    const bool whole = code >= 0x80 && character != 0 && character != kReplacementMark;
+    app_.Post([this, t, code, character, whole] {
       auto* box = static_cast<TextBox*>(Resolve(t));
       if (!box) return;
-      box->TypeChar(code);
-      if (!box->form().unloaded()) box->KeyUp(std::toupper(code), 0);
+      if (whole)
+        box->TypeCharacter(character);
+      else
+        box->TypeChar(code);
+      if (!box->form().unloaded()) box->KeyUp(whole ? 0 : std::toupper(code), 0);
     });
   }
   return true;
