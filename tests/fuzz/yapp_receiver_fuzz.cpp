@@ -32,7 +32,9 @@ class NullView final : public yapp::TransferView {
   void D2MsgLAB(std::string_view) override {}
   void D2BytesShow(int row, std::string_view) override { Check(row >= 0 && row <= 5); }
   void D2BytesDes(int row, std::string_view) override { Check(row == yapp::kRowBlockLength); }
-  void D2TimeShow(int row, std::string_view) override { Check(row >= 1 && row <= 4); }
+  void D2TimeShow(int row, std::string_view) override {
+    Check(row >= yapp::kRowStartAt && row <= yapp::kRowEndAt);
+  }
   void D2WorkLa3(int width) override { Check(width >= 1 && width <= 50); }
   void DisableStartButtons() override {}
   void SetTimer(yapp::TransferTimer, bool) override {}
