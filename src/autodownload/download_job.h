@@ -169,6 +169,8 @@ class JobEngine {
   const std::string& FileName(const std::array<std::string, kMaxJobFiles + 1>& names) const;
   // The file in hand's line in the log: its local size now and `result`.
   void LogFile(const std::string& result);
+  // A file whose data had begun to come, left part-way by a failed try or Quit.
+  void LogInterruptedFile();
   bool TimedOut() const;
   void Fail(const std::string& message, bool beep = false);
   void SendByte(int code);

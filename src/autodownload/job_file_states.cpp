@@ -31,6 +31,11 @@ void JobEngine::LogFile(const std::string& result) {
             std::to_string(none ? 0 : size) + " " + result);
 }
 
+void JobEngine::LogInterruptedFile() {
+  if (data_begun_) LogFile(app_.Tr("bytes here, interrupted", "byte qui, interrotto"));
+  data_begun_ = false;
+}
+
 bool JobEngine::TimedOut() const {
   return static_cast<double>(app_.clock.WholeSeconds()) >
          job_.StateTime + app_.settings.YappTimeout;

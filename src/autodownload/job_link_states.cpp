@@ -380,8 +380,7 @@ void JobEngine::Fail(const std::string& message, bool beep) {
 void JobEngine::FailTry() {
   view_.ShowJobMessage(" File rebuilding / Ricostruzione File");
   AbandonFile();
-  if (data_begun_) LogFile(app_.Tr("bytes here, interrupted", "byte qui, interrotto"));
-  data_begun_ = false;
+  LogInterruptedFile();
   review_.End();
   view_.ShowJobMessage("END of Job with ERRORS / Fine lavoro con ERRORI");
   view_.ShowTryFailure(job_.TryNumber, try_failure_);
@@ -409,8 +408,7 @@ void JobEngine::FailTry() {
 
 void JobEngine::QuitJob() {
   AbandonFile();
-  if (data_begun_) LogFile(app_.Tr("bytes here, interrupted", "byte qui, interrotto"));
-  data_begun_ = false;
+  LogInterruptedFile();
   log_.EndTry(app_.Tr("stopped by Quit", "fermato con Esce"));
   using namespace state;
   const int at = job_.JobState;
