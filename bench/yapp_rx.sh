@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The YAPP receiver in virtual time at the real backend's tick rate: a 1 MB
-# download at 19200 and 38400 baud beside the line's own limit, and the peak
-# resident memory of a 100 MB download.
+# The YAPP receiver in virtual time at the real backend's tick rate: a 2 MB
+# download at 19200, 38400, 115200 and 460800 baud beside the line's own limit
+# (the share of the line; target at 115200 and 460800: at least 97 %), and the
+# peak resident memory of a 100 MB download at 38400 and 460800 (target: under
+# 20 MB whatever the size).
 # Usage: bench/yapp_rx.sh [TICKS_PER_SECOND]
 # Without an argument the tick rate is measured first with bench/tick_rate.sh.
 set -euo pipefail
@@ -15,5 +17,7 @@ if [ -z "$ticks" ]; then
   ticks=$(sed -E 's/.*= ([0-9.]+) ticks\/s.*/\1/' <<<"$line")
 fi
 bench=$root/build/skydrift_yapp_rx_bench
-for baud in 19200 38400; do "$bench" rate --ticks "$ticks" --baud "$baud"; done
-"$bench" memory --ticks "$ticks" --baud 38400
+for baud in 19200 38400 115200 460800; do
+  "$bench" rate --ticks "$ticks" --baud "$baud" --bytes 2097152
+done
+for baud in 38400 460800; do "$bench" memory --ticks "$ticks" --baud "$baud"; done

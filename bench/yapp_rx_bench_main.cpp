@@ -5,7 +5,9 @@
 //     a download of S bytes (default 1 MB) from the simulated FBB BBS, in
 //     its 250-byte blocks, over a serial line of B baud (default 38400) with
 //     a radio far faster than the line: the data phase (first block to last)
-//     beside the line's own limit for the same bytes, and the whole transfer.
+//     beside the line's own limit for the same bytes (the share of the line),
+//     the whole transfer and the peak resident memory of the process (which
+//     holds the simulated BBS's copy of the file too).
 //   skydrift_yapp_rx_bench memory [--ticks N] [--baud B] [--bytes S]
 //     a download of S bytes (default 100 MB) from a sender that makes its
 //     data as it goes, so nothing but the receiver holds memory: the peak
@@ -23,6 +25,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/tnc_link.h"
+#include "core/yappc_setting.h"
 #include "sim/world/sim_channel.h"
 #include "yapp/frames.h"
 #include "yapp/receiver.h"
@@ -52,8 +55,10 @@ class QuietView final : public yapp::TransferView {
 };
 
 // An FBB-style sender that makes the file's bytes as the line carries them:
-// "YD" gets SI, RR the header, RF the blocks and EF, AF gets ET, AT the
-// prompt 3 s later. Bytes reach the terminal at the line's rate.
+// "YD" gets SI, RR the header, RF the blocks and EF (RF under YAPPC, 6 6,
+// blocks with their checksum), AF gets ET, AT the prompt 3 s later. Bytes
+// reach the terminal at the line's rate; what the terminal leaves unread
+// waits on the line and costs no memory here.
 class StreamingBbs final : public core::ByteChannel {
  public:
   StreamingBbs(core::Clock& clock, long long size, double bytes_per_second)
@@ -88,6 +93,7 @@ class StreamingBbs final : public core::ByteChannel {
       Queue("\x01" + std::string(1, static_cast<char>(body.size())) + body);
     }
     if (take("\x06\x02")) sending_ = true;
+    if (take("\x06\x06")) sending_ = checksums_ = true;
     if (take("\x06\x03")) Queue("\x04\x01");
     if (take("\x06\x04")) prompt_at_ = clock_.Now() + 3;
   }
@@ -102,6 +108,7 @@ class StreamingBbs final : public core::ByteChannel {
       prompt_at_ = -1;
       Queue("(1) N0BBS-1 BBS >\r");
     }
+    // The next block follows the last one on the line without a gap.
     if (pending_.empty() && sending_) MakeBlock();
     return !pending_.empty() && line_free_at_ + 1 / rate_ <= now;
   }
@@ -120,8 +127,9 @@ class StreamingBbs final : public core::ByteChannel {
     const auto n = static_cast<int>(std::min<long long>(250, size_ - sent_));
     std::string block = "\x02" + std::string(1, static_cast<char>(n));
     for (int i = 0; i < n; ++i) block += static_cast<char>((sent_ + i) * 7);
+    if (checksums_) block += static_cast<char>(yapp::Checksum(std::string_view(block).substr(2)));
     sent_ += n;
-    Queue(block);
+    pending_ += block;
   }
 
   core::Clock& clock_;
@@ -131,12 +139,14 @@ class StreamingBbs final : public core::ByteChannel {
   double line_free_at_ = 0;
   double prompt_at_ = -1;
   bool sending_ = false;
+  bool checksums_ = false;
   long long sent_ = 0;
 };
 
 struct Run {
   double start = 0, first_block = -1, last_block = -1, end = -1;
-  long long first_block_bytes = 0;
+  // The figures at the first tick that had a block: a tick may take several.
+  long long first_block_bytes = 0, first_blocks = 0;
   long long blocks = 0;
   double wall_seconds = 0;
   long long ticks = 0;
@@ -158,9 +168,10 @@ Run Download(const Options& o, core::VirtualClock& clock, core::TncLink& tnc,
   while (receiver.running()) {
     receiver.ReceiverTick();
     ++r.ticks;
-    if (x.BlocksDone == 1 && r.first_block < 0) {
+    if (x.BlocksDone >= 1 && r.first_block < 0) {
       r.first_block = clock.Now();
       r.first_block_bytes = x.BytesDone;
+      r.first_blocks = x.BlocksDone;
     }
     if (x.BlocksDone > 0 && x.BytesDone == x.ExpectedBytes && r.last_block < 0) {
       r.last_block = clock.Now();
@@ -172,6 +183,12 @@ Run Download(const Options& o, core::VirtualClock& clock, core::TncLink& tnc,
   r.cancelled = x.SenderCancelled != 0;
   r.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   return r;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void Settle(core::Settings& settings) {
@@ -229,7 +246,9 @@ int RateRun(const Options& o) {
   const double line_rate = o.baud / 10;
   // The frames of blocks 2 to N went over the line between the first block
   // and the last.
-  const double span_bytes = static_cast<double>(size - r.first_block_bytes) + 2.0 * (r.blocks - 1);
+  const double frame_bytes = core::YappcOn(settings) ? 3 : 2;  // STX, length (, checksum)
+  const double span_bytes =
+      static_cast<double>(size - r.first_block_bytes) + frame_bytes * (r.blocks - r.first_blocks);
   const double span = r.last_block - r.first_block;
   const double limit = span_bytes / line_rate;
   std::printf(
@@ -241,8 +260,8 @@ int RateRun(const Options& o) {
       span_bytes, span, span_bytes / span, limit, line_rate, 100 * limit / span);
   std::printf("  command to file complete: %.2f s; whole transfer to converse mode: %.2f s\n",
               r.last_block - r.start, r.end - r.start);
-  std::printf("  %lld ticks in %.2f s of wall time (%.0f ticks/s)\n", r.ticks, r.wall_seconds,
-              r.ticks / r.wall_seconds);
+  std::printf("  %lld ticks in %.2f s of wall time (%.0f ticks/s); peak resident memory %.1f MB\n",
+              r.ticks, r.wall_seconds, r.ticks / r.wall_seconds, PeakMegabytes());
   return 0;
 }
 
@@ -256,14 +275,12 @@ int MemoryRun(const Options& o) {
   });
   tnc.OpenTncPort();
   const Run r = Download(o, clock, tnc, settings);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   const auto on_disk = fs::exists("big.bin") ? fs::file_size("big.bin") : 0;
   std::printf(
       "YAPP download of %lld bytes (%ju on disk) at %g baud, %g ticks/s: %.0f s virtual, "
       "%.1f s wall\n",
       size, on_disk, o.baud, o.ticks, r.end - r.start, r.wall_seconds);
-  std::printf("  peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("  peak resident memory: %.1f MB\n", PeakMegabytes());
   return on_disk == static_cast<std::uintmax_t>(size) ? 0 : 1;
 }
 

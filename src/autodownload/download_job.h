@@ -99,10 +99,6 @@ inline std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-// Received bytes the job holds at most. The tick takes no more from the port
-// (the rest waits there); a waiting state that finds the buffer full and
-// cannot consume from it fails the try.
-inline constexpr std::size_t kRxBufferLimit = 64 * 1024;
 
 class JobEngine {
  public:
@@ -111,7 +107,9 @@ class JobEngine {
   JobEngine(const JobEngine&) = delete;
   JobEngine& operator=(const JobEngine&) = delete;
 
-  // One tick of ComTimer: drain the port, then one state's step.
+  // One tick of ComTimer: drain the port (up to the receive buffer's bound),
+  // then one state's step, and in the data phase the next ones while
+  // complete blocks wait.
   void JobTick();
   // Every change of state goes through here.
   void EnterState(int next);

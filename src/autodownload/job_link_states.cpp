@@ -6,6 +6,7 @@
 #include "core/password_responder.h"
 #include "core/text.h"
 #include "yapp/frames.h"
+#include "yapp/reception.h"
 
 namespace autodownload {
 namespace {
@@ -47,6 +48,11 @@ bool InLinkPhase(int at) {
          at == kCallBbs;
 }
 
+// The states of one data block.
+bool InBlock(int at) {
+  return at >= state::kAwaitBlock && at <= state::kStoreBlock;
+}
+
 }  // namespace
 
 JobEngine::JobEngine(core::App& app, yapp::Link& link, DownloadJob& job, JobView& view)
@@ -67,7 +73,7 @@ void JobEngine::EnterState(int next) {
 
 void JobEngine::JobTick() {
   const std::size_t had = rx_.size();
-  while (rx_.size() < kRxBufferLimit && link_.RxPending()) rx_.Append(link_.ReadChar());
+  rx_.Drain(link_);
   // Text, not the binary of the transfers: the calls and the login, and what
   // the TNC says while no job runs.
   if (job_.JobState == state::kIdle ? link_.TransparentOn() == 0 : InLinkPhase(job_.JobState))
@@ -84,15 +90,21 @@ void JobEngine::JobTick() {
     Fail(yapp::kMsgLinkLost, true);
     return;
   }
-  const bool full = rx_.size() >= kRxBufferLimit;
-  Step();
-  if (!full || job_.JobState != before || rx_.size() < kRxBufferLimit) return;
+  const bool full = rx_.full();
+  yapp::StepWhileBlocksWait(
+      job_.JobState,
+      [this] {
+        Step();
+        return true;
+      },
+      InBlock);
+  if (!full || job_.JobState != before || !rx_.full()) return;
   if (before == state::kWaitTryTime || before == state::kResetTnc || before == state::kWaitReset) {
     // Nothing of a try has begun: what the TNC chatters meanwhile may go,
     // oldest first.
-    rx_.CutFront(rx_.size() - kRxBufferLimit / 2);
+    rx_.CutFront(rx_.size() - yapp::kRxBufferLimit / 2);
   } else if (before != state::kFailTry) {
-    Fail(" Receive buffer full / Buffer di ricezione pieno");
+    Fail(yapp::kMsgRxBufferFull);
   }
 }
 

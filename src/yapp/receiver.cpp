@@ -26,6 +26,11 @@ constexpr double kBadBlockGrace = LinkLossWatch::kQuietSeconds + 0.5;
 // After our CN, a sender silent this long will not answer it.
 constexpr double kCancelQuiet = 10;
 
+// The states of one data block.
+bool InBlock(double state) {
+  return state >= kRxWaitBlock && state <= kRxStoreBlock;
+}
+
 constexpr std::string_view kMsgBadSize =
     " Invalid file size in the header / Dimensione del file non valida nella testata";
 constexpr std::string_view kCancelBadSize = "Invalid file size";
@@ -109,7 +114,19 @@ void Receiver::ReceiverTick() {
     Fail(kMsgLinkLost, true);
     return;
   }
-  if (Step()) rx_.Drain(link_);
+  const double before = state_;
+  const std::size_t had = rx_.size();
+  if (!StepWhileBlocksWait(state_, [this] { return Step(); }, InBlock)) return;
+  const bool stuck = rx_.full() && rx_.size() == had && state_ == before;
+  rx_.Drain(link_);
+  // A state that cannot consume from a full buffer would wait with the port
+  // unread until its time-out. Before plain YAPP's SI all is dropped anyway,
+  // so the oldest half may go; the bad block's wait is short and its own.
+  if (!stuck || state_ == kRxBadBlock) return;
+  if (state_ == kRxWaitSendInitPlain)
+    rx_.CutFront(rx_.size() - kRxBufferLimit / 2);
+  else
+    Fail(kMsgRxBufferFull, true);
 }
 
 bool Receiver::PeerSending() const {

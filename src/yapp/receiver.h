@@ -79,8 +79,9 @@ class Receiver {
   // started). Without a local name nothing starts: the status line says so
   // and the result is false.
   bool Start(const ReceiveRequest& request);
-  // One tick: the step of the current state, then every byte waiting at the
-  // link into RxBuffer.
+  // One tick: the step of the current state (in the data phase the next ones
+  // too, while complete blocks wait), then the bytes waiting at the link into
+  // RxBuffer, up to its bound.
   void ReceiverTick();
   // The window's Quit once the FBB command is out or while the sender is
   // sending: CN goes out and the receiver runs on until its answer, dropping

@@ -110,6 +110,10 @@ inline std::size_t BlockBytes(const core::TransferFigures& x) {
 inline constexpr const char* kMsgBadChecksum =
     " CHECKSUM ERROR in a data block [CN] / ERRORE di CHECKSUM in un blocco dati [CN]";
 
+// What a transfer shows when its receive buffer is full and the state
+// waiting cannot consume from it.
+inline constexpr const char* kMsgRxBufferFull = " Receive buffer full / Buffer di ricezione pieno";
+
 struct StoredBlock {
   bool more_to_come = false;  // more than one further block expected
   bool written = false;       // the write succeeded
@@ -125,6 +129,20 @@ StoredBlock StoreBlock(RxBuffer& rx, core::TransferFigures& x, RecordFile& file,
 // The filled part of a bar of `width` characters: one more than the share of
 // `size` done, at most `width`. Nothing when size is 0.
 std::optional<int> BarWidth(std::int64_t done, std::int64_t size, int width);
+
+// While input waits the data phase runs on within one tick, so every block
+// complete in RxBuffer is taken at once and a faster tick is only a faster
+// transfer: `step` does the step of `state` (false: the tick ends there) and
+// runs again while it moves the state from one of a block's states
+// (`in_block`) to another. False when a step ended the tick.
+template <typename State, typename Step, typename InBlock>
+bool StepWhileBlocksWait(const State& state, Step step, InBlock in_block) {
+  for (;;) {
+    const State before = state;
+    if (!step()) return false;
+    if (state == before || !in_block(before) || !in_block(state)) return true;
+  }
+}
 
 // Whether a resumed file waits to be joined.
 inline bool NeedsRebuild(const core::TransferFigures& x) {

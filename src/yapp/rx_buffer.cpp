@@ -55,7 +55,7 @@ void RxBuffer::Clear() {
 }
 
 void RxBuffer::Drain(Link& link) {
-  while (link.RxPending()) bytes_ += link.ReadChar();
+  while (!full() && link.RxPending()) bytes_ += link.ReadChar();
 }
 
 bool TakeSendInit(RxBuffer& rx, const core::YappFrames& f, bool plain) {

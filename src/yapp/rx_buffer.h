@@ -15,6 +15,12 @@
 
 namespace yapp {
 
+// Received bytes a transfer holds at most. A tick takes no more from the
+// link (the rest waits there, and the sender with it), so what the engine
+// cannot consume never heaps up; a waiting state that finds the buffer full
+// and cannot consume from it fails.
+inline constexpr std::size_t kRxBufferLimit = 64 * 1024;
+
 class RxBuffer {
  public:
   std::string_view view() const { return std::string_view(bytes_).substr(head_); }
@@ -33,8 +39,10 @@ class RxBuffer {
   std::string Take(std::size_t count);
   void Append(std::string_view bytes);
   void Clear();
-  // Moves every byte waiting at the link to the end.
+  // Moves the bytes waiting at the link to the end, until the buffer holds
+  // kRxBufferLimit bytes.
   void Drain(Link& link);
+  bool full() const { return size() >= kRxBufferLimit; }
 
  private:
   std::string bytes_;

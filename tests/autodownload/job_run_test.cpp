@@ -225,8 +225,35 @@ TEST_F(JobTest, AFloodWithoutPromptFailsTheTryAtTheBufferBound) {
   };
   Go("N0BBS-1", "A.TXT");
   ASSERT_TRUE(RunUntil([&] { return Job().TryNumber == 2; }, 600)) << Message();
-  EXPECT_LE(most, autodownload::kRxBufferLimit);
+  EXPECT_LE(most, yapp::kRxBufferLimit);
   EXPECT_EQ(State(), autodownload::state::kIdle);
+}
+
+// Over a line far faster than the job's ticks, the blocks that wait together
+// are all taken in the tick that finds them: after each tick of the data
+// phase less than one block's frame is left over, and the file is whole.
+TEST_F(JobTest, BlocksThatArriveTogetherAreAllTakenInOneTick) {
+  world_ = World();
+  world_.replace(world_.find("baud 9600"), 9, "baud 460800");
+  world_.replace(world_.find("rate 960"), 8, "rate 1000000");
+  const std::string data = FileData(60000, 4);
+  PutBbsFile("FAST.BIN", data);
+  OpenForm();
+  Go("N0BBS-1", "FAST.BIN", "fast.bin");
+  std::size_t most_left = 0;
+  std::int64_t most_blocks = 0;
+  const double end = clock_.Now() + 600;
+  while (clock_.Now() < end && State() != autodownload::state::kIdle) {
+    const std::int64_t had = Form().engine().figures().BlocksDone;
+    driver_.Wait(0.05, 50);
+    if (State() >= autodownload::state::kAwaitBlock && State() <= autodownload::state::kStoreBlock)
+      most_left = std::max(most_left, Form().engine().rx_buffer().size());
+    most_blocks = std::max(most_blocks, Form().engine().figures().BlocksDone - had);
+  }
+  ASSERT_EQ(State(), autodownload::state::kIdle) << Message();
+  EXPECT_TRUE(Holds("fast.bin", data));
+  EXPECT_LT(most_left, 2 + 256 + 1u);  // STX, length, data, checksum
+  EXPECT_GT(most_blocks, 1);
 }
 
 // A BBS that falls silent as soon as the resumed data should begin: the try

@@ -212,6 +212,128 @@ TEST_F(ScriptedReceiverTest, AFileThatCannotBeWrittenIsAnErrorNotANormalEnd) {
   EXPECT_TRUE(link_.incoming.empty());
 }
 
+// The frames of a plain YAPP file of `data`: header, 256-byte blocks (the
+// last one shorter), EF and ET.
+std::string PlainFile(const std::string& data) {
+  std::string frames = Bytes({1, 12}) + "N" + z + std::to_string(data.size()) + z;
+  for (std::size_t at = 0; at < data.size(); at += 256) {
+    const std::string block = data.substr(at, 256);
+    frames += Bytes({2, static_cast<int>(block.size() & 0xff)}) + block;
+  }
+  return frames + Bytes({3, 1, 4, 1});
+}
+
+// However the bytes arrive, a byte a tick or all at once, the same file
+// lands on disk and the same answers go on the line; blocks that wait
+// together are all taken in the one tick that finds them.
+TEST_F(ScriptedReceiverTest, BlocksThatArriveTogetherAreAllTakenInOneTick) {
+  const std::string data = Pattern(40 * 256 + 100);
+  const std::string frames = PlainFile(data);
+  std::string sent_trickled;
+  for (const bool burst : {false, true}) {
+    std::filesystem::remove("out.bin");
+    link_.sent.clear();
+    StartPlain();
+    if (burst) {
+      link_.Queue(frames);
+      Tick();  // the header's start; the rest into RxBuffer
+      ASSERT_TRUE(TickUntil(yapp::kRxWaitBlock, 10));
+      Tick();
+      EXPECT_EQ(figures_.BlocksDone, 41);
+      EXPECT_EQ(receiver_.RxState(), yapp::kRxCloseRecordFile);
+    } else {
+      Trickle(frames);
+    }
+    Tick(100);
+    EXPECT_FALSE(receiver_.running()) << burst;
+    EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+    EXPECT_TRUE(SameBytes(ReadFile("out.bin"), data)) << burst;
+    if (burst)
+      EXPECT_EQ(link_.sent, sent_trickled);
+    else
+      sent_trickled = link_.sent;
+  }
+  EXPECT_EQ(sent_trickled, Bytes({3}) + "trans\r" + Bytes({6, 1, 6, 2, 6, 3, 13, 6, 4, 13}));
+}
+
+// A sender far ahead of the receiver waits at the link: the receiver holds
+// no more than its bound, and takes the rest as it makes room.
+TEST_F(ScriptedReceiverTest, TheLinkIsReadNoFurtherThanTheBound) {
+  const std::string data = Pattern(200000);
+  StartPlain();
+  const std::string frames = PlainFile(data);
+  link_.Queue(frames);
+  Tick();
+  EXPECT_EQ(receiver_.rx_buffer().size(), yapp::kRxBufferLimit);
+  EXPECT_EQ(link_.incoming.size(), frames.size() - yapp::kRxBufferLimit);
+  std::size_t most = 0;
+  while (receiver_.running()) {
+    Tick();
+    most = std::max(most, receiver_.rx_buffer().size());
+  }
+  EXPECT_EQ(most, yapp::kRxBufferLimit);
+  EXPECT_EQ(view_.status(), " Transfer: NORMAL END / Trasferimento: FINE  senza errori");
+  EXPECT_TRUE(SameBytes(ReadFile("out.bin"), data));
+}
+
+// A full buffer that the waiting state cannot consume ends the transfer at
+// once instead of leaving the port unread until the time-out; before plain
+// YAPP's SI, where everything is dropped anyway, the oldest bytes go.
+TEST_F(ScriptedReceiverTest, AFullBufferNothingCanConsumeEndsTheTransfer) {
+  StartPlain();
+  link_.Queue(Bytes({1, 9}) + "NAME" + std::string(100000, 'x'));  // no 0 ever comes
+  Tick(10);
+  EXPECT_FALSE(receiver_.running());
+  EXPECT_EQ(view_.status(), " Receive buffer full / Buffer di ricezione pieno");
+  EXPECT_EQ(view_.beeps, 1);
+
+  link_.incoming.clear();
+  link_.sent.clear();
+  ASSERT_TRUE(receiver_.Start({yapp::kPlainYapp, "Yapp X", "out.bin", 1}));
+  link_.Queue(std::string(150000, 't') + Bytes({5, 1}));
+  ASSERT_TRUE(TickUntil(yapp::kRxWaitHeader, 50));
+  EXPECT_LE(receiver_.rx_buffer().size(), yapp::kRxBufferLimit);
+  EXPECT_EQ(link_.sent, Bytes({3}) + "trans\r" + Bytes({6, 1}));
+}
+
+// Quit, with the CN it sends, in the middle of a burst larger than the
+// bound: what was stored stays, the rest up to the sender's CA is dropped,
+// the text after CA is the terminal's.
+TEST_F(ScriptedReceiverTest, QuitInTheMiddleOfABurstCancelsAndDropsTheRest) {
+  const std::string data = Pattern(200000);
+  const std::string cancel = Bytes({24, 21}) + "Cancelled by the user\r";
+  for (const bool with_cancel : {true, false}) {
+    std::filesystem::remove("out.bin");
+    link_.incoming.clear();
+    link_.sent.clear();
+    view_ = RecordingView();
+    StartPlain();
+    std::string frames = PlainFile(data);
+    frames.resize(frames.size() - 4);  // the sender stops at our CN, before EF
+    link_.Queue(frames + Bytes({6, 5}) + "ready\r");
+    ASSERT_TRUE(TickUntil(yapp::kRxWaitBlock, 50));
+    Tick();
+    const auto stored = static_cast<std::size_t>(figures_.BytesDone);
+    ASSERT_GT(stored, 0u);
+    ASSERT_LT(stored, data.size());
+    if (with_cancel) {
+      ASSERT_TRUE(receiver_.Cancel());
+      EXPECT_TRUE(link_.sent.ends_with(Bytes({6, 2}) + cancel));
+      Tick(200);
+      EXPECT_FALSE(receiver_.running());
+      EXPECT_TRUE(view_.hidden);
+      EXPECT_EQ(std::string(link_.incoming.begin(), link_.incoming.end()), "ready\r");
+    } else {
+      receiver_.Quit();
+      const std::string sent = link_.sent;
+      Tick(5);
+      EXPECT_EQ(link_.sent, sent);
+      EXPECT_FALSE(receiver_.running());
+    }
+    EXPECT_TRUE(SameBytes(ReadFile("out.bin"), data.substr(0, stored))) << with_cancel;
+  }
+}
+
 TEST_F(ScriptedReceiverTest, ATransferAcrossMidnightTimesAndEndsAsAnyOther) {
   clock_.AdvanceTo(86400 - 3);  // 23:59:57 of the first day
   StartPlain();
