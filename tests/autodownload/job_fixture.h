@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/forms.h"
 #include "autodownload/download_form.h"
+#include "ax25/frame.h"
+#include "ax25/kiss.h"
 #include "autodownload/download_job.h"
 #include "core/app.h"
 #include "core/password_responder.h"
@@ -24,6 +27,34 @@
 #include "ui/headless/driver.h"
 
 namespace job_test {
+
+// A frame the TNC inside the program put on the air, with the time.
+struct OnAir {
+  double at;
+  ax25::Frame frame;
+};
+
+// The line to the KISS TNC, every frame the TNC inside wrote noted.
+class AirTap final : public core::ChannelWrapper {
+ public:
+  AirTap(core::Clock& clock, std::unique_ptr<core::ByteChannel> kiss, std::vector<OnAir>& air)
+      : ChannelWrapper(std::move(kiss)), clock_(clock), air_(air) {}
+  bool Write(std::string_view bytes) override {
+    std::vector<ax25::KissReceived> got;
+    decoder_.Feed(bytes, got);
+    for (const auto& k : got) {
+      ax25::Frame f;
+      if (k.command == 0 && ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk)
+        air_.push_back({clock_.Now(), f});
+    }
+    return inner().Write(bytes);
+  }
+
+ private:
+  core::Clock& clock_;
+  std::vector<OnAir>& air_;
+  ax25::KissDecoder decoder_;
+};
 
 // Two nodes and the BBS, which asks for an MD2 answer; fast enough lines
 // that a test's files cross in seconds.
@@ -67,7 +98,10 @@ class JobTest : public ::testing::Test {
                if (over_kiss_) {
                  // The TNC inside the program, on the world's KISS channel.
                  auto kiss = sim::MakeKissChannel(clock_, config, error);
-                 if (kiss) channel = std::make_unique<tnc::KissChannel>(clock_, std::move(kiss));
+                 kiss_wire_ = kiss.get();
+                 if (kiss)
+                   channel = std::make_unique<tnc::KissChannel>(
+                       clock_, std::make_unique<AirTap>(clock_, std::move(kiss), air_));
                } else {
                  channel = sim::MakeSimChannel(clock_, config, error);
                }
@@ -154,6 +188,8 @@ class JobTest : public ::testing::Test {
   ui::Application ui_;
   std::string world_ = World();
   bool over_kiss_ = false;  // KISS: instead of the simulated TNC2
+  sim::KissChannel* kiss_wire_ = nullptr;  // over KISS: the KISS TNC's end of the line
+  std::vector<OnAir> air_;                 // over KISS: what the TNC inside sent
   std::shared_ptr<transfer_test::Tap> log_ = std::make_shared<transfer_test::Tap>();
   core::App app_;
   ui::headless::Driver driver_;

@@ -45,5 +45,40 @@ TEST_F(JobOverKissTest, FilesThroughANodeOneOfThemResumed) {
   EXPECT_NE(read.find("*** DISCONNECTED", up), std::string::npos);
 }
 
+// The job's good-bye goes while it pauses 10 s after it: the TNC inside
+// sends it, and answers the BBS's disconnect, within the pause.
+TEST_F(JobOverKissTest, TheGoodbyeIsTakenWhileTheJobPauses) {
+  PutBbsFile("FRESH.BIN", FileData(2000, 1));
+  OpenForm(60, true);
+  Go("N0BBS-1", "FRESH.BIN", "fresh.bin");
+  RunJob(600);
+  ASSERT_EQ(State(), autodownload::state::kIdle) << Message();
+  const OnAir* bye = nullptr;
+  const OnAir* ua = nullptr;
+  for (const OnAir& a : air_) {
+    if (!bye && a.frame.type == ax25::FrameType::kI && a.frame.info == "b\r") bye = &a;
+    if (bye && !ua && a.frame.type == ax25::FrameType::kUA) ua = &a;
+  }
+  ASSERT_NE(bye, nullptr);
+  ASSERT_NE(ua, nullptr) << "the BBS's disconnect was never answered";
+  EXPECT_LT(ua->at - bye->at, 3) << "answered " << ua->at - bye->at << " s after the good-bye";
+}
+
+// The KISS TNC goes away while a file comes: the try ends at once as a lost
+// link, not at its time-out.
+TEST_F(JobOverKissTest, AKissTncThatVanishesEndsTheTryAsALostLink) {
+  PutBbsFile("BIG.BIN", FileData(60000, 2));
+  OpenForm(60, true);
+  Go("N0BBS-1", "BIG.BIN", "big.bin");
+  ASSERT_TRUE(RunUntil([this] { return app_.transfer.BytesDone > 2000; }, 300));
+  kiss_wire_->Close();
+  const double lost = clock_.Now();
+  RunJob(300);
+  ASSERT_EQ(State(), autodownload::state::kIdle) << Message();
+  EXPECT_LT(clock_.Now() - lost, 30);
+  EXPECT_NE(testing_support::ReadFile("SKYDRIFT.LOG").find("Link lost"), std::string::npos)
+      << testing_support::ReadFile("SKYDRIFT.LOG");
+}
+
 }  // namespace
 }  // namespace job_test
