@@ -244,6 +244,11 @@ void FcApp::SyncForms(bool now) {
     // of its own.
     if (d->form().modal()) d->setModal(true);
   }
+  // When several windows are made at once (all of them again once a screen
+  // that was too small has grown), what one drew as it was shown does not
+  // always reach the screen: each draws again now that all are up.
+  if (fresh.size() > 1)
+    for (FormDialog* d : fresh) d->redraw();
   // The window in front is the form the keyboard talks to.
   if (!fresh.empty() || model_.revision() != active_revision_) {
     active_revision_ = model_.revision();
