@@ -20,21 +20,10 @@ bool IsAgwDevice(std::string_view device) {
 std::string ParseAgwDevice(std::string_view device, AgwAddress& out, bool italian) {
   std::string_view rest = device.substr(std::min(device.size(), kPrefix.size()));
   out = {};
-  // A third part after the host and the TCP port; a bracketed host has colons of its own.
-  const std::size_t host_end = rest.starts_with('[') ? rest.find(']') : 0;
-  const std::size_t first = rest.find(':', host_end == std::string_view::npos ? 0 : host_end);
-  const std::size_t last = rest.rfind(':');
-  if (first != std::string_view::npos && last != first) {
-    const std::string_view radio = rest.substr(last + 1);
-    const FieldNumber n = ParseFieldNumber(radio, kRadioRange);
-    if (!n.ok() || radio.find_first_not_of("0123456789") != std::string_view::npos) {
-      const NumberFault fault = n.ok() ? NumberFault::kNotANumber : n.fault;
-      return (italian ? "la porta radio \"" : "the radio port \"") + std::string(radio) + "\" " +
-             NumberFaultText(fault, kRadioRange, italian);
-    }
-    out.radio_port = n.whole();
-    rest = rest.substr(0, last);
-  }
+  if (std::string problem = TakePortSuffix(rest, false, kRadioRange, "the radio port",
+                                           "la porta radio", italian, out.radio_port);
+      !problem.empty())
+    return problem;
   out.server = std::string(rest);
   if (!IsTcpAddress(out.server))
     return italian ? "non indica un server AGW (AGW:host:porta o AGW:host:porta:N)"

@@ -20,26 +20,11 @@ bool IsKissDevice(std::string_view device) {
 std::string ParseKissDevice(std::string_view device, KissAddress& out, bool italian) {
   std::string_view rest = device.substr(std::min(device.size(), kPrefix.size()));
   out = {};
-  // host:port has a colon of its own, a bracketed host more; a device path
-  // may have colons in its name (/dev/serial/by-path/...), so there only
-  // digits at the end are a port.
   const bool path = rest.starts_with('/');
-  const std::size_t host_end = rest.starts_with('[') ? rest.find(']') : 0;
-  const std::size_t first = rest.find(':', host_end == std::string_view::npos ? 0 : host_end);
-  const std::size_t last = rest.rfind(':');
-  const bool digits = last != std::string_view::npos && last + 1 < rest.size() &&
-                      rest.find_first_not_of("0123456789", last + 1) == std::string_view::npos;
-  if (last != std::string_view::npos && (path ? digits : last != first)) {
-    const std::string_view number = rest.substr(last + 1);
-    const FieldNumber n = ParseFieldNumber(number, kKissPortRange);
-    if (!n.ok() || number.find_first_not_of("0123456789") != std::string_view::npos) {
-      const NumberFault fault = n.ok() ? NumberFault::kNotANumber : n.fault;
-      return (italian ? "la porta KISS \"" : "the KISS port \"") + std::string(number) + "\" " +
-             NumberFaultText(fault, kKissPortRange, italian);
-    }
-    out.port = n.whole();
-    rest = rest.substr(0, last);
-  }
+  if (std::string problem = TakePortSuffix(rest, path, kKissPortRange, "the KISS port",
+                                           "la porta KISS", italian, out.port);
+      !problem.empty())
+    return problem;
   out.device = std::string(rest);
   if (path && out.device.size() > 1) return {};
   if (!IsTcpAddress(out.device))

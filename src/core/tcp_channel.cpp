@@ -69,6 +69,27 @@ std::string TcpPortProblem(std::string_view device, bool italian) {
          NumberFaultText(fault, kPortRange, italian);
 }
 
+std::string TakePortSuffix(std::string_view& address, bool path, const NumberRange& range,
+                           std::string_view what, std::string_view what_italian, bool italian,
+                           int& number) {
+  const std::size_t host_end = address.starts_with('[') ? address.find(']') : 0;
+  const std::size_t first = address.find(':', host_end == std::string_view::npos ? 0 : host_end);
+  const std::size_t last = address.rfind(':');
+  if (last == std::string_view::npos) return {};
+  const std::string_view text = address.substr(last + 1);
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (path ? !digits : last == first) return {};
+  const FieldNumber n = ParseFieldNumber(text, range);
+  if (!n.ok() || !digits) {
+    const NumberFault fault = n.ok() ? NumberFault::kNotANumber : n.fault;
+    return std::string(italian ? what_italian : what) + " \"" + std::string(text) + "\" " +
+           NumberFaultText(fault, range, italian);
+  }
+  number = n.whole();
+  address = address.substr(0, last);
+  return {};
+}
+
 std::unique_ptr<TcpChannel> TcpChannel::Open(std::string_view address, long timeout_ms,
                                              std::string& error) {
   std::string host, port;

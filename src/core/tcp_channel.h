@@ -32,6 +32,17 @@ bool IsTcpAddress(std::string_view device);
 // from 1 to 65535"); empty when it can, or when `device` is no TCP address.
 std::string TcpPortProblem(std::string_view device, bool italian);
 
+struct NumberRange;
+// The ":N" after a line 1 address that names a port of the device beyond it
+// (an AGW server's radio port, a KISS TNC's port): after "host:port" a third
+// part ("[::1]:8000:1" too), after a device path only digits at the end, as a
+// path may have colons of its own. Takes it off `address` into `number` and
+// returns an empty text (nothing is taken without one), or why it is no whole
+// number in `range`, naming it `what` (English) or `what_italian`.
+std::string TakePortSuffix(std::string_view& address, bool path, const NumberRange& range,
+                           std::string_view what, std::string_view what_italian, bool italian,
+                           int& number);
+
 class TcpChannel final : public ByteChannel {
  public:
   // On a failure `error` is the reason alone ("Connection refused"): whoever
