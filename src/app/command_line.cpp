@@ -128,6 +128,8 @@ The port is line 1 of SKYDRIFT.SET (the start window's "Set COM" edits it):
   host:port            a TNC behind a serial-over-TCP server
   KISS:host:port       a software TNC's KISS TCP port (Direwolf: KISS:127.0.0.1:8001)
   KISS:/dev/ttyUSB0    a KISS TNC on a serial line, at line 2's speed
+  AGW:host:port[:N]    a software modem's own AX.25 through its AGW port, radio
+                       port N (0 when left out) (Direwolf: AGW:127.0.0.1:8000)
   SIM:                 the simulated station built into the program
 
 )";

@@ -12,8 +12,10 @@ std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devic
       {"COM1:", "COM1:"},
       {"COM2:", "COM2:"},
       {italian ? "SIM: stazione simulata" : "SIM: simulated station", "SIM:"},
-      // Direwolf's KISS TCP port as it comes, on this machine.
-      {"KISS: Direwolf 127.0.0.1:8001", "KISS:127.0.0.1:8001"}};
+      // Direwolf's KISS and AGW ports as it comes, on this machine: its AX.25
+      // or the program's own.
+      {"KISS: Direwolf 127.0.0.1:8001", "KISS:127.0.0.1:8001"},
+      {"AGW: Direwolf 127.0.0.1:8000", "AGW:127.0.0.1:8000"}};
   constexpr std::string_view kById = "/serial/by-id/";
   for (const core::SerialDevice& d : devices) {
     // The stable name leads; the node it reaches tells adapters apart, so it

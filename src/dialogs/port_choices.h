@@ -21,7 +21,7 @@ struct PortChoice {
 };
 
 // "COM1:" and "COM2:" first (positions 0 and 1, as the settings always had
-// them), the simulated station, Direwolf's KISS port on this machine, then the
+// them), the simulated station, Direwolf's KISS and AGW ports on this machine, then the
 // serial devices present.
 std::vector<PortChoice> PortChoices(const std::vector<core::SerialDevice>& devices, bool italian);
 

@@ -13,7 +13,7 @@ e2e_start "$skydrift"
 # over the start window's note on how to begin; Escape leaves it.
 e2e_wait_for "Communication Port Settings" || e2e_finish
 e2e_check "the first start offers the port" e2e_screen_has "A new folder: choose the TNC's port" \
-  "SIM: simulated station" "KISS: Direwolf 127.0.0.1:8001"
+  "SIM: simulated station" "KISS: Direwolf 127.0.0.1:8001" "AGW: Direwolf 127.0.0.1:8000"
 e2e_keys Escape
 e2e_check "the offer closes" e2e_wait_gone "Communication Port Settings"
 e2e_wait_for "Cambia in: Italiano" || e2e_finish

@@ -44,10 +44,11 @@ TEST_F(SerialDialogTest, DefaultSettingsSelectAndShowTheirValues) {
   EXPECT_EQ(List("DataList").items(), (std::vector<std::string>{"7 bits", "8 bits"}));
   EXPECT_EQ(List("RTSList").items(), (std::vector<std::string>{"Active", "NOT Active"}));
   const auto& ports = List("Portlist").items();
-  ASSERT_EQ(ports.size(), 4 + core::ListSerialDevices().size());
-  EXPECT_EQ(std::vector<std::string>(ports.begin(), ports.begin() + 4),
+  ASSERT_EQ(ports.size(), 5 + core::ListSerialDevices().size());
+  EXPECT_EQ(std::vector<std::string>(ports.begin(), ports.begin() + 5),
             (std::vector<std::string>{"COM1:", "COM2:", "SIM: simulated station",
-                                      "KISS: Direwolf 127.0.0.1:8001"}));
+                                      "KISS: Direwolf 127.0.0.1:8001",
+                                      "AGW: Direwolf 127.0.0.1:8000"}));
   EXPECT_EQ(driver_.Text("SkCom", "PortText"), "COM1:");
   EXPECT_EQ(driver_.Caption("SkCom", "ComStatusLabel"), "");
 }
@@ -104,6 +105,7 @@ TEST(PortChoicesTest, EachDeviceShowsItsStableNameAndStandsForItsPath) {
                        {"COM2:", "COM2:"},
                        {"SIM: simulated station", "SIM:"},
                        {"KISS: Direwolf 127.0.0.1:8001", "KISS:127.0.0.1:8001"},
+                       {"AGW: Direwolf 127.0.0.1:8000", "AGW:127.0.0.1:8000"},
                        {"usb-FTDI_TNC-if00 (ttyUSB2)", "/dev/serial/by-id/usb-FTDI_TNC-if00"},
                        {"/dev/ttyACM0", "/dev/ttyACM0"},
                        {"usb-FTDI_FT232R_.. (ttyUSB10)",

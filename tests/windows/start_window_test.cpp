@@ -42,9 +42,10 @@ TEST_F(StartWindowTest, AFolderWithoutSettingsOffersThePortFirst) {
             "simulated station, to try the program without a radio.");
   const auto& ports = Get<ui::ListBox>("SkCom", "Portlist");
   std::vector<std::string> kinds;
-  for (int i = 0; i < 4; ++i) kinds.push_back(ports.List(i));
+  for (int i = 0; i < 5; ++i) kinds.push_back(ports.List(i));
   EXPECT_EQ(kinds, (std::vector<std::string>{"COM1:", "COM2:", "SIM: simulated station",
-                                             "KISS: Direwolf 127.0.0.1:8001"}));
+                                             "KISS: Direwolf 127.0.0.1:8001",
+                                             "AGW: Direwolf 127.0.0.1:8000"}));
   // SIM: picked and saved: the start window starts the simulated station.
   ASSERT_TRUE(driver_.Select("SkCom", "Portlist", 2));
   ASSERT_TRUE(driver_.Click("SkCom", "SaveCMD"));
