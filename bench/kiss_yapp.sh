@@ -13,5 +13,5 @@ cmake --build "$build" -j4 --target skydrift_kiss_bench skydrift-sim skydrift_di
 echo "== simulated KISS channels, virtual time"
 "$build/skydrift_kiss_bench" --gtest_brief=1
 echo "== Direwolf at 9600 baud, real time"
-SKYDRIFT_DOWNLOAD_ONLY=1 bash "$root/tests/direwolf/direwolf_test.sh" "$build/skydrift-sim" \
+SKYDRIFT_DOWNLOAD_ONLY=1 SKYDRIFT_NO_JOB=1 bash "$root/tests/direwolf/direwolf_test.sh" "$build/skydrift-sim" \
   "$build/skydrift_direwolf_session" 9600 102400

@@ -79,8 +79,7 @@ void CheckAwakeDuring(const std::vector<OnAir>& log, double from, double to, dou
       continue;
     }
     const bool i_frame = a.frame.type == ax25::FrameType::kI;
-    const bool poll = a.frame.command && a.frame.poll &&
-                      (i_frame || IsSupervisory(a.frame.type));
+    const bool poll = a.frame.command && a.frame.poll && (i_frame || IsSupervisory(a.frame.type));
     if (!i_frame && !poll) continue;
     i_frame ? ++frames : ++polls;
     double acked = -1, answered = -1;
@@ -108,36 +107,49 @@ void CheckAwakeDuring(const std::vector<OnAir>& log, double from, double to, dou
   EXPECT_GT(frames, 0) << "nothing was heard from the KISS TNC during the pause";
 }
 
-TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
+// The start-up file, the password file and the settings of a session through
+// the port the test script names.
+void WriteStationFiles() {
   const std::string kiss = Env("SKYDRIFT_KISS");
   const std::string agw = Env("SKYDRIFT_AGW");
   ASSERT_FALSE(kiss.empty() && agw.empty())
       << "neither SKYDRIFT_KISS nor SKYDRIFT_AGW names a port (run direwolf_test.sh)";
-  const std::string data = testing_support::ReadFile("bbs/files/DATA.BIN");
-  ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
   testing_support::WriteFile("SKYDRIFT.INI",
                              "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
                              "FRACK 2\r\nRESPTIME 1\r\nNEWMODE ON\r\n"
                              // Direwolf takes these from the KISS parameters.
                              "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n");
   testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
-  testing_support::WriteSettings(
-      {{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
+  testing_support::WriteSettings({{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw},
+                                  {13, "INI"},
+                                  {17, "INI"},
+                                  {19, "N0BBS   *"}});
+}
+
+TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
+  const std::string data = testing_support::ReadFile("bbs/files/DATA.BIN");
+  ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
+  ASSERT_NO_FATAL_FAILURE(WriteStationFiles());
+  // Through the AGW port, Direwolf's own AX.25 keeps the link going during
+  // the program's pauses; the frames on the KISS port show the program's.
+  const bool over_kiss = Env("SKYDRIFT_AGW").empty();
 
   core::SystemClock clock;
   std::vector<OnAir> air;
+  core::ChannelFactory logged = [&](const core::PortSettings& port,
+                                    std::string& error) -> std::unique_ptr<core::ByteChannel> {
+    core::PortSettings below = port;
+    below.device = port.device.substr(std::string_view("KISS:").size());
+    auto kiss = core::OpenSystemChannel(below, error);
+    if (!kiss) return nullptr;
+    auto channel = std::make_unique<tnc::KissChannel>(
+        clock, std::make_unique<FrameLog>(clock, std::move(kiss), air));
+    if (!channel->Write({})) return nullptr;
+    return channel;
+  };
   testing_support::KissSession s(
       clock, [&clock](double seconds) { clock.Sleep(seconds); },
-      [&](const core::PortSettings& port, std::string& error) -> std::unique_ptr<core::ByteChannel> {
-        core::PortSettings below = port;
-        below.device = port.device.substr(std::string_view("KISS:").size());
-        auto kiss = core::OpenSystemChannel(below, error);
-        if (!kiss) return nullptr;
-        auto channel = std::make_unique<tnc::KissChannel>(
-            clock, std::make_unique<FrameLog>(clock, std::move(kiss), air));
-        if (!channel->Write({})) return nullptr;
-        return channel;
-      });
+      over_kiss ? logged : core::ChannelFactory{});
   const double t0 = clock.Now();
   auto mark = [&](const char* what) { std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0); };
   ASSERT_TRUE(s.Start());
@@ -150,20 +162,22 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   mark("logged in");
 
   // The BBS sends a text while the program pauses as the job does.
-  std::string text;
-  for (int n = 1; text.size() < 8000; ++n)
-    text += "Line " + std::to_string(n) + " of a text that the BBS sends during a pause\r\n";
-  testing_support::WriteFile("bbs/files/PAUSE.TXT", text);
-  s.TypeLine("D PAUSE.TXT");
-  const double pause = clock.Now();
-  core::PauseSeconds(clock, 10);
-  CheckAwakeDuring(air, pause, clock.Now(), 2.0, 1.0);
-  // The rest of the text, until the BBS has been quiet for 3 s.
-  for (double end = clock.Now() + 120; clock.Now() < end;) {
-    s.driver().Wait(0.5);
-    if (!air.empty() && clock.Now() - air.back().at > 3) break;
+  if (over_kiss) {
+    std::string text;
+    for (int n = 1; text.size() < 8000; ++n)
+      text += "Line " + std::to_string(n) + " of a text that the BBS sends during a pause\r\n";
+    testing_support::WriteFile("bbs/files/PAUSE.TXT", text);
+    s.TypeLine("D PAUSE.TXT");
+    const double pause = clock.Now();
+    core::PauseSeconds(clock, 10);
+    CheckAwakeDuring(air, pause, clock.Now(), 2.0, 1.0);
+    // The rest of the text, until the BBS has been quiet for 3 s.
+    for (double end = clock.Now() + 120; clock.Now() < end;) {
+      s.driver().Wait(0.5);
+      if (!air.empty() && clock.Now() - air.back().at > 3) break;
+    }
+    mark("text during a pause");
   }
-  mark("text during a pause");
 
   // Room for a slow 1200 bit/s of payload and then some.
   const double limit = 60 + static_cast<double>(data.size()) / 100;
@@ -176,13 +190,38 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
               static_cast<double>(data.size()) / took);
 
   if (!Env("SKYDRIFT_DOWNLOAD_ONLY").empty()) return;
+  const double up = clock.Now();
   ASSERT_TRUE(s.Transfer(true, "UP.BIN", "data.bin", limit));
+  const double up_took = clock.Now() - up;
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
   mark("uploaded");
+  std::printf("YU of %zu bytes: %.1f s from GO to its end, %.0f bytes/s\n", data.size(), up_took,
+              static_cast<double>(data.size()) / up_took);
 
   s.TypeLine("b");
   EXPECT_TRUE(s.WaitFor("*** DISCONNECTED", 60));
   mark("disconnected");
+}
+
+// The download job, unattended: the reset of the TNC, the call, the MD2 login,
+// a YD and the good-bye. SKYDRIFT_NO_JOB=1 leaves it out.
+TEST(Direwolf, DownloadJob) {
+  if (!Env("SKYDRIFT_NO_JOB").empty()) GTEST_SKIP() << "SKYDRIFT_NO_JOB";
+  const std::string data = testing_support::ReadFile("bbs/files/DATA.BIN");
+  ASSERT_FALSE(data.empty()) << "no bbs/files/DATA.BIN";
+  ASSERT_NO_FATAL_FAILURE(WriteStationFiles());
+  std::filesystem::remove("job.bin");
+
+  core::SystemClock clock;
+  testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });
+  const double t0 = clock.Now();
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(
+      s.RunJob("N0BBS-1", "DATA.BIN", "job.bin", 120 + static_cast<double>(data.size()) / 100))
+      << s.last_status();
+  std::printf("%-28s at %6.1f s: %s\n", "download job ended", clock.Now() - t0,
+              s.last_status().c_str());
+  EXPECT_EQ(testing_support::ReadFile("job.bin"), data) << s.last_status();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # Direwolf B's AGW port, and the program's session through Direwolf A's KISS
 # port (direwolf_session.cpp): connect, the MD2 login, a text that the BBS
 # sends while the program pauses for 10 s (the TNC inside acknowledges and
-# answers polls meanwhile), a YD and a YU identical, disconnect. Once on a clean channel, once with sound spoiled now
+# answers polls meanwhile), a YD and a YU identical, disconnect, then the
+# download job fetching the same file. Once on a clean channel, once with sound spoiled now
 # and then (about one frame of 256 bytes in ten lost, now and then an
 # acknowledgement too), so both AX.25 stacks must recover. Without Direwolf it
 # fails and says so.
@@ -11,7 +12,7 @@
 #   MUTE alone (no clean run): the forwarder's chance of spoiling 10 ms of
 #   sound. SKYDRIFT_DOWNLOAD_ONLY=1 leaves out the upload and the disconnect.
 #   SKYDRIFT_VIA=agw: the session goes through A's AGW port (Direwolf's own
-#   AX.25) instead of its KISS port.
+#   AX.25) instead of its KISS port. SKYDRIFT_NO_JOB=1 leaves out the job.
 set -uo pipefail
 sim=$(realpath "$1") session=$(realpath "$2") baud=${3:-9600} bytes=${4:-6000}
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -75,7 +76,7 @@ WORLD
     >"$work/session.log" 2>&1 || fail "the $name session over Direwolf failed"
   stop
   echo "== $name: $(tail -n 1 "$work/forward.log")"
-  grep -E " at +[0-9.]+ s$|^YD of|^\[  (PASSED|FAILED)" "$work/session.log"
+  grep -E " at +[0-9.]+ s|^Y[DU] of|^during|^\[  (PASSED|FAILED)" "$work/session.log"
 }
 
 if [ $# -ge 5 ]; then

@@ -13,6 +13,8 @@
 
 #include "app/channels.h"
 #include "app/forms.h"
+#include "autodownload/download_form.h"
+#include "autodownload/download_job.h"
 #include "core/app.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -118,6 +120,27 @@ class KissSession {
     return done;
   }
   const std::string& last_status() const { return last_status_; }
+
+  // The download job from its window, while no link is up: `path`, the
+  // files, GO; true when it ended within `seconds`. Its message line is in
+  // last_status().
+  bool RunJob(const std::string& path, const std::string& remote, const std::string& local,
+              double seconds) {
+    const char* form = core::kDownloadJobWindow;
+    ui_.Unload(form);
+    ui_.Show(form);
+    driver_.Replace(form, "YappBBS", path);
+    driver_.Replace(form, "YappRem", remote);
+    driver_.Replace(form, "YappLoc", local);
+    if (!driver_.Click(form, "YappGoCMD")) return false;
+    auto& job = ui_.form_as<autodownload::DownloadForm>(form).engine().job();
+    const double end = clock_.Now() + seconds;
+    do {
+      driver_.Wait(0.2);
+    } while (clock_.Now() < end && job.JobState != autodownload::state::kIdle);
+    last_status_ = driver_.PictureRow(form, "Mlab", 0);
+    return job.JobState == autodownload::state::kIdle;
+  }
 
   core::App& app() { return app_; }
   ui::headless::Driver& driver() { return driver_; }
