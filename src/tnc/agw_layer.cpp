@@ -111,7 +111,7 @@ bool AgwLayer::Connect(const ax25::Address& peer, const std::vector<ax25::Addres
     }
     Put('v', peer.Text(), path);
   }
-  links_.emplace_back(peer);
+  links_.emplace_back(peer, me_);
   links_.back().via = via;
   return true;
 }
@@ -150,20 +150,20 @@ void AgwLayer::Push(Link& link, double now) {
   const std::size_t paclen = static_cast<std::size_t>(std::clamp(s_.paclen, 1, 256));
   while (!link.queue.empty() && link.outstanding < Window()) {
     const std::size_t n = std::min(paclen, link.queue.size());
-    Put('D', link.peer.Text(), link.queue.substr(0, n), ax25::kPidNoLayer3);
+    Put('D', link.me, link.peer.Text(), link.queue.substr(0, n), ax25::kPidNoLayer3);
     link.queue.erase(0, n);
     ++link.outstanding;
     ++link.handed;
   }
   if (link.outstanding > 0 && !link.asked && link.ask_at <= now) {
-    Put('Y', link.peer.Text());
+    Put('Y', link.me, link.peer.Text());
     link.asked = true;
     link.handed_asked = link.handed;
     link.ask_at = now + kAnswerWithin;
   }
   if (link.state == State::kClosing && !link.released && link.queue.empty() &&
       link.outstanding == 0) {
-    Put('d', link.peer.Text());
+    Put('d', link.me, link.peer.Text());
     link.released = true;
   }
 }
@@ -177,7 +177,7 @@ void AgwLayer::Disconnect(const ax25::Address& peer, double now) {
     return;
   }
   // Asked again, or while the call is being made: dropped at once.
-  if (!link->released) Put('d', peer.Text());
+  if (!link->released) Put('d', link->me, peer.Text());
   Raise(Kind::kDisconnected, *link);
   dropped_.push_back(peer);
   Forget(peer);
@@ -246,7 +246,10 @@ void AgwLayer::OnMessage(const ax25::AgwMessage& m, double now) {
       return;
     case 'Y':
       // Our call first, as Direwolf answers; the other order is taken too.
-      if (from && to) OnCount(*from == me_ ? *to : *from, ax25::AgwNumber(m.data), now);
+      if (from && to) {
+        const Link* link = Find(*to);
+        OnCount(link && link->me == *from ? *to : *from, ax25::AgwNumber(m.data), now);
+      }
       return;
     case 'K': {
       ax25::Frame f;
@@ -274,11 +277,11 @@ void AgwLayer::OnConnected(const ax25::Address& peer) {
     Put('d', peer.Text());
     if (dropped == dropped_.end()) {
       dropped_.push_back(peer);
-      Raise(Kind::kRefused, Link{peer, State::kUp, true});
+      Raise(Kind::kRefused, Link{peer, me_, State::kUp, true});
     }
     return;
   }
-  links_.emplace_back(peer, State::kUp, true);
+  links_.emplace_back(peer, me_, State::kUp, true);
   Raise(Kind::kConnected, links_.back());
 }
 

@@ -73,9 +73,10 @@ class AgwLayer final : public LinkLayer {
   enum class State { kConnecting, kUp, kClosing };
   enum class Registration { kAsked, kDone, kRefused };
   struct Link {
-    explicit Link(ax25::Address p, State s = State::kConnecting, bool in = false)
-        : peer(std::move(p)), state(s), incoming(in) {}
+    Link(ax25::Address p, ax25::Address m, State s = State::kConnecting, bool in = false)
+        : peer(std::move(p)), me(std::move(m)), state(s), incoming(in) {}
     ax25::Address peer;
+    ax25::Address me;  // MYCALL when it was made, for its lifetime
     std::vector<ax25::Address> via;  // of a call we made
     State state = State::kConnecting;
     bool incoming = false;

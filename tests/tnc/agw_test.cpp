@@ -253,6 +253,29 @@ TEST_F(AgwTnc, ACallTheServerRefusesIsSaid) {
   EXPECT_EQ(change[1].from, "N0SKY-3");
 }
 
+// A link keeps the call it was made with, as on a TNC2; the new one is
+// registered for what comes after.
+TEST_F(AgwTnc, MycallChangedDuringALinkLeavesTheLinkItsCall) {
+  Up();
+  Type("\x03" "MYCALL N0SKY-5\rCONV\rhi\r");
+  std::vector<AgwMessage> sent = Sent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].kind, 'x');
+  EXPECT_EQ(sent[0].from, "N0SKY");
+  EXPECT_EQ(sent[1].kind, 'X');
+  EXPECT_EQ(sent[1].from, "N0SKY-5");
+  EXPECT_EQ(sent[2].kind, 'D');
+  EXPECT_EQ(sent[2].from, "N0SKY");
+  EXPECT_EQ(sent[3].kind, 'Y');
+  EXPECT_EQ(sent[3].from, "N0SKY");
+  Server(Msg('Y', "N0SKY", "N0BBS-1", ax25::AgwNumberBytes(0)));
+  Type("\x03" "d\r");
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 'd');
+  EXPECT_EQ(sent[0].from, "N0SKY");
+}
+
 TEST_F(AgwTnc, IncomingConnectIsReportedAndOneTooManyIsDropped) {
   Type("MYCALL N0SKY\r");
   Server(Msg('X', "N0SKY", "", "\x01"));
