@@ -51,6 +51,10 @@ CivilDate Clock::Today() const {
 
 void Clock::Pause(double seconds) {
   if (pause_hook_) pause_hook_();
+  Idle(seconds);
+}
+
+void Clock::Idle(double seconds) {
   if (!background_) {
     if (seconds > 0) Sleep(seconds);
     return;

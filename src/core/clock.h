@@ -52,6 +52,9 @@ class Clock {
   void SetPauseHook(std::function<void()> hook) { pause_hook_ = std::move(hook); }
   // Blocks for `seconds`, keeping the background (if any) running meanwhile.
   void Pause(double seconds);
+  // The same without the pause hook, while the screen belongs to another
+  // program (the shell).
+  void Idle(double seconds);
   // The device that runs during pauses; null for none. Its owner clears it
   // before the device goes.
   void SetBackground(Background* background) { background_ = background; }

@@ -25,8 +25,10 @@ std::string LoginShell() {
   return "/bin/sh";
 }
 
-// Runs the shell in the foreground and waits for it; -1 when it could not run.
-int RunInteractive(const std::string& shell) {
+// Runs the shell in the foreground and waits for it, keeping the clock's
+// background (a TNC inside the program) running meanwhile; -1 when it could
+// not run.
+int RunInteractive(const std::string& shell, core::Clock& clock) {
   struct sigaction ignore {
   }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
@@ -42,9 +44,11 @@ int RunInteractive(const std::string& shell) {
     _exit(127);
   }
   int status = -1;
-  if (pid > 0) {
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  constexpr double kLook = 0.05;  // seconds between looks at the shell
+  while (pid > 0) {
+    const pid_t got = waitpid(pid, &status, clock.background() ? WNOHANG : 0);
+    if (got == pid || (got < 0 && errno != EINTR)) break;
+    if (got == 0) clock.Idle(kLook);
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
@@ -54,12 +58,13 @@ int RunInteractive(const std::string& shell) {
 }  // namespace
 
 // Bytes the TNC sends meanwhile wait in the port's buffers and show once the
-// shell has ended; the screen comes back as it was.
+// shell has ended (a TNC inside the program goes on answering its peer
+// meanwhile); the screen comes back as it was.
 void TerminalWindow::RunShell() {
   for (const char* name : kSecondaryWindows) app_.ui.Hide(name);
   Hide();
   const std::string shell = LoginShell();
-  auto run = [&shell] { return RunInteractive(shell); };
+  auto run = [this, &shell] { return RunInteractive(shell, app_.clock); };
   if (ui::Backend* backend = app_.ui.backend()) {
     backend->RunExternal(run);
   } else {
