@@ -11,6 +11,16 @@ ui::Charset TextCharset(const Settings& s) {
   return ui::Charset::kCp437;
 }
 
+void RefuseUnwritable(int& key, const Settings& s, ui::Application& ui) {
+  if (key < 0x80 || ui::CanEncode(static_cast<char32_t>(key), TextCharset(s))) return;
+  ui.Beep();
+  key = 0;
+}
+
+std::string ForBbs(const std::string& typed, const Settings& s) {
+  return ui::EncodeTyped(typed, TextCharset(s));
+}
+
 const char* CharsetSettingValue(ui::Charset charset) {
   switch (charset) {
     case ui::Charset::kLatin1: return "ISO-8859-1";

@@ -41,11 +41,7 @@ void TerminalWindow::KeyPress(int& k) {
       k = 0;
       break;
     default:
-      // A character the BBS's set has no byte for is refused as it is typed.
-      if (k >= 0x80 && !ui::CanEncode(static_cast<char32_t>(k), core::TextCharset(app_.settings))) {
-        app_.ui.Beep();
-        k = 0;
-      }
+      core::RefuseUnwritable(k, app_.settings, app_.ui);
       break;
   }
 }
@@ -60,7 +56,7 @@ void TerminalWindow::SendTyped() {
   }
   const std::string line = typing.text();
   // The line holds what the keys gave; the BBS reads it in its own set.
-  app_.tnc.SendLine(ui::EncodeTyped(line, core::TextCharset(app_.settings)));
+  app_.tnc.SendLine(core::ForBbs(line, app_.settings));
   for (std::size_t i = 0; i + 1 < TxHistory.size(); ++i) TxHistory[i] = TxHistory[i + 1];
   TxHistory.back() = line;
   DrawHistory();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/port_settings.h"
+#include "core/text_charset.h"
 #include "core/text.h"
 #include "core/window_links.h"
 #include "core/yappc_setting.h"
@@ -42,8 +43,11 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
       receiver_(link_, app.clock, *this, app.settings, app.yapp_frames, app.transfer) {
   AddLabel("D2TitLab", {0, 0, 62, 1}, "");
   AddLabel("D2RemFileNameLab", {0, 2, 30, 1}, std::string(7, ' ') + "REMOTE File Name");
+  // The remote name and the description are typed for the BBS.
   auto& remote = Add<ui::TextBox>("D2RemFileText", {0, 3, 30, 1});
   remote.SetAccessKey('R');
+  remote.utf8 = true;
+  remote.on_key_press = [this](int& k) { core::RefuseUnwritable(k, app_.settings, app_.ui); };
   AddLabel("D2LocFileName", {31, 2, 30, 1}, std::string(7, ' ') + "LOCAL File Name");
   auto& local = Add<ui::TextBox>("D2LocFileText", {31, 3, 30, 1});
   local.utf8 = true;  // a name on disk, in the system's encoding
@@ -65,6 +69,8 @@ TransferWindow::TransferWindow(ui::Application& ui, core::App& app)
   filled.SetVisible(false);
   auto& description = Add<ui::TextBox>("D2DesFiltext", {6, 13, 42, 1});
   description.max_length = 40;
+  description.utf8 = true;
+  description.on_key_press = remote.on_key_press;
   description.SetAccessKey('D');
 
   AddLabel("Label2", {0, 16, 11, 1}, " FILE");
@@ -149,7 +155,7 @@ void TransferWindow::StartTransfer() {
     if (control(t).enabled()) return;
   const std::string kind = ModeWord(app_.TransferKind);
   app_.TransferKind = kind;
-  const std::string remote = get<ui::TextBox>("D2RemFileText").text();
+  const std::string remote = core::ForBbs(get<ui::TextBox>("D2RemFileText").text(), app_.settings);
   const std::string local = get<ui::TextBox>("D2LocFileText").text();
   if (remote.empty() && local.empty()) {
     app_.ui.Beep();
@@ -216,7 +222,8 @@ void TransferWindow::StartReceive(const std::string& kind) {
   SetTerminalReceiving(false);
   ReceiveRequest request;
   request.YappVariant = kind == "Yapp" ? kPlainYapp : kFbbYapp;
-  request.CommandLine = kind + " " + get<ui::TextBox>("D2RemFileText").text();
+  request.CommandLine =
+      kind + " " + core::ForBbs(get<ui::TextBox>("D2RemFileText").text(), app_.settings);
   request.LocalName = get<ui::TextBox>("D2LocFileText").text();
   request.StayOnEnd = stay_on_end_;
   control("D2YappRxTimer").SetEnabled(false);
@@ -227,9 +234,9 @@ void TransferWindow::StartSend(const std::string& kind) {
   const bool it = app_.italian();
   const double baud = core::NumericValue(app_.settings[2]);
   Sender::Request request{kind,
-                          get<ui::TextBox>("D2RemFileText").text(),
+                          core::ForBbs(get<ui::TextBox>("D2RemFileText").text(), app_.settings),
                           get<ui::TextBox>("D2LocFileText").text(),
-                          get<ui::TextBox>("D2DesFiltext").text(),
+                          core::ForBbs(get<ui::TextBox>("D2DesFiltext").text(), app_.settings),
                           app_.settings.YappTimeout,
                           baud > 0 ? kBitsPerByte / baud : 0,
                           stay_on_end_,

@@ -3,6 +3,7 @@
 // the keyboard.
 #include <filesystem>
 
+#include "core/text_charset.h"
 #include "core/window_links.h"
 #include "window_fixture.h"
 #include "yapp/transfer_view.h"
@@ -230,6 +231,32 @@ TEST_F(TransferWindowsTest, NoTransferStartsWithoutALink) {
     }
   }
   EXPECT_EQ(testing_support::ReadFile("mine.txt"), "mine\r\n");
+}
+
+// The remote name is typed for the BBS: it goes out in the chosen set, and a
+// character the set lacks is refused with a beep as it is typed.
+TEST_F(TransferWindowsTest, TheRemoteNameGoesOutInTheChosenSet) {
+  struct Case {
+    const char* line20;
+    std::string command;
+    int beeps;
+  };
+  for (const Case& c : {Case{"NOT", "D R\x82.TXT\r", 1}, Case{"ISO-8859-1", "D R\xE9.TXT\r", 1},
+                        Case{"UTF-8", "D R\xC3\xA9\xE2\x82\xAC.TXT\r", 0}}) {
+    SCOPED_TRACE(c.line20);
+    Line(core::kCharsetLine) = c.line20;
+    ui_.Reload("SkDOWN");
+    Choose(false, 0);
+    const int beeps = ui_.beeps();
+    ASSERT_TRUE(driver_.Type("Skdown2", "D2RemFileText", "Ré€.TXT"));
+    EXPECT_EQ(ui_.beeps() - beeps, c.beeps);
+    ASSERT_TRUE(driver_.Type("Skdown2", "D2LocFileText", "r.txt"));
+    ports_->sent.clear();
+    ASSERT_TRUE(driver_.Click("Skdown2", "D2GOExCMD"));
+    EXPECT_EQ(ports_->sent.substr(0, c.command.size()), c.command);
+    ASSERT_TRUE(driver_.Click("Skdown2", "D2QuitCMD"));
+    driver_.Wait(10);
+  }
 }
 
 TEST_F(TransferWindowsTest, QuitAndEscapeCloseTheWindowAndTheTerminalReceivesAgain) {
