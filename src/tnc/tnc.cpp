@@ -181,12 +181,12 @@ void Tnc::Tick(double now) {
   }
   if (start_note_at_ <= now_) {
     start_note_at_ = ax25::kNever;
-    if (!CallSet() && mode_ == Mode::kCommand) {
-      Output("\r");
+    // On a line of its own, and a fresh prompt after it in command mode.
+    const bool prompt = mode_ == Mode::kCommand;
+    if (!CallSet()) {
+      if (prompt) Output("\r");
       NoCallNote();
-      Prompt();
-    } else if (!CallSet()) {
-      NoCallNote();
+      if (prompt) Prompt();
     }
   }
   if (mode_ == Mode::kTransparent && guard_.DecisionTime() <= now_) {
