@@ -23,8 +23,6 @@ constexpr double kCancelGrace = 0.25;
 constexpr std::size_t kStatusWidth = 60;
 // Longer than the link-loss watch waits for the TNC's report to settle.
 constexpr double kBadBlockGrace = LinkLossWatch::kQuietSeconds + 0.5;
-// After our CN, a sender silent this long will not answer it.
-constexpr double kCancelQuiet = 10;
 
 // The states of one data block.
 bool InBlock(double state) {
@@ -423,14 +421,13 @@ bool Receiver::Step() {
 
     case Key(kRxAwaitCancelAnswer): {
       const double now = clock_.Now();
-      if (rx_.size() != cancel_left_) cancel_heard_at_ = now;
+      cancel_wait_.Note(now, rx_.size());
       if (SkipToCancelAnswer(rx_, f_, cancel_skip_)) {
         hand_back_ = true;  // what follows CA is text again
         EnterState(kRxEnd);
         return true;
       }
-      cancel_left_ = rx_.size();
-      if (now - cancel_heard_at_ > kCancelQuiet || now - cancel_since_ > timeout_) {
+      if (cancel_wait_.GivenUp(now, rx_.size(), static_cast<double>(timeout_))) {
         rx_.Clear();
         EnterState(kRxEnd);
       }
@@ -498,9 +495,7 @@ bool Receiver::StoreTheBlock() {
 }
 
 bool Receiver::AwaitCancelAnswer() {
-  cancel_since_ = clock_.Now();
-  cancel_heard_at_ = cancel_since_;
-  cancel_left_ = rx_.size();
+  cancel_wait_.Begin(clock_.Now(), rx_.size());
   EnterState(kRxAwaitCancelAnswer);
   return false;
 }

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/yapp_shared.h"
+#include "yapp/cancel_wait.h"
 #include "yapp/link.h"
 #include "yapp/link_loss.h"
 #include "yapp/reception.h"
@@ -155,12 +156,9 @@ class Receiver {
   std::string for_terminal_;
   // The BBS's "***" line while the command waits for its SI.
   std::string bbs_line_;
-  // The wait for CA: data bytes of a block begun, when it began, when the
-  // sender was last heard and what was left in RxBuffer then.
+  // The wait for CA, and the data bytes of a block begun before it.
+  CancelWait cancel_wait_;
   std::int64_t cancel_skip_ = 0;
-  double cancel_since_ = 0;
-  double cancel_heard_at_ = 0;
-  std::size_t cancel_left_ = 0;
   // The cancel is the user's Quit: no join, and the window goes at the end.
   bool quitting_ = false;
   // The data phase has begun and the time column follows it.

@@ -23,8 +23,6 @@ constexpr int kSiResends = 6;
 // Searches look only at the newest bytes, so a peer that talks without end
 // cannot make the buffer grow without end.
 constexpr std::size_t kMaxRxBuffer = 4096;
-// After our CN, a BBS silent this long will not answer it.
-constexpr double kCancelQuiet = 10;
 
 constexpr std::string_view kMsgCancelling =
     " QUIT: cancelling the transfer [CN] / QUIT: annullamento del trasferimento [CN]";
@@ -88,7 +86,7 @@ bool Sender::Cancel() {
   const bool asked = tx_state_ != kTxAwaitQuestion;
   EnterState(kTxAwaitCancelAnswer);
   cancel_sent_ = false;
-  AwaitCancelAnswer();
+  cancel_wait_.Begin(clock_.Now(), rx_buffer_.size());
   if (asked) SendCancel();
   return true;
 }
@@ -96,12 +94,6 @@ bool Sender::Cancel() {
 void Sender::SendCancel() {
   WriteLine(CancelFrame(f_, kCancelQuit));
   cancel_sent_ = true;
-}
-
-void Sender::AwaitCancelAnswer() {
-  cancel_since_ = clock_.Now();
-  cancel_heard_at_ = cancel_since_;
-  cancel_left_ = rx_buffer_.size();
 }
 
 void Sender::Stop() {
@@ -277,7 +269,7 @@ void Sender::Tick() {
     }
   } else if (state == kTxAwaitCancelAnswer) {
     const double now = clock_.Now();
-    if (rx_buffer_.size() != cancel_left_) cancel_heard_at_ = now;
+    cancel_wait_.Note(now, rx_buffer_.size());
     if (!cancel_sent_) {
       // Quit before the BBS asked for the description: a refusal ends it
       // all; otherwise the BBS gets its answer, then the cancel.
@@ -296,9 +288,8 @@ void Sender::Tick() {
         EnterState(kTxEnd);
       }
     }
-    cancel_left_ = rx_buffer_.size();
-    if (tx_state_ == kTxAwaitCancelAnswer &&
-        (now - cancel_heard_at_ > kCancelQuiet || now - cancel_since_ > request_.timeout)) {
+    if (cancel_wait_.GivenUp(now, rx_buffer_.size(), request_.timeout) &&
+        tx_state_ == kTxAwaitCancelAnswer) {
       rx_buffer_.Clear();
       EnterState(kTxEnd);
     }

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/yapp_shared.h"
+#include "yapp/cancel_wait.h"
 #include "yapp/link.h"
 #include "yapp/link_loss.h"
 #include "yapp/rx_buffer.h"
@@ -107,7 +108,6 @@ class Sender {
   void ShowTxProgress();
   void Finish();
   void SendCancel();
-  void AwaitCancelAnswer();
 
   Link& link_;
   core::Clock& clock_;
@@ -129,17 +129,14 @@ class Sender {
   bool keep_window_ = false;
   bool checksums_ = false;
   std::string header_;
-  // The wait for CA: whether our CN is out, since when, when the BBS was
-  // last heard and what RxBuffer held then.
+  // The wait for CA, and whether our CN is out yet.
+  CancelWait cancel_wait_;
   bool cancel_sent_ = false;
   // What is left in RxBuffer at the end is the BBS's text after its answer
   // (a refusal, the prompt) and goes on to the terminal.
   bool hand_back_ = false;
   // The data phase has begun and the time column follows it.
   bool timing_ = false;
-  double cancel_since_ = 0;
-  double cancel_heard_at_ = 0;
-  std::size_t cancel_left_ = 0;
 };
 
 }  // namespace yapp
