@@ -232,10 +232,15 @@ TEST_F(JobTest, AFloodWithoutPromptFailsTheTryAtTheBufferBound) {
 // Over a line far faster than the job's ticks, the blocks that wait together
 // are all taken in the tick that finds them: after each tick of the data
 // phase less than one block's frame is left over, and the file is whole.
+std::string FastWorld() {
+  std::string world = World();
+  world.replace(world.find("baud 9600"), 9, "baud 460800");
+  world.replace(world.find("rate 960"), 8, "rate 1000000");
+  return world;
+}
+
 TEST_F(JobTest, BlocksThatArriveTogetherAreAllTakenInOneTick) {
-  world_ = World();
-  world_.replace(world_.find("baud 9600"), 9, "baud 460800");
-  world_.replace(world_.find("rate 960"), 8, "rate 1000000");
+  world_ = FastWorld();
   const std::string data = FileData(60000, 4);
   PutBbsFile("FAST.BIN", data);
   OpenForm();
@@ -254,6 +259,22 @@ TEST_F(JobTest, BlocksThatArriveTogetherAreAllTakenInOneTick) {
   EXPECT_TRUE(Holds("fast.bin", data));
   EXPECT_LT(most_left, 2 + 256 + 1u);  // STX, length, data, checksum
   EXPECT_GT(most_blocks, 1);
+}
+
+// Quit while a burst of blocks waits keeps exactly what was stored.
+TEST_F(JobTest, QuitInTheMiddleOfABurstKeepsWhatWasStored) {
+  world_ = FastWorld();
+  const std::string data = FileData(200000, 6);
+  PutBbsFile("FAST.BIN", data);
+  OpenForm();
+  Go("N0BBS-1", "FAST.BIN", "fast.bin");
+  ASSERT_TRUE(RunUntil([&] { return Form().engine().figures().BytesDone >= 50000; }, 600));
+  const auto stored = static_cast<std::size_t>(Form().engine().figures().BytesDone);
+  ASSERT_LT(stored, data.size());
+  ASSERT_TRUE(driver_.Escape(core::kDownloadJobWindow));
+  driver_.Tick();
+  EXPECT_FALSE(ui_.IsLoaded(core::kDownloadJobWindow));
+  EXPECT_TRUE(Holds("fast.bin", data.substr(0, stored)));
 }
 
 // A BBS that falls silent as soon as the resumed data should begin: the try
