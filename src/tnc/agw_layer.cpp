@@ -257,7 +257,14 @@ void AgwLayer::OnMessage(const ax25::AgwMessage& m, double now) {
       return;
     }
     default:
-      // Version, ports, monitor texts, kinds added later: nothing for the TNC.
+      // Version, ports, heard lists, monitor texts: nothing for the TNC. A
+      // kind of no AGW server we know is said once, and left.
+      if (std::string_view("RGgyHUTISMV").find(m.kind) == std::string_view::npos &&
+          unknown_kinds_.find(m.kind) == std::string::npos) {
+        unknown_kinds_ += m.kind;
+        notes_.push_back(std::string("*** AGW server: messages of kind '") + m.kind +
+                         "' mean nothing here and are left");
+      }
       return;
   }
 }

@@ -16,7 +16,8 @@
 //   throws away what it still holds.
 // - An incoming connect the TNC does not take (CONOK off, a link up) was
 //   already answered by the server's own AX.25; it is dropped with 'd' at once.
-// - Raw monitoring ('k') feeds the stations heard.
+// - Raw monitoring ('k') feeds the monitor and the stations heard.
+// - A message of a kind no AGW server sends is said once a kind, and left.
 #pragma once
 
 #include <optional>
@@ -124,6 +125,7 @@ class AgwLayer final : public LinkLayer {
   std::vector<std::string> frames_;
   std::vector<ax25::StationEvent> events_;
   std::vector<std::string> notes_;
+  std::string unknown_kinds_;  // already said
 };
 
 }  // namespace tnc

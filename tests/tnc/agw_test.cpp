@@ -403,7 +403,8 @@ TEST_F(AgwTnc, DisconnectWaitsUntilTheServerHoldsNothing) {
 }
 
 // Kinds the TNC does not use, another radio port's messages, a short count,
-// data from a station we have no link with: nothing changes.
+// data from a station we have no link with: nothing changes; a kind that no
+// server sends is said once.
 TEST_F(AgwTnc, WhatIsNotForUsChangesNothing) {
   Up();
   Type("x\r");
@@ -412,7 +413,6 @@ TEST_F(AgwTnc, WhatIsNotForUsChangesNothing) {
   Server(Msg('R', "", "", std::string(8, '\0')));
   Server(Msg('G', "", "", "1;Port1 first soundcard mono;"));
   Server(Msg('U', "N0OTH", "ID", " 1:Fm N0OTH To ID <UI pid=F0 Len=4 >[10:00:00]\rtext\r\r"));
-  Server(Msg('Z', "N0BBS-1", "N0SKY", "who knows"));
   Server(Msg('D', "N0BBS-1", "N0SKY", "other port", 1));
   Server(Msg('d', "N0BBS-1", "N0SKY", "other port", 1));
   Server(Msg('D', "N0OTH", "N0SKY", "no link"));
@@ -423,6 +423,11 @@ TEST_F(AgwTnc, WhatIsNotForUsChangesNothing) {
   EXPECT_EQ(Out(), "*** LINK RESET\r\n");
   Server(Msg('D', "N0BBS-1", "N0SKY", "still up\r"));
   EXPECT_EQ(Out(), "still up\r\n");
+  // A kind no server sends is said once, and nothing else changes.
+  Server(Msg('Z', "N0BBS-1", "N0SKY", "who knows"));
+  Server(Msg('Z', "N0BBS-1", "N0SKY", "who knows"));
+  Server(Msg('D', "N0BBS-1", "N0SKY", "up\r"));
+  EXPECT_EQ(Out(), "*** AGW server: messages of kind 'Z' mean nothing here and are left\r\nup\r\n");
 }
 
 // Raw frames heard ('K') are what the monitor and MHEARD see; unproto text
