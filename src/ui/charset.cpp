@@ -165,7 +165,7 @@ bool CanEncode(char32_t c, Charset charset) {
     case Charset::kUtf8:
       return c <= 0x10FFFF;
     case Charset::kLatin1:
-      return c < 0x80 || (c >= 0xA0 && c <= 0xFF);
+      return c >= 0xA0 && c <= 0xFF;
     case Charset::kCp437:
       return UnicodeToCp437(c) >= 0;
   }

@@ -116,11 +116,7 @@ void TextBox::TypeChar(int ch) {
 void TextBox::TypeCharacter(char32_t c) {
   int code = static_cast<int>(c);
   if (on_key_press) on_key_press(code);
-  if (form().unloaded() || code <= 0) return;
-  if (code < 0x80) {
-    TypeChar(code);  // what the handler made of it
-    return;
-  }
+  if (form().unloaded() || code < 32) return;
   Insert(ToUtf8(std::u32string(1, static_cast<char32_t>(code))));
 }
 
