@@ -301,10 +301,10 @@ void DataLink::PushIFrames() {
 
 // SREJ: the one frame N(S) goes again, if it is outstanding.
 void DataLink::ResendOne(int ns) {
-  const auto at = static_cast<std::size_t>(Mod8(ns - va_));
-  if (at >= window_.size() || Mod8(ns - va_) >= Mod8(vs_ - va_)) return;
+  const int at = Mod8(ns - va_);
+  if (at >= Mod8(vs_ - va_) || static_cast<std::size_t>(at) >= window_.size()) return;
   retransmitted_ = true;
-  Emit(FrameType::kI, true, false, ns, window_[at]);
+  Emit(FrameType::kI, true, false, ns, window_[static_cast<std::size_t>(at)]);
   last_sent_end_ = on_air_until_;
   if (t1_at_ == kNever) StartT1();
 }
@@ -472,14 +472,17 @@ void DataLink::OnSFrame(const Frame& f) {
     }
     return;
   }
-  // Timer recovery, and not the answer to our poll: an acknowledgement of
-  // everything ends the recovery all the same.
   Acknowledge(f.nr);
-  if (window_.empty() && !peer_busy_) {
-    StopT1();
-    StartT3();
-    EnterState(kConnected);
-  }
+  EndRecoveryIfAcked();
+}
+
+// Timer recovery ends on the answer to our poll, and also on any frame that
+// acknowledges everything we sent.
+void DataLink::EndRecoveryIfAcked() {
+  if (state_ != kTimerRecovery || !window_.empty() || peer_busy_) return;
+  StopT1();
+  StartT3();
+  EnterState(kConnected);
 }
 
 // The answer to our poll: the peer is there.
@@ -517,11 +520,7 @@ void DataLink::OnIFrame(const Frame& f) {
     CheckIFrameAcked(f.nr);
   } else {
     Acknowledge(f.nr);
-    if (window_.empty() && !peer_busy_) {
-      StopT1();
-      StartT3();
-      EnterState(kConnected);
-    }
+    EndRecoveryIfAcked();
   }
   if (f.ns != vr_) {
     // A repeat or a gap: one REJ, then only polls are answered until V(R) comes.

@@ -147,6 +147,7 @@ class DataLink {
   void OnExtended(const Frame& f);
   void OnSFrame(const Frame& f);
   void OnPollAnswer(const Frame& f, bool busy);
+  void EndRecoveryIfAcked();
   void OnIFrame(const Frame& f);
   void OnT1();
   void OnT2();

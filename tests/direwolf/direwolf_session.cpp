@@ -3,6 +3,8 @@
 // Direwolf B, and through B's AGW port to the simulated BBS. Run by
 // direwolf_test.sh, which brings the rig up in the current directory and
 // names A's port in SKYDRIFT_KISS or SKYDRIFT_AGW. Time is the machine's.
+// Run by peer_test.sh, DirewolfPeer plays a station of raw_peer.py's behind
+// B's KISS port instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -222,6 +224,52 @@ TEST(Direwolf, DownloadJob) {
   std::printf("%-28s at %6.1f s: %s\n", "download job ended", clock.Now() - t0,
               s.last_status().c_str());
   EXPECT_EQ(testing_support::ReadFile("job.bin"), data) << s.last_status();
+}
+
+// A burst of typed lines to a station that resets the link (it restarted)
+// or stays busy for a long spell while they flow (SKYDRIFT_PEER_MODE, as
+// raw_peer.py plays it): every line reaches it once and in order, the link
+// stays up, and a reset is reported.
+TEST(DirewolfPeer, TypedLinesThroughAResetOrABusySpell) {
+  const std::string mode = Env("SKYDRIFT_PEER_MODE");
+  if (mode.empty()) GTEST_SKIP() << "no SKYDRIFT_PEER_MODE (run peer_test.sh)";
+  const std::string kiss = Env("SKYDRIFT_KISS");
+  ASSERT_FALSE(kiss.empty()) << "SKYDRIFT_KISS names no port";
+  const std::string lines = testing_support::ReadFile("lines.txt");
+  ASSERT_FALSE(lines.empty()) << "no lines.txt";
+  // RETRY 3 with FRACK 2 gives up on a silent peer within half a minute; a
+  // busy one is polled every CHECK (10 s) for as long as it answers.
+  testing_support::WriteFile("SKYDRIFT.INI",
+                             "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
+                             "FRACK 2\r\nRESPTIME 1\r\nRETRY 3\r\nCHECK 1\r\nECHO OFF\r\n"
+                             "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n");
+  testing_support::WriteSettings({{1, "KISS:" + kiss}, {13, "INI"}});
+
+  core::SystemClock clock;
+  testing_support::KissSession s(clock, [&clock](double seconds) { clock.Sleep(seconds); });
+  ASSERT_TRUE(s.Start());
+  s.TypeLine("c N0RAW");
+  ASSERT_TRUE(s.WaitFor("*** CONNECTED to N0RAW", 30));
+  std::size_t expected = 0;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::string line = lines.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at = end + 1;
+    if (line.empty()) continue;
+    s.TypeLine(line);
+    expected += line.size() + 1;
+  }
+  if (mode == "reset") {
+    EXPECT_TRUE(s.WaitFor("*** LINK RESET", 60));
+  }
+  ASSERT_TRUE(s.WaitFor("PEER GOT", 180));
+  EXPECT_NE(s.Screen().find("PEER GOT " + std::to_string(expected) + " BYTES IN ORDER"),
+            std::string::npos)
+      << s.Screen();
+  EXPECT_EQ(s.Screen().find("retry count exceeded"), std::string::npos) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("*** DISCONNECTED", 30));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # sound card: A offers KISS over TCP (for the program), B takes connected-mode
 # sessions through its AGW port (for the simulated BBS). Source this file, then
 #   rig_start DIR BAUD [MUTE]  sets RIG_KISS_PORT and RIG_AGW_A_PORT (A's KISS and AGW
-#                         ports) and RIG_AGW_PORT (B's AGW port), or fails saying why;
+#                         ports), RIG_AGW_PORT and RIG_KISS_B_PORT (B's AGW and KISS
+#                         ports), or fails saying why;
 #                         MUTE: the forwarder's chance of spoiling 10 ms of sound
 #   rig_stop              ends what rig_start started
 # Logs are DIR/direwolf-a.log, DIR/direwolf-b.log and DIR/forward.log.
@@ -97,6 +98,7 @@ ALSA
   RIG_KISS_PORT=$kiss_a
   RIG_AGW_A_PORT=$agw_a
   RIG_AGW_PORT=$agw_b
+  RIG_KISS_B_PORT=$kiss_b
 }
 
 rig_stop() {
