@@ -81,7 +81,6 @@ void Tnc::Apply() {
 void Tnc::EnterMode(Mode next) {
   if (mode_ == Mode::kTransparent) SendHeld();
   mode_ = next;
-  withhold_ = false;
   line_.clear();
   pass_next_ = false;
   guard_.Reset();
@@ -295,7 +294,9 @@ bool Tnc::CanTakeMore() const {
 void Tnc::Collect() {
   for (const std::string& note : station_.TakeNotes())
     if (mode_ != Mode::kTransparent) Say(note);
-  for (const ax25::StationEvent& e : station_.TakeEvents()) OnEvent(e);
+  // An event may lead to more (a link dropped on a reset).
+  for (auto events = station_.TakeEvents(); !events.empty(); events = station_.TakeEvents())
+    for (const ax25::StationEvent& e : events) OnEvent(e);
 }
 
 void Tnc::OnEvent(const ax25::StationEvent& e) {
@@ -321,12 +322,16 @@ void Tnc::OnEvent(const ax25::StationEvent& e) {
     case Kind::kReset:
       if (!(e.peer == peer_) || link_ != LinkState::kUp) return;
       Say("*** LINK RESET");
-      // What comes after a gap is no use to a transfer in transparent mode:
-      // the report stays the last thing it sees, and it ends as on a lost link.
-      if (mode_ == Mode::kTransparent) withhold_ = true;
+      // In transparent mode the bytes are a file's, and one with a gap is no
+      // use: the link ends, so the transfer ends as on a lost link, its part
+      // kept for a resume.
+      if (mode_ == Mode::kTransparent) {
+        station_.Disconnect(peer_, now_);
+        station_.Disconnect(peer_, now_);
+      }
       return;
     case Kind::kData:
-      if (e.peer == peer_ && link_ != LinkState::kIdle && !withhold_) Output(e.data);
+      if (e.peer == peer_ && link_ != LinkState::kIdle) Output(e.data);
       return;
     case Kind::kDisconnected:
       if (!(e.peer == peer_) || link_ == LinkState::kIdle) return;

@@ -155,7 +155,6 @@ class Tnc {
   double start_note_at_ = ax25::kNever;
   double call_note_at_ = -ax25::kNever;
   double beacon_at_ = ax25::kNever;
-  bool withhold_ = false;  // data from the peer after a reset in transparent mode
 };
 
 }  // namespace tnc

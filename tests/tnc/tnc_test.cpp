@@ -616,10 +616,9 @@ TEST_F(TncTest, ALinkResetIsReported) {
   EXPECT_EQ(tnc_.mode(), Tnc::Mode::kConverse);
 }
 
-// In transparent mode what comes after the reset is held back until the
-// mode is left, so a transfer sees the report last and ends on it as on a
-// lost link, never with a gap in its file.
-TEST_F(TncTest, AfterAResetInTransparentModeNothingMoreReachesTheTransfer) {
+// In transparent mode the bytes are a file's: after a reset the link ends,
+// so a transfer ends on the report as on a lost link, never with a gap.
+TEST_F(TncTest, AResetInTransparentModeEndsTheLink) {
   ConnectToPeer();
   peer_.Send(*ax25::ParseAddress("N0SKY"), "hello\r", now_);
   Type("\x03TRANS\r");
@@ -628,17 +627,8 @@ TEST_F(TncTest, AfterAResetInTransparentModeNothingMoreReachesTheTransfer) {
   tnc_.FromRadio(FromPeer(ax25::FrameType::kSABM, true, true), now_);
   peer_.Send(*ax25::ParseAddress("N0SKY"), "after the gap", now_);
   Settle();
-  EXPECT_EQ(Said(), "*** LINK RESET\r");
-  for (int i = 0; i < 3; ++i) {
-    Type("\x03");
-    Run(0.25);
-  }
-  Run(1.5);
-  ASSERT_EQ(tnc_.mode(), Tnc::Mode::kCommand);
-  Said();
-  peer_.Send(*ax25::ParseAddress("N0SKY"), "prompt>", now_);
-  Settle();
-  EXPECT_EQ(Said(), "prompt>");
+  EXPECT_EQ(Said(), "*** LINK RESET\r*** DISCONNECTED\r");
+  EXPECT_EQ(peer_.links(), 0u);
 }
 
 // A poll that finds our acknowledgement overdue (nothing ran the timers
