@@ -120,3 +120,19 @@ e2e_serve() {
   done
   return 1
 }
+
+# e2e_yd REMOTE LOCAL: with a link to the BBS up, FILES, YD, the two names and
+# WAIT; false (and the screen shown) when the transfer window never shows its
+# counters.
+e2e_yd() {
+  e2e_keys M-f
+  e2e_wait_for "Exchange" || return 1
+  e2e_keys Down Down Down M-o
+  e2e_wait_for "REMOTE File Name" || return 1
+  e2e_keys M-r
+  e2e_keys -l "$1"
+  e2e_keys M-l
+  e2e_keys -l "$2"
+  e2e_keys M-w
+  e2e_wait_for "Bytes" 10
+}

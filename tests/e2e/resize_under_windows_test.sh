@@ -64,16 +64,7 @@ e2e_wait_gone "Save to disk"
 e2e_keys -l "c N0BBS-1"
 e2e_keys Enter
 e2e_wait_for "BBS (H for help) >" 20 || e2e_finish
-e2e_keys M-f
-e2e_wait_for "Exchange" || e2e_finish
-e2e_keys Down Down Down M-o
-e2e_wait_for "REMOTE File Name" || e2e_finish
-e2e_keys M-r
-e2e_keys -l "BIG.BIN"
-e2e_keys M-l
-e2e_keys -l "big.bin"
-e2e_keys M-w
-e2e_wait_for "Bytes" 10 || e2e_finish
+e2e_yd BIG.BIN big.bin || e2e_finish
 sleep 2
 shrink_and_grow "a YD under way" "FILE TRANSFER"
 e2e_finish
