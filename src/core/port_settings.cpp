@@ -28,17 +28,4 @@ std::string PortSettings::Description() const {
   return d;
 }
 
-KissDevice SplitKissDevice(std::string_view after_prefix) {
-  KissDevice out;
-  const auto at = after_prefix.rfind('@');
-  out.address = after_prefix.substr(0, at);
-  if (at == std::string_view::npos) return out;
-  const std::string_view number = after_prefix.substr(at + 1);
-  out.port_ok = !number.empty() && number.size() <= 2 &&
-                number.find_first_not_of("0123456789") == std::string_view::npos;
-  if (out.port_ok) out.port = std::stoi(std::string(number));
-  out.port_ok = out.port_ok && out.port <= 15;
-  return out;
-}
-
 }  // namespace core

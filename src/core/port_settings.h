@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "core/settings.h"
 
@@ -22,16 +21,5 @@ struct PortSettings {
   // e.g. COM1:9600,N,8,1,RS,RB8192,TB4096,CD0,CS1000,DS1000,OP10000.
   std::string Description() const;
 };
-
-// What follows "KISS:" on line 1: the KISS TNC's address (host:port or a
-// device path) and, after an "@" at the end, which of its ports (0 to 15;
-// Direwolf's radio channel, a dual-port TNC's second radio); port 0 without.
-// `port_ok` is false when what follows the "@" is no such number.
-struct KissDevice {
-  std::string_view address;
-  int port = 0;
-  bool port_ok = true;
-};
-KissDevice SplitKissDevice(std::string_view after_prefix);
 
 }  // namespace core
