@@ -542,6 +542,9 @@ void DataLink::OnIFrame(const Frame& f) {
                         static_cast<double>(1 + path_.size());
   if (now_ - last_i_at_ > gap) burst_ = 0;
   ++burst_;
+  // A burst longer than the window we knew shows a larger one (a BBS's first
+  // transmission is often its greeting alone).
+  if (burst_ > peer_window_) peer_window_ = std::min(burst_, kLargestWindow);
   last_i_at_ = now_;
   last_info_ = f.info.size();
   longest_info_ = std::max(longest_info_, last_info_);

@@ -253,4 +253,32 @@ TEST(LinkFaults, AcknowledgesAtOnceOnceThePeersWindowIsKnown) {
   EXPECT_EQ(burst(4, 256).size(), 1u);
 }
 
+// A BBS greets with one frame and then sends windows of seven: the greeting
+// does not make us acknowledge every frame after it. The first window of
+// seven teaches its size on the way; each after it gets one RR.
+TEST(LinkFaults, AGreetingAloneTeachesNoWindowOfOne) {
+  Bench b;
+  b.Connected();
+  int ns = 0;
+  auto burst = [&](int frames, std::size_t size) {
+    std::vector<Frame> out;
+    for (int i = 0; i < frames; ++i) {
+      b.now += 0.25;
+      b.Feed(b.From(FrameType::kI, true, false, ns, 0, std::string(size, 'x')));
+      ns = (ns + 1) & 7;
+      for (auto& f : b.Out()) out.push_back(f);
+    }
+    for (auto& f : b.Wait(2)) out.push_back(f);
+    return out;
+  };
+  ASSERT_EQ(burst(1, 40).size(), 1u);
+  EXPECT_LE(burst(7, 256).size(), 2u);
+  for (int window = 0; window < 5; ++window) {
+    const auto acks = burst(7, 256);
+    ASSERT_EQ(acks.size(), 1u) << window;
+    EXPECT_EQ(acks[0].type, FrameType::kRR);
+    EXPECT_EQ(acks[0].nr, ns);
+  }
+}
+
 }  // namespace
