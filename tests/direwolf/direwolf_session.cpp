@@ -190,6 +190,16 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   mark("downloaded");
   std::printf("YD of %zu bytes: %.1f s from GO to its end, %.0f bytes/s\n", data.size(), took,
               static_cast<double>(data.size()) / took);
+  if (over_kiss) {
+    int heard = 0;
+    int acks = 0;
+    for (const OnAir& a : air) {
+      if (a.at < go) continue;
+      heard += !a.ours && a.frame.type == ax25::FrameType::kI;
+      acks += a.ours && a.frame.type == ax25::FrameType::kRR;
+    }
+    std::printf("during the YD: %d I frames heard, %d RR of ours\n", heard, acks);
+  }
 
   if (!Env("SKYDRIFT_DOWNLOAD_ONLY").empty()) return;
   const double up = clock.Now();

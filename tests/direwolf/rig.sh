@@ -6,6 +6,8 @@
 #                         ports), or fails saying why;
 #                         MUTE: the forwarder's chance of spoiling 10 ms of sound
 #   rig_stop              ends what rig_start started
+# RIG_SEED picks which stretches of sound are spoiled (1 unless set); RIG_V20
+# names a station Direwolf calls with AX.25 2.0 (SABM) rather than 2.2.
 # Logs are DIR/direwolf-a.log, DIR/direwolf-b.log and DIR/forward.log.
 
 RIG_HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -49,6 +51,8 @@ DWAIT 0
 MAXFRAME 7
 PACLEN 256
 CONF
+  [ -n "${RIG_V20:-}" ] && echo "V20 $RIG_V20"
+  return 0
 }
 
 rig_wait_port() {
@@ -83,7 +87,7 @@ ALSA
   # The pipes are opened for reading first, so that Direwolf's open for
   # writing does not wait.
   python3 -u "$RIG_HERE/audio_forward.py" 48000 "$dir/audio-a" "$udp_b" "$dir/audio-b" "$udp_a" \
-    "$mute" >"$dir/forward.log" 2>&1 &
+    "$mute" "${RIG_SEED:-1}" >"$dir/forward.log" 2>&1 &
   RIG_PIDS+=($!)
   sleep 0.3
   local side
