@@ -70,7 +70,7 @@ for line in open(sys.argv[1]):
             rows.setdefault((int(baud), cond, way), {}).setdefault(mode, {})[seed] = v
 def show(cond, vs):
     if not vs: return "-"
-    if cond == "clean": return "%.3g" % statistics.median(vs) if max(vs) < 10 else "%.0f" % statistics.median(vs)
+    if cond == "clean": return ("%.3f" if max(vs) < 10 else "%.0f") % statistics.median(vs)
     lo, hi = min(vs), max(vs)
     return ("%.2f-%.2f" if hi < 10 else "%.0f-%.0f") % (lo, hi)
 print("%-5s %-6s %-3s %-13s %-13s %-13s %-12s %-12s" %

@@ -172,12 +172,15 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
     s.TypeLine("D PAUSE.TXT");
     const double pause = clock.Now();
     core::PauseSeconds(clock, 10);
-    CheckAwakeDuring(air, pause, clock.Now(), 2.0, 1.0);
+    const double pause_end = clock.Now();
     // The rest of the text, until the BBS has been quiet for 3 s.
     for (double end = clock.Now() + 120; clock.Now() < end;) {
       s.driver().Wait(0.5);
       if (!air.empty() && clock.Now() - air.back().at > 3) break;
     }
+    // Judged once what followed the pause is in: a frame heard in its last
+    // moments is acknowledged after it.
+    CheckAwakeDuring(air, pause, pause_end, 2.0, 1.0);
     mark("text during a pause");
   }
 
