@@ -19,6 +19,8 @@ namespace sim {
 // Faults of what a station sends over its links.
 struct PathFaults {
   long drop_after = -1;     // the link fails once this many bytes have come from the station
+  long restart_after = -1;  // over KISS: the station restarts once, after this many bytes, and
+                            // calls again on the link (what it had queued is gone)
   double corrupt = 0;       // chance of each byte arriving changed
   unsigned seed = 1;        // of the corruption, so a run can be repeated
   std::string extra_bytes;  // stray bytes put after every extra_every-th send of the station

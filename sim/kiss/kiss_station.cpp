@@ -162,9 +162,25 @@ void KissStation::Flush() {
     }
   }
   // A dropping link falls silent once its last bytes are through.
+  Connection* restart = nullptr;
   for (auto& [peer, c] : active_) {
     const ax25::DataLink* link = ax25_.Find(c->peer());
     if (c->dropping && (!link || link->BytesQueued() == 0)) silent_[peer] = true;
+    const long through = c->delivered - static_cast<long>(link ? link->BytesQueued() : 0);
+    if (!restarted_ && config_.faults.restart_after >= 0 && through >= config_.faults.restart_after)
+      restart = c;
+  }
+  if (restart) {
+    // A restart forgets the links and what they held; the station calls
+    // again, and its session goes on on the new link.
+    restarted_ = true;
+    ax25::Station fresh(ax25_.my_call(), ax25_.settings());
+    fresh.SetAcceptIncoming(config_.answer == Answer::kYes, 64);
+    ax25_ = std::move(fresh);
+    ax25_.Connect(restart->peer(), {}, scheduler_.now());
+    flushing_ = false;
+    Flush();
+    return;
   }
   flushing_ = false;
   Arm();

@@ -57,6 +57,7 @@ class KissStation {
   int timer_ = 0;
   int beacon_timer_ = 0;
   bool flushing_ = false;
+  bool restarted_ = false;  // restart_after has happened
 };
 
 }  // namespace sim

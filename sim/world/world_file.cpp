@@ -160,10 +160,10 @@ bool StationKey(StationConfig& s, const std::string& key, const std::string& val
     }
     return SetNumber(s.heard, value, 0, e);
   }
-  if (key == "drop_after") {
+  if (key == "drop_after" || key == "restart_after") {
     double v = 0;
     SetNumber(v, value, 0, e, 1e15);
-    if (e.empty()) s.faults.drop_after = static_cast<long>(v);
+    if (e.empty()) (key == "drop_after" ? s.faults.drop_after : s.faults.restart_after) = static_cast<long>(v);
     return true;
   }
   if (key == "corrupt") {

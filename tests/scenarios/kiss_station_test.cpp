@@ -130,6 +130,37 @@ TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
   EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
 }
 
+// A BBS that restarts in the middle of a download and calls again: the
+// download ends as on a lost link with what came before the gap kept, never
+// with a gap in the file, and a YD after a new call resumes it whole.
+TEST_F(KissStationTest, ABbsThatRestartsInADownload) {
+  Begin("bit_rate 9600", nullptr, kIni,
+        "[bbs N0BBS-2]\npassword LIGHTHOUSE7\nchallenge md2\nchallenge_text N0BBS-1 password\n"
+        "files_dir bbs/files\nupload_dir bbs/upload\nrestart_after 8000\n");
+  const std::string data = Data(20000);
+  testing_support::WriteFile("bbs/files/DATA.BIN", data);
+  for (int call = 0; call < 2; ++call) {
+    session_->app().tnc.SendText("\x03");  // the TNC may be in converse mode
+    session_->TypeLine("c N0BBS-2");
+    for (int i = 0; i < 600 && session_->app().LinkState != core::kLinkUp; ++i)
+      session_->driver().Wait(0.1);
+    ASSERT_EQ(session_->app().LinkState, core::kLinkUp);
+    session_->driver().Wait(10);  // the login, answered by the password responder
+    ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 60));
+    if (call == 1) break;
+    ASSERT_TRUE(session_->RunTransfer(false, "DATA.BIN", "data.bin", 600));
+    EXPECT_NE(session_->last_status().find("Link lost"), std::string::npos)
+        << session_->last_status();
+    const std::string kept = testing_support::ReadFile("data.bin");
+    EXPECT_GT(kept.size(), 0u) << session_->Screen();
+    EXPECT_LT(kept.size(), data.size());
+    EXPECT_EQ(kept, data.substr(0, kept.size()));
+    EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+  }
+  ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 600));
+  EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
+}
+
 TEST_F(KissStationTest, LostAndCorruptFramesCostTimeNotData) {
   Begin("bit_rate 9600\nloss 0.05\ncorrupt 0.02\nseed 7");
   const std::string data = Data(20000);
