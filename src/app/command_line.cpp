@@ -121,6 +121,7 @@ Files in the working directory (names are found in any case):
   *.PWD                BBS password files
   skydrift.hlp         the help text (else the installed one)
   skydrift.sim         the world of the simulated station, when present
+  SKYDRIFT.LOG         the download job's log, a line a try
 
 The port is line 1 of SKYDRIFT.SET (the start window's "Set COM" edits it):
   COM1:, COM2:         /dev/ttyS0, /dev/ttyS1
@@ -128,6 +129,7 @@ The port is line 1 of SKYDRIFT.SET (the start window's "Set COM" edits it):
   host:port            a TNC behind a serial-over-TCP server
   KISS:host:port       a software TNC's KISS TCP port (Direwolf: KISS:127.0.0.1:8001)
   KISS:/dev/ttyUSB0    a KISS TNC on a serial line, at line 2's speed
+  KISS:...:N           either on the KISS TNC's port N, 0 to 15 (0 when left out)
   AGW:host:port[:N]    a software modem's own AX.25 through its AGW port, radio
                        port N (0 when left out) (Direwolf: AGW:127.0.0.1:8000)
   SIM:                 the simulated station built into the program

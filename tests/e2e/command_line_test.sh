@@ -8,7 +8,8 @@ skydrift=$1
 help=$("$skydrift" --help </dev/null 2>&1)
 e2e_check "--help starts with our usage" test "$(head -n 1 <<<"$help")" = "Usage: skydrift [OPTION]..."
 e2e_check "--help names our options, the files and the port" \
-  bash -c 'for t in -- --dir --transcript --version SKYDRIFT.SET skydrift.hlp "SIM:" "host:port" "KISS:host:port"; do
+  bash -c 'for t in -- --dir --transcript --version SKYDRIFT.SET skydrift.hlp "SIM:" "host:port" "KISS:host:port" "KISS:...:N" \
+             "AGW:host:port[:N]" SKYDRIFT.LOG; do
              grep -qF -- "$t" <<<"$1" || { echo "missing $t"; exit 1; }; done' _ "$help"
 e2e_check "--help then shows the toolkit's options" grep -qF -- "--no-mouse" <<<"$help"
 e2e_check "--version" test "$("$skydrift" --version)" = "skydrift 1.0"
