@@ -180,7 +180,11 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
     }
     // Judged once what followed the pause is in: a frame heard in its last
     // moments is acknowledged after it.
-    CheckAwakeDuring(air, pause, pause_end, 2.0, 1.0);
+    // One RR a window: at 9600 bit/s the first of seven frames waits for the
+    // other six (1.6 s of air), T2 (1.2 s) and the channel; a REJ's repeat
+    // after a spoiled frame comes later still. A TNC asleep in the pause
+    // answers only after its 10 s.
+    CheckAwakeDuring(air, pause, pause_end, 4.0, 1.0);
     mark("text during a pause");
   }
 
