@@ -573,3 +573,19 @@ TEST(AgwChannel, LineOneForms) {
 }
 
 }  // namespace
+
+// A link the server gives up during a transfer: what came before the report
+// reaches the transfer whole, then the report a transfer watches for.
+TEST_F(AgwTnc, ALinkTheServerLosesDuringATransferEndsIt) {
+  Up();
+  Type("\x03" "trans\r");
+  Out();
+  ASSERT_EQ(tnc_.mode(), tnc::Tnc::Mode::kTransparent);
+  const std::string block("\x02\x00\x01\x1A\r*** \xFF", 9);
+  Server(Msg('D', "N0BBS-1", "N0SKY", block));
+  Server(Msg('d', "N0BBS-1", "N0SKY", "*** DISCONNECTED RETRYOUT With N0BBS-1\r"));
+  const std::string out = Out();
+  ASSERT_GE(out.size(), block.size());
+  EXPECT_EQ(out.substr(0, block.size()), block);
+  EXPECT_NE(out.find("*** DISCONNECTED", block.size()), std::string::npos) << out;
+}
