@@ -633,6 +633,10 @@ std::vector<LinkEvent> DataLink::TakeEvents() {
   return std::exchange(events_, {});
 }
 
+int DataLink::window() const {
+  return s_.maxframe;
+}
+
 std::size_t DataLink::BytesQueued() const {
   std::size_t n = queue_.size();
   for (const std::string& f : window_) n += f.size();

@@ -42,8 +42,13 @@ inline constexpr double kNever = std::numeric_limits<double>::infinity();
 // The longest I frame we send; what we take is up to kMaxInfo.
 inline constexpr int kMaxPaclen = 256;
 
+enum class Version {
+  k20,  // SABM only; a peer's SABME is answered DM and its XID FRMR
+  k22,  // calls with SABME, falls back to SABM on DM or FRMR; takes a peer's SABME and XID
+};
+
 struct LinkSettings {
-  int maxframe = 4;        // I frames outstanding, 1..7
+  int maxframe = 4;        // I frames outstanding under modulo 8, 1..7
   int paclen = 128;        // data bytes an I frame, 1..kMaxPaclen
   double frack = 3;        // seconds of T1 before a round trip is measured, per hop: × (2n + 1)
   int retry = 10;          // N2: tries of a frame or poll before the link is given up; 0 = forever
@@ -51,6 +56,8 @@ struct LinkSettings {
   double check = 180;      // T3: seconds of silence before the link is checked with a poll
   double bit_rate = 1200;  // of the radio, for the airtime of what we send
   double txdelay = 0.3;    // seconds of key-up before each transmission
+  Version version = Version::k22;
+  int maxframe_ext = 32;  // I frames outstanding under modulo 128, 1..127
 };
 
 enum class DisconnectReason {
@@ -111,6 +118,12 @@ class DataLink {
   bool up() const { return state_ == kConnected || state_ == kTimerRecovery; }
   const Address& peer() const { return peer_; }
   const std::vector<Address>& path() const { return path_; }
+  // The link runs modulo 128 (SABME answered UA either way).
+  bool extended() const { return modulus_ == 128; }
+  // Selective reject is in use both ways on this link.
+  bool srej() const { return srej_; }
+  // The I frames we send before waiting for an acknowledgement, now (after XID).
+  int window() const;
   // Bytes given to Send() that the peer has not yet acknowledged.
   std::size_t BytesQueued() const;
   // Bytes given to Send() that are not yet in an I frame.
@@ -168,6 +181,8 @@ class DataLink {
   std::vector<Address> path_;
   LinkSettings s_;
   int state_ = kDisconnected;
+  int modulus_ = 8;
+  bool srej_ = false;
 
   int vs_ = 0;  // V(S): the next I frame to send
   int va_ = 0;  // V(A): the oldest unacknowledged one

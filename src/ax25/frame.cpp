@@ -68,7 +68,7 @@ bool Frame::Repeated() const {
   return digis.empty() || digis.back().flag;
 }
 
-ParseResult ParseFrame(std::string_view b, Frame& out) {
+ParseResult ParseFrame(std::string_view b, Frame& out, bool modulo128) {
   out = Frame{};
   std::size_t at = 0;
   bool last = false;
@@ -93,15 +93,31 @@ ParseResult ParseFrame(std::string_view b, Frame& out) {
 
   if (b.size() <= at) return ParseResult::kTruncated;
   const auto control = static_cast<std::uint8_t>(b[at++]);
-  out.poll = (control & kPollBit) != 0;
-  if ((control & 1) == 0) {
+  if (modulo128 && (control & 3) != 3) {
+    // I or S frame: N(S) in the first byte, N(R) and P/F in the second.
+    if (b.size() <= at) return ParseResult::kTruncated;
+    const auto second = static_cast<std::uint8_t>(b[at++]);
+    out.modulo128 = true;
+    out.poll = (second & 1) != 0;
+    out.nr = second >> 1;
+    if ((control & 1) == 0) {
+      out.type = FrameType::kI;
+      out.ns = control >> 1;
+    } else {
+      out.type = kSKinds[(control >> 2) & 3];
+      if (control & 0xF0) return ParseResult::kBadControl;  // reserved bits
+    }
+  } else if ((control & 1) == 0) {
+    out.poll = (control & kPollBit) != 0;
     out.type = FrameType::kI;
     out.ns = (control >> 1) & 7;
     out.nr = (control >> 5) & 7;
   } else if ((control & 3) == 1) {
+    out.poll = (control & kPollBit) != 0;
     out.type = kSKinds[(control >> 2) & 3];
     out.nr = (control >> 5) & 7;
   } else {
+    out.poll = (control & kPollBit) != 0;
     const auto bits = static_cast<std::uint8_t>(control & ~kPollBit);
     bool known = false;
     for (const UKind& k : kUKinds)
@@ -134,24 +150,26 @@ std::string EncodeFrame(const Frame& f) {
   for (std::size_t i = 0; i < f.digis.size(); ++i)
     if (!WriteAddress(f.digis[i], f.digis[i].flag, i + 1 == f.digis.size(), out)) return {};
   const std::uint8_t poll = f.poll ? kPollBit : 0;
-  std::uint8_t control = 0;
-  if (f.type == FrameType::kI) {
-    control = static_cast<std::uint8_t>(((f.nr & 7) << 5) | poll | ((f.ns & 7) << 1));
+  int skind = -1;
+  for (int i = 0; i < 4; ++i)
+    if (kSKinds[i] == f.type) skind = i;
+  if (f.modulo128 && (f.type == FrameType::kI || skind >= 0)) {
+    const int first = f.type == FrameType::kI ? (f.ns & 127) << 1 : (skind << 2) | 1;
+    out += static_cast<char>(first);
+    out += static_cast<char>(((f.nr & 127) << 1) | (f.poll ? 1 : 0));
+  } else if (f.type == FrameType::kI) {
+    out += static_cast<char>(((f.nr & 7) << 5) | poll | ((f.ns & 7) << 1));
+  } else if (skind >= 0) {
+    out += static_cast<char>(((f.nr & 7) << 5) | poll | (skind << 2) | 1);
   } else {
     bool found = false;
-    for (std::size_t i = 0; i < 4; ++i)
-      if (kSKinds[i] == f.type) {
-        control = static_cast<std::uint8_t>(((f.nr & 7) << 5) | poll | (i << 2) | 1);
-        found = true;
-      }
     for (const UKind& k : kUKinds)
       if (k.type == f.type) {
-        control = static_cast<std::uint8_t>(k.bits | poll);
+        out += static_cast<char>(k.bits | poll);
         found = true;
       }
     if (!found) return {};
   }
-  out += static_cast<char>(control);
   if (HasPid(f.type)) out += static_cast<char>(f.pid);
   out += f.info;
   return out;

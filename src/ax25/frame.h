@@ -1,6 +1,9 @@
 // AX.25 frames as a KISS TNC passes them: the address field, the control
-// field (modulo 8), the PID where one belongs and the information field; no
-// flags and no FCS (the TNC's modem adds and checks those).
+// field, the PID where one belongs and the information field; no flags and no
+// FCS (the TNC's modem adds and checks those). The control field of I and S
+// frames is one byte on a link that runs modulo 8 and two bytes on one that
+// runs modulo 128 (SABME); nothing in the frame tells which, so the parser is
+// told. U frames have one byte either way.
 //
 // ParseFrame accepts exactly what EncodeFrame can make and refuses the rest
 // with a reason; it never reads past the bytes it is given. A frame refused
@@ -52,6 +55,7 @@ struct Frame {
   bool command = true;         // from the C bits of dest and src
   FrameType type = FrameType::kUI;
   bool poll = false;                // P in a command, F in a response
+  bool modulo128 = false;           // I and S frames: two control bytes, N(S)/N(R) 0..127
   int ns = 0;                       // I frames
   int nr = 0;                       // I and S frames
   std::uint8_t pid = kPidNoLayer3;  // I and UI frames
@@ -69,7 +73,9 @@ enum class ParseResult {
   kBadControl,  // a control field no frame has, or a field after an S or U frame that takes none
 };
 
-ParseResult ParseFrame(std::string_view bytes, Frame& out);
+// `modulo128`: the frame belongs to a link that runs modulo 128. One who does
+// not know the link (a monitor) parses modulo 8.
+ParseResult ParseFrame(std::string_view bytes, Frame& out, bool modulo128 = false);
 
 // The frame's bytes; empty when it cannot be sent (a bad callsign, more than
 // 8 digipeaters, information over kMaxInfo).
