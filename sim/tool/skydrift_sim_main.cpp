@@ -287,10 +287,10 @@ int main(int argc, char** argv) {
   if (options.transcript == "-") {
     log_file = stdout;
   } else if (!options.transcript.empty()) {
-    log_file = std::fopen(options.transcript.c_str(), "w");
+    log_file = sim::OpenTranscript(options.transcript, error);
     if (!log_file) {
       std::fprintf(stderr, "skydrift-sim: cannot write %s: %s\n", options.transcript.c_str(),
-                   std::strerror(errno));
+                   error.c_str());
       return 1;
     }
   }

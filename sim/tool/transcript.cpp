@@ -1,6 +1,12 @@
 #include "sim/tool/transcript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace sim {
 namespace {
@@ -72,6 +78,27 @@ void Transcript::Flush(double t, bool all) {
 
 double Transcript::NextFlush() const {
   return pending_.empty() ? -1 : last_ + kQuiet;
+}
+
+std::FILE* OpenTranscript(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  // An old file keeps its access bits through the open.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    error = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
 }
 
 }  // namespace sim

@@ -52,4 +52,10 @@ class Transcript {
   double last_ = 0;
 };
 
+// Opens the transcript `path` for writing from its start. It holds what the
+// password responder answers, so a file is made (or kept) readable by the
+// user alone; a device (a terminal, /dev/null) is left as it is. Null, with
+// the reason in `error`, when it cannot be opened or made private.
+std::FILE* OpenTranscript(const std::string& path, std::string& error);
+
 }  // namespace sim

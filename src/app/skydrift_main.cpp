@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<std::FILE, CloseFile> log_file;
   if (!line.transcript.empty()) {
     std::string error;
-    log_file.reset(OpenTranscript(line.transcript, error));
+    log_file.reset(sim::OpenTranscript(line.transcript, error));
     if (!log_file) return Refuse("cannot write the transcript '" + line.transcript + "': " + error);
   }
   if (!line.dir.empty() && chdir(line.dir.c_str()) != 0)

@@ -1,11 +1,5 @@
 #include "app/transcript_channel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "ax25/frame.h"
@@ -66,25 +60,4 @@ core::ChannelFactory WithTranscript(core::ChannelFactory inner, sim::Transcript&
     if (!channel) return nullptr;
     return std::make_unique<TranscriptChannel>(std::move(channel), log, clock);
   };
-}
-
-std::FILE* OpenTranscript(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  // An old file keeps its access bits through the open.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)) {
-    error = std::strerror(errno);
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* f = ::fdopen(fd, "w");
-  if (!f) {
-    error = std::strerror(errno);
-    ::close(fd);
-  }
-  return f;
 }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/transcript_channel.h"
+#include "sim/tool/transcript.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(TranscriptFileTest, IsTheUsersAloneAndStartsEmpty) {
       ASSERT_EQ(::chmod(name.c_str(), c.old_mode), 0);
     }
     std::string error;
-    std::FILE* f = OpenTranscript(name, error);
+    std::FILE* f = sim::OpenTranscript(name, error);
     ASSERT_NE(f, nullptr) << error;
     EXPECT_EQ(Mode(name), 0600u);
     std::fputs("12:00:00.000 > 123\\r\n", f);
@@ -51,12 +51,12 @@ TEST(TranscriptFileTest, ADeviceIsWrittenAsItIsAndAMissingFolderIsTheReason) {
   testing_support::TempDir dir;
   const mode_t null_mode = Mode("/dev/null");
   std::string error;
-  std::FILE* f = OpenTranscript("/dev/null", error);
+  std::FILE* f = sim::OpenTranscript("/dev/null", error);
   ASSERT_NE(f, nullptr) << error;
   std::fclose(f);
   EXPECT_EQ(Mode("/dev/null"), null_mode);
 
-  EXPECT_EQ(OpenTranscript("no/such/folder/line.log", error), nullptr);
+  EXPECT_EQ(sim::OpenTranscript("no/such/folder/line.log", error), nullptr);
   EXPECT_EQ(error, "No such file or directory");
 }
 

@@ -99,6 +99,8 @@ TEST(SkydriftSim, ServesTheTncOnAPseudoTerminal) {
 
   EXPECT_EQ(child.Stop(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status("tnc"))) << "the symlink is removed at the end";
+  // It holds what the terminal sent, passwords too: the user's alone.
+  EXPECT_EQ(static_cast<int>(fs::status("log.txt").permissions()), 0600);
   const std::string log = testing_support::ReadFile("log.txt");
   EXPECT_NE(log.find(" > mycall\\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" < MYCALL N0SKY\\r\\n\n"), std::string::npos) << log;
