@@ -10,31 +10,8 @@ source "$(dirname "$0")/lib.sh"
 skydrift=$1
 sim=$2
 
-cat >"$E2E_DIR/skydrift.sim" <<'WORLD'
-[line]
-baud 19200
-[tnc]
-mycall N0SKY
-[bbs N0BBS-1]
-connect_delay 0.5
-files_dir bbs/files
-WORLD
-mkdir -p "$E2E_DIR/bbs/files"
-head -c 100000 /dev/urandom >"$E2E_DIR/bbs/files/BIG.BIN"
-
-sim_pid=
-start_sim() {
-  rm -f "$E2E_DIR/tnc"
-  (cd "$E2E_DIR" && exec "$sim" --pty "$E2E_DIR/tnc" --world "$E2E_DIR/skydrift.sim" \
-    --duration 100) >/dev/null 2>&1 &
-  sim_pid=$!
-  for ((i = 0; i < 50; i++)); do [ -e "$E2E_DIR/tnc" ] && break; sleep 0.1; done
-}
-stop_sim() {
-  kill "$sim_pid"
-  wait "$sim_pid" 2>/dev/null
-}
-trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
+source "$(dirname "$0")/pty_bbs.sh"
+pty_bbs_world 19200 100000
 
 alive() { ! e2e_screen | grep -q EXITED; }
 # back_to_panel WHAT: the window has closed, the program runs on, and the
@@ -49,13 +26,9 @@ back_to_panel() {
   e2e_check "$1: Try again from the keyboard reopens the port" e2e_wait_gone "The port went away."
 }
 
-# A short time-out, so the transfer gives up soon after the TNC has gone.
-e2e_settings 001 "$E2E_DIR/tnc" 002 19200 013 NOT 015 4 016 ENG
 start_sim
-e2e_start "$skydrift"
-e2e_wait_for "Set TNC" || e2e_finish
-e2e_keys M-s
-e2e_wait_for "F10 End" || e2e_finish
+# A short time-out, so the transfer gives up soon after the TNC has gone.
+pty_bbs_terminal 19200 015 4
 
 # FILES open when the TNC goes; Quit closes it.
 e2e_keys M-f

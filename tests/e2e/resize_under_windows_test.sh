@@ -8,22 +8,9 @@ source "$(dirname "$0")/lib.sh"
 skydrift=$1
 sim=$2
 
-cat >"$E2E_DIR/skydrift.sim" <<'WORLD'
-[line]
-baud 9600
-[tnc]
-mycall N0SKY
-[bbs N0BBS-1]
-connect_delay 0.5
-files_dir bbs/files
-WORLD
-mkdir -p "$E2E_DIR/bbs/files"
-head -c 20000 /dev/urandom >"$E2E_DIR/bbs/files/BIG.BIN"
-(cd "$E2E_DIR" && exec "$sim" --pty "$E2E_DIR/tnc" --world "$E2E_DIR/skydrift.sim" \
-  --duration 100) >/dev/null 2>&1 &
-sim_pid=$!
-trap 'kill $sim_pid 2>/dev/null; e2e_cleanup' EXIT
-for ((i = 0; i < 50; i++)); do [ -e "$E2E_DIR/tnc" ] && break; sleep 0.1; done
+source "$(dirname "$0")/pty_bbs.sh"
+pty_bbs_world 9600 20000
+start_sim
 
 # shrink_and_grow WHAT FRONT: the note while small; then the front window
 # and, behind it, the terminal's title bar and command bar.
@@ -38,11 +25,7 @@ shrink_and_grow() {
   e2e_check "$1: the terminal's command bar behind it" e2e_screen_has "FILES" "F10 End"
 }
 
-e2e_settings 001 "$E2E_DIR/tnc" 002 9600 013 NOT 016 ENG
-e2e_start "$skydrift"
-e2e_wait_for "Set TNC" || e2e_finish
-e2e_keys M-s
-e2e_wait_for "F10 End" || e2e_finish
+pty_bbs_terminal 9600
 
 e2e_keys M-f
 e2e_wait_for "Exchange" || e2e_finish

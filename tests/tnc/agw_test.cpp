@@ -12,6 +12,7 @@
 #include "ax25/agw.h"
 #include "ax25/frame.h"
 #include "core/agw_address.h"
+#include "support/far_end.h"
 #include "tnc/agw_channel.h"
 #include "tnc/agw_layer.h"
 #include "tnc/tnc.h"
@@ -469,24 +470,7 @@ TEST_F(AgwTnc, RawFramesFeedTheMonitorAndUnprotoGoesRaw) {
 }
 
 // The AGW server's side of the TCP connection.
-struct FakeServer final : core::ByteChannel {
-  std::string written;
-  std::string to_read;
-  bool gone = false;
-  bool closed = false;
-  bool Write(std::string_view bytes) override {
-    written.append(bytes);
-    return !gone;
-  }
-  long Read(char* out, std::size_t max) override {
-    if (to_read.empty()) return gone ? -1 : 0;
-    const std::size_t n = std::min(max, to_read.size());
-    to_read.copy(out, n);
-    to_read.erase(0, n);
-    return static_cast<long>(n);
-  }
-  void Close() override { closed = true; }
-};
+using FakeServer = testing_support::FarEnd;
 
 std::string ReadAll(core::ByteChannel& c, long& last) {
   std::string out;

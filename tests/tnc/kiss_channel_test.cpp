@@ -17,27 +17,12 @@
 #include "core/clock.h"
 #include "core/kiss_address.h"
 #include "core/port_settings.h"
+#include "support/far_end.h"
 
 namespace {
 
 // The KISS TNC's side: what the channel wrote, and bytes for it to read.
-struct FakeKiss final : core::ByteChannel {
-  std::string written;
-  std::string to_read;
-  bool gone = false;
-  bool Write(std::string_view bytes) override {
-    written.append(bytes);
-    return !gone;
-  }
-  long Read(char* out, std::size_t max) override {
-    if (to_read.empty()) return gone ? -1 : 0;
-    const std::size_t n = std::min(max, to_read.size());
-    to_read.copy(out, n);
-    to_read.erase(0, n);
-    return static_cast<long>(n);
-  }
-  void Close() override {}
-};
+using FakeKiss = testing_support::FarEnd;
 
 std::string ReadAll(core::ByteChannel& c) {
   std::string out;
