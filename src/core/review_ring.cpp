@@ -1,9 +1,10 @@
 #include "core/review_ring.h"
 
+#include "core/text_charset.h"
+
 namespace core {
 namespace {
 
-constexpr std::size_t kColumns = 80;
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kBackspace = 8;
@@ -14,6 +15,43 @@ bool Unused(const std::string& slot) {
 }
 
 }  // namespace
+
+void RowRules::SetCharset(ui::Charset charset) {
+  if (charset == charset_) return;
+  charset_ = charset;
+  cells_ = ui::CellSplitter(charset);
+}
+
+void RowRules::NewRow() {
+  column_ = 0;
+  cells_.Reset();
+}
+
+RowRules::Byte RowRules::Take(char c, RowTarget& rows) {
+  if (c == kLf) return Byte::kDropped;
+  if (c == kBackspace) {
+    std::string& row = rows.Row();
+    if (!row.empty()) row.erase(ui::LastCellStart(row, charset_));
+    if (column_ > 0) --column_;
+    cells_.Reset();
+    return Byte::kErased;
+  }
+  // The rest of a character of several bytes has its column already.
+  if (c == kCr || cells_.StartsCell(static_cast<unsigned char>(c))) {
+    if (column_ >= kColumns) {
+      rows.WrapRow();
+      column_ = 0;
+    }
+    ++column_;
+  }
+  if (c == kCr) {
+    NewRow();
+    return Byte::kEndOfLine;
+  }
+  const auto code = static_cast<unsigned char>(c);
+  rows.Row() += code < 32 ? static_cast<char>(code + 32) : c;
+  return Byte::kShown;
+}
 
 std::string& ReviewWriter::Row() {
   return app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)];
@@ -26,26 +64,15 @@ void ReviewWriter::NextSlot() {
 
 void ReviewWriter::Add(std::string_view bytes) {
   if (bytes.empty()) return;
+  rules_.SetCharset(TextCharset(app_.settings));
   if (!begun_) {
     if (!Unused(Row())) NextSlot();
     Row().clear();
+    rules_.NewRow();
     begun_ = true;
   }
-  for (char c : bytes) {
-    if (c == kLf) continue;
-    if (c == kCr) {
-      NextSlot();
-      continue;
-    }
-    std::string& row = Row();
-    if (c == kBackspace) {
-      if (!row.empty()) row.pop_back();
-      continue;
-    }
-    if (row.size() >= kColumns) NextSlot();
-    const auto code = static_cast<unsigned char>(c);
-    Row() += code < 32 ? static_cast<char>(code + 32) : c;
-  }
+  for (char c : bytes)
+    if (rules_.Take(c, *this) == RowRules::Byte::kEndOfLine) NextSlot();
 }
 
 void ReviewWriter::End() {

@@ -12,7 +12,6 @@ namespace {
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kBell = 7;
-constexpr char kBackspace = 8;
 
 // A report must start within the first 19 positions of its row.
 constexpr std::size_t kReportColumns = 19;
@@ -35,20 +34,16 @@ void ReceivePath::Reset() {
   app_.LineBufferPos = kRxRowCount;
   app_.LineBuffer.fill(" ");
   rx_lines_.fill({});
-  rx_column_ = 0;
   rx_row_ = kRxRowCount;
   ring_pos_ = app_.LineBufferPos;
-  cells_.Reset();
+  rules_.NewRow();
   dirty_ = true;
 }
 
 void ReceivePath::Receive(std::string_view bytes) {
   bell_rung_ = false;
   // The settings dialog may have changed it since the last batch.
-  if (const auto charset = core::TextCharset(app_.settings); charset != charset_) {
-    charset_ = charset;
-    cells_ = ui::CellSplitter(charset);
-  }
+  rules_.SetCharset(core::TextCharset(app_.settings));
   FollowRing();
   for (char c : bytes) Process(c);
   ring_pos_ = app_.LineBufferPos;
@@ -58,12 +53,11 @@ void ReceivePath::Receive(std::string_view bytes) {
 void ReceivePath::FollowRing() {
   if (app_.LineBufferPos == ring_pos_) return;
   ring_pos_ = app_.LineBufferPos;
-  if (rx_column_ == 0 && rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) return;
+  if (rules_.column() == 0 && rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) return;
   ++rx_row_;
-  rx_column_ = 0;
+  rules_.NewRow();
   if (rx_row_ >= kRxRowCount) Scroll();
   rx_lines_[static_cast<std::size_t>(rx_row_)].clear();
-  cells_.Reset();
   dirty_ = true;
 }
 
@@ -73,10 +67,14 @@ void ReceivePath::Present() {
   view_.ShowRows(rx_lines_);
 }
 
+std::string& ReceivePath::Row() {
+  while (rx_row_ >= kRxRowCount) Scroll();
+  return rx_lines_[static_cast<std::size_t>(rx_row_)];
+}
+
 void ReceivePath::Process(char c) {
   if (app_.ConnectPending == 1) FollowConnect(c);
   EchoOut(c);
-  if (c == kLf) return;
   // A cue blocks while it sounds: a flood of bells rings once a batch, not
   // once a byte, so the terminal never stalls behind its own tunes.
   if (c == kBell && !bell_rung_) {
@@ -84,32 +82,11 @@ void ReceivePath::Process(char c) {
     Present();
     view_.PlayCue("CONTROLG");
   }
-  bool shown = true;
-  if (c == kBackspace) {
-    std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
-    if (!row.empty()) row.erase(ui::LastCellStart(row, charset_));
-    if (rx_column_ > 0) --rx_column_;
-    cells_.Reset();
-    shown = false;
-  } else if (c != kCr && !cells_.StartsCell(static_cast<unsigned char>(c))) {
-    // The rest of a character of several bytes: it has its column already.
-  } else {
-    if (c == kCr) cells_.Reset();
-    if (rx_column_ >= kColumns) NewRow();
-    ++rx_column_;
-    if (c == kCr) {
-      EndOfLine();
-      shown = false;
-    }
-  }
-  while (rx_row_ >= kRxRowCount) Scroll();
-  std::string& row = rx_lines_[static_cast<std::size_t>(rx_row_)];
-  if (shown) {
-    const auto code = static_cast<unsigned char>(c);
-    row += code < 32 ? static_cast<char>(code + 32) : c;
-  }
+  const auto taken = rules_.Take(c, *this);
+  if (taken == core::RowRules::Byte::kDropped) return;
+  if (taken == core::RowRules::Byte::kEndOfLine) EndOfLine();
   dirty_ = true;
-  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)] = row;
+  app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)] = Row();
 }
 
 void ReceivePath::FollowConnect(char c) {
@@ -187,7 +164,10 @@ void ReceivePath::ShowNotice(std::string_view text) {
 void ReceivePath::Note(std::string_view text) {
   FollowRing();
   // A row the TNC has begun is ended first; a fresh area scrolls as for a byte.
-  if (rx_column_ > 0 || !rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) NewRow();
+  if (rules_.column() > 0 || !rx_lines_[static_cast<std::size_t>(rx_row_)].empty()) {
+    NewRow();
+    rules_.NewRow();
+  }
   while (rx_row_ >= kRxRowCount) Scroll();
   ShowNotice(text);
   ring_pos_ = app_.LineBufferPos;
@@ -203,7 +183,6 @@ void ReceivePath::NewRow() {
       rx_lines_[static_cast<std::size_t>(rx_row_)];
   ++rx_row_;
   if (++app_.LineBufferPos > app_.LineBufferLast) app_.LineBufferPos = 1;
-  rx_column_ = 0;
   rx_lines_[static_cast<std::size_t>(rx_row_)].clear();
   app_.LineBuffer[static_cast<std::size_t>(app_.LineBufferPos)].clear();
   if (rx_row_ >= kRxRowCount) Scroll();

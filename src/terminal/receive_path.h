@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/app.h"
-#include "ui/charset.h"
+#include "core/review_ring.h"
 
 namespace terminal {
 
@@ -29,9 +29,9 @@ class ReceiveView {
   virtual void CaptureStopped(const std::string& /*reason*/) {}
 };
 
-class ReceivePath {
+class ReceivePath : private core::RowTarget {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kColumns = core::RowRules::kColumns;
   static constexpr int kRxRowCount = 18;
 
   ReceivePath(core::App& app, ReceiveView& view);
@@ -50,9 +50,12 @@ class ReceivePath {
   // takes one column, so a row may hold more bytes than columns.
   const std::array<std::string, 19>& RxLines() const { return rx_lines_; }
   int RxRow() const { return rx_row_; }
-  int RxColumn() const { return rx_column_; }
+  int RxColumn() const { return rules_.column(); }
 
  private:
+  // The row being filled; a fresh area scrolls first, so it is a visible row.
+  std::string& Row() override;
+  void WrapRow() override { NewRow(); }
   void Process(char c);
   void FollowConnect(char c);
   void EchoOut(char c);
@@ -70,12 +73,10 @@ class ReceivePath {
   ReceiveView& view_;
   std::array<std::string, 19> rx_lines_{};
   int rx_row_ = kRxRowCount;
-  int rx_column_ = 0;
   int ring_pos_ = 0;  // the ring slot of the row being filled, as last left
   bool dirty_ = false;
   bool bell_rung_ = false;
-  ui::Charset charset_ = ui::Charset::kCp437;
-  ui::CellSplitter cells_;
+  core::RowRules rules_;
 };
 
 }  // namespace terminal

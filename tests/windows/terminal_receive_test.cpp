@@ -166,6 +166,45 @@ TEST_F(ReceivePathTest, RowsAnotherPutInTheRingStayWhole) {
   EXPECT_EQ(Row(16), "next");
 }
 
+// What the job writes into the ring is what the terminal would have made of
+// the same reads, row for row, in each character set: a row of 80 and a CR
+// leave their empty row, a character of several bytes takes one column (also
+// split across two reads) and goes back whole with a backspace.
+TEST_F(ReceivePathTest, TheJobsRowsAreTheTerminalsRows) {
+  std::string e_acute_80;
+  for (int i = 0; i < 80; ++i) e_acute_80 += "\xC3\xA9";
+  const struct {
+    const char* line20;
+    std::vector<std::string> reads;
+  } cases[] = {
+      {"NOT", {std::string(80, 'x') + "\r\n", "\x07tone\bs\r\n", std::string(85, 'y'), "\r\n"}},
+      {"ISO-8859-1", {"caf\xE9\x82\r\n", std::string(81, '\xE9') + "\r\n"}},
+      {"UTF-8",
+       {e_acute_80 + "Z\r\n", "ab\xC3\xA9\b" "c\r\n", "caf\xC3", "\xA9|\xFF|\r\n",
+        "\xE2\x82\xAC\b\b\r\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line20);
+    WriteSettings({{20, c.line20}});
+    Open();
+    const int start = app_.LineBufferPos;
+    for (const std::string& read : c.reads) Receive(read);
+    auto rows_from = [this](int first) {
+      std::vector<std::string> rows;
+      for (int slot = first; slot != app_.LineBufferPos; ++slot)
+        rows.push_back(app_.LineBuffer[static_cast<std::size_t>(slot)]);
+      return rows;
+    };
+    const int after_terminal = app_.LineBufferPos;
+    const std::vector<std::string> terminal = rows_from(start);
+    {
+      core::ReviewWriter job(app_);
+      for (const std::string& read : c.reads) job.Add(read);
+    }
+    EXPECT_EQ(rows_from(after_terminal), terminal);
+  }
+}
+
 TEST_F(ReceivePathTest, LabelsFollowTheLink) {
   Open();
   EXPECT_EQ(Colour("ConLabel"), ui::kRed);
