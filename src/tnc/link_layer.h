@@ -75,6 +75,10 @@ class LinkLayer {
   // Bytes given to Send() for `peer` that wait to go out: not yet in a frame
   // on the air (or handed to the modem); the window sent is not counted.
   virtual std::size_t BytesUnsent(const ax25::Address& peer) const = 0;
+  // The I frames the link to `peer` sends before it waits for an
+  // acknowledgement (MAXFRAME, EMAXFRAME on a modulo-128 link, or what the
+  // peer asked for); 0 where the layer leaves that to the modem.
+  virtual int SendWindow(const ax25::Address&) const { return 0; }
   virtual const ax25::HeardList& heard() const = 0;
 };
 

@@ -60,6 +60,8 @@ void Tnc::NoCallNote() {
 ax25::LinkSettings Tnc::LinkSettings() const {
   ax25::LinkSettings s;
   s.maxframe = p_.maxframe;
+  s.maxframe_ext = p_.emaxframe;
+  s.version = p_.version;
   s.paclen = static_cast<int>(Paclen());
   s.frack = p_.frack;
   s.retry = p_.retry;
@@ -124,8 +126,9 @@ void Tnc::FromRadio(std::string_view frame, double now) {
     const bool ours = f.src == station_.my_call();
     if (!ours || p_.mxmit) Monitor(f);
     if (!ours && p_.beacon_after) ArmBeacon();
-    if (!CallSet() && f.type == ax25::FrameType::kSABM && f.dest == station_.my_call() &&
-        f.Repeated() && call_note_at_ + kCallNoteSpacing <= now_) {
+    const bool call = f.type == ax25::FrameType::kSABM || f.type == ax25::FrameType::kSABME;
+    if (!CallSet() && call && f.dest == station_.my_call() && f.Repeated() &&
+        call_note_at_ + kCallNoteSpacing <= now_) {
       call_note_at_ = now_;
       Say("*** CONNECT request: " + f.src.Text());
       NoCallNote();
@@ -288,7 +291,9 @@ void Tnc::SendData(std::string_view data) {
 bool Tnc::CanTakeMore() const {
   if (link_ != LinkState::kUp) return true;
   const std::size_t unsent = station_.BytesUnsent(peer_) + held_.size();
-  return unsent < static_cast<std::size_t>(std::clamp(p_.maxframe, 1, 7)) * Paclen();
+  const int window = station_.SendWindow(peer_);
+  return unsent <
+         static_cast<std::size_t>(window > 0 ? window : std::clamp(p_.maxframe, 1, 7)) * Paclen();
 }
 
 void Tnc::Collect() {

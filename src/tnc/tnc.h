@@ -45,7 +45,11 @@ struct Parameters {
   bool beacon_after = false;  // once after that long without a frame heard, not every
   ax25::Address unproto{"CQ", 0};  // where unconnected text and beacons go
   std::vector<ax25::Address> unproto_via;
-  int maxframe = 4;           // 1..7
+  int maxframe = 4;           // 1..7, the window of a modulo-8 link
+  int emaxframe = 32;         // 1..127, the window of a modulo-128 one
+  // 2.2: a call starts with SABME (SABM after the peer's DM or FRMR) and a
+  // caller's SABME is taken; 2.0: SABM only, and a caller's SABME gets DM.
+  ax25::Version version = ax25::Version::k22;
   int paclen = 128;           // 0..255; 0 is 256
   int frack = 3;              // seconds
   int retry = 10;             // 0..15; 0 tries for ever
@@ -133,6 +137,7 @@ class Tnc {
   void Unproto(const std::vector<std::string>& args);
   void BeaconCommand(const std::vector<std::string>& args);
   void TextSetting(const std::string& name, std::string& value, const std::string& rest);
+  void VersionCommand(const std::vector<std::string>& args);
   void Setting(const std::string& name, const std::vector<std::string>& args);
 
   Parameters p_;

@@ -20,6 +20,7 @@ enum class Cmd {
   kUnproto,
   kBeacon,
   kText,
+  kVersion,
 };
 
 struct Word {
@@ -42,6 +43,7 @@ constexpr Word kWords[] = {
     {"CTEXT", 2, Cmd::kText},
     {"DISCONNECT", 1, Cmd::kDisconnect},
     {"ECHO", 1, Cmd::kSetting},
+    {"EMAXFRAME", 2, Cmd::kSetting},
     {"FRACK", 1, Cmd::kSetting},
     {"HBAUD", 1, Cmd::kSetting},
     {"K", 1, Cmd::kConverse},
@@ -63,6 +65,7 @@ constexpr Word kWords[] = {
     {"TRANS", 1, Cmd::kTrans},
     {"TXDELAY", 2, Cmd::kSetting},
     {"UNPROTO", 1, Cmd::kUnproto},
+    {"VERSION", 3, Cmd::kVersion},
 };
 
 const Word* FindWord(const std::string& typed) {
@@ -185,6 +188,9 @@ void Tnc::Execute(const std::string& line) {
       break;
     case Cmd::kBeacon:
       BeaconCommand(args);
+      break;
+    case Cmd::kVersion:
+      VersionCommand(args);
       break;
     case Cmd::kText:
       TextSetting(std::string(word->name), word->name == "CTEXT" ? p_.ctext : p_.btext,
@@ -318,6 +324,20 @@ void Tnc::BeaconCommand(const std::vector<std::string>& args) {
   }
 }
 
+// The AX.25 version of the links made from now on, "2.0" or "2.2".
+void Tnc::VersionCommand(const std::vector<std::string>& args) {
+  const auto text = [](ax25::Version v) { return v == ax25::Version::k20 ? "2.0" : "2.2"; };
+  if (args.empty()) {
+    Say(std::string("VERSION ") + text(p_.version));
+  } else if (args.size() == 1 && (args[0] == "2.0" || args[0] == "2.2")) {
+    Say(std::string("VERSION was ") + text(p_.version));
+    p_.version = args[0] == "2.0" ? ax25::Version::k20 : ax25::Version::k22;
+    Apply();
+  } else {
+    Say("?bad");
+  }
+}
+
 // "%" alone empties the text, as on a TNC2.
 void Tnc::TextSetting(const std::string& name, std::string& value, const std::string& rest) {
   if (rest.empty()) {
@@ -347,11 +367,12 @@ void Tnc::Setting(const std::string& name, const std::vector<std::string>& args)
       {"MXMIT", &Parameters::mxmit},           {"NEWMODE", &Parameters::newmode},
   };
   static constexpr Number kNumbers[] = {
-      {"CHECK", &Parameters::check, 1, 250},       {"FRACK", &Parameters::frack, 1, 15},
-      {"HBAUD", &Parameters::hbaud, 50, 115200},   {"MAXFRAME", &Parameters::maxframe, 1, 7},
-      {"PACLEN", &Parameters::paclen, 0, 255},     {"PERSIST", &Parameters::persist, 0, 255},
-      {"RESPTIME", &Parameters::resptime, 0, 250}, {"RETRY", &Parameters::retry, 0, 15},
-      {"SLOTTIME", &Parameters::slottime, 0, 250}, {"TXDELAY", &Parameters::txdelay, 0, 120},
+      {"CHECK", &Parameters::check, 1, 250},       {"EMAXFRAME", &Parameters::emaxframe, 1, 127},
+      {"FRACK", &Parameters::frack, 1, 15},        {"HBAUD", &Parameters::hbaud, 50, 115200},
+      {"MAXFRAME", &Parameters::maxframe, 1, 7},   {"PACLEN", &Parameters::paclen, 0, 255},
+      {"PERSIST", &Parameters::persist, 0, 255},   {"RESPTIME", &Parameters::resptime, 0, 250},
+      {"RETRY", &Parameters::retry, 0, 15},        {"SLOTTIME", &Parameters::slottime, 0, 250},
+      {"TXDELAY", &Parameters::txdelay, 0, 120},
   };
   for (const Flag& f : kFlags) {
     if (f.name != name) continue;

@@ -111,6 +111,17 @@ TEST_F(TncTest, CommandsAnswerAsATnc2) {
       {"pac x", "?bad\r\ncmd:"},
       {"RESPTIME 12", "RESPTIME was 5\r\ncmd:"},
       {"conok off", "CONOK was ON\r\ncmd:"},
+      {"VERSION", "VERSION 2.2\r\ncmd:"},
+      {"vers 2.0", "VERSION was 2.2\r\ncmd:"},
+      {"VER", "VERSION 2.0\r\ncmd:"},
+      {"VERSION 2.1", "?bad\r\ncmd:"},
+      {"VERSION 2.2 2.0", "?bad\r\ncmd:"},
+      {"VE", "?EH\r\ncmd:"},
+      {"EMAXFRAME", "EMAXFRAME 32\r\ncmd:"},
+      {"em 127", "EMAXFRAME was 32\r\ncmd:"},
+      {"EMAXFRAME 128", "?range\r\ncmd:"},
+      {"EMAXFRAME 0", "?range\r\ncmd:"},
+      {"e", "ECHO ON\r\ncmd:"},  // ECHO before EMAXFRAME
       {"MYCALL", "MYCALL N0SKY\r\ncmd:"},
       {"MYCALL TOOLONGCALL", "?bad\r\ncmd:"},
       {"MYCALL NOCALL", "?bad\r\ncmd:"},  // a callsign has a digit
@@ -152,6 +163,15 @@ TEST_F(NoCallTest, NothingIsTransmittedUntilMycallIsACallsign) {
   EXPECT_EQ(Said(), std::string("*** CONNECT request: N0BBS\r\n") + kNoCall);
   Run(1200);
   ASSERT_EQ(peer_.links(), 0u);  // it gave up
+  // A 2.2 caller's SABME as well.
+  Said();
+  ax25::Frame sabme;
+  sabme.type = ax25::FrameType::kSABME;
+  sabme.poll = true;
+  sabme.src = *ax25::ParseAddress("N0XYZ");
+  sabme.dest = *ax25::ParseAddress("NOCALL");
+  tnc_.FromRadio(ax25::EncodeFrame(sabme), now_);
+  EXPECT_EQ(tnc_.TakeOutput(), std::string("*** CONNECT request: N0XYZ\r\n") + kNoCall);
   EXPECT_TRUE(sent_.empty());
 
   Type("MYCALL N0SKY\r");
