@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ax25/data_link.h"
 #include "sim/air/station.h"
 
 namespace sim {
@@ -26,6 +27,10 @@ struct KissAirSettings {
   bool full_duplex = false;
   // The simulated stations' own link settings.
   int maxframe = 7;
+  int emaxframe = 32;  // the window of a modulo-128 link
+  // 2.2 takes a caller's SABME (and calls with it), as Direwolf does; a 2.0
+  // station answers SABME with DM.
+  ax25::Version version = ax25::Version::k22;
   int paclen = 256;
   double frack = 3;
   int retry = 10;

@@ -34,6 +34,8 @@ namespace {
 ax25::LinkSettings LinkSettingsOf(const KissAirSettings& a) {
   ax25::LinkSettings s;
   s.maxframe = a.maxframe;
+  s.maxframe_ext = a.emaxframe;
+  s.version = a.version;
   s.paclen = a.paclen;
   s.frack = a.frack;
   s.retry = a.retry;

@@ -130,6 +130,15 @@ bool KissKey(WorldConfig& w, const std::string& key, const std::string& value, s
   }
   if (key == "full_duplex") return SetFlag(k.full_duplex, value, e);
   if (key == "maxframe") return SetInt(k.maxframe, value, 1, 7, e);
+  if (key == "emaxframe") return SetInt(k.emaxframe, value, 1, 127, e);
+  if (key == "version") {
+    if (value == "2.0" || value == "2.2") {
+      k.version = value == "2.0" ? ax25::Version::k20 : ax25::Version::k22;
+    } else {
+      e = "version is 2.0 or 2.2, not \"" + value + "\"";
+    }
+    return true;
+  }
   if (key == "paclen") return SetInt(k.paclen, value, 1, 256, e);
   if (key == "frack") return SetNumber(k.frack, value, 0.1, e, 60);
   if (key == "retry") return SetInt(k.retry, value, 0, 100, e);

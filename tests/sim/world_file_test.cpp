@@ -115,6 +115,7 @@ const BadCase kBad[] = {
      "line 2: drop_after: bad number \"1e20\" (0 to 1e+15)"},
     {"KissLossOverOne", "[kiss]\nloss 2\n", "line 2: loss: bad number \"2\" (0 to 1)"},
     {"KissNoCallsign", "[kiss N0SKY]\n", "line 1: [KISS] takes no callsign"},
+    {"KissVersion", "[kiss]\nversion 2.1\n", "line 2: version: version is 2.0 or 2.2, not \"2.1\""},
     {"BadMycall", "[tnc]\nmycall N0_SKY\n", "line 2: mycall: bad callsign \"N0_SKY\""},
     {"UnclosedHeader", "[tnc\n", "line 1: a section header ends with \"]\""},
     {"CallOnTnc", "[tnc N0SKY]\n", "line 1: [TNC] takes no callsign"},
