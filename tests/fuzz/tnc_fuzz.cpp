@@ -1,11 +1,12 @@
 // fuzz-links: skydrift_tnc
 //
 // The TNC inside the program as the terminal and a KISS TNC drive it: typed
-// bytes (commands among them, connects, transparent mode and its escape), what
-// the KISS TNC delivers (AX.25 frames from a peer with random fields, KISS
-// garbage), and time passing, in random order. Nothing crashes or spins, every
-// byte it puts out for the KISS TNC is a well-formed KISS frame, and every
-// data frame in it is an AX.25 frame that parses.
+// bytes (commands among them, connects, transparent mode and its escape, the
+// AX.25 version), what the KISS TNC delivers (AX.25 frames from a peer with
+// random fields, modulo 8 or 128, KISS garbage), and time passing, in random
+// order. Nothing crashes or spins, every byte it puts out for the KISS TNC is
+// a well-formed KISS frame, and every data frame in it is an AX.25 frame that
+// parses.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -31,8 +32,10 @@ struct Wire final : core::ByteChannel {
     decoder.Feed(bytes, frames);
     for (const ax25::KissReceived& k : frames) {
       if (k.command != 0) continue;
+      // A link that runs modulo 128 has two control bytes in its I and S frames.
       ax25::Frame f;
-      Check(ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk);
+      Check(ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk ||
+            ax25::ParseFrame(k.payload, f, true) == ax25::ParseResult::kOk);
     }
     Check(decoder.dropped() == 0);
     return true;
@@ -46,9 +49,16 @@ struct Wire final : core::ByteChannel {
   void Close() override {}
 };
 
-const char* const kTyped[] = {"c N0BBS\r", "c N0BBS v RELAY,HILL-2\r", "d\r", "TRANS\r",
-                              "conv\r",    "MAXFRAME 7\r", "PACLEN 0\r", "mh\r",
-                              "CONOK OFF\r", "RETRY 1\r", "\x03", "hello\r"};
+const char* const kTyped[] = {"c N0BBS\r",     "c N0BBS v RELAY,HILL-2\r",
+                              "d\r",           "TRANS\r",
+                              "conv\r",        "MAXFRAME 7\r",
+                              "PACLEN 0\r",    "mh\r",
+                              "CONOK OFF\r",   "RETRY 1\r",
+                              "\x03",          "hello\r",
+                              "VERSION 2.0\r", "VERSION 2.2\r",
+                              "EMAXFRAME 1\r", "EMAXFRAME 127\r",
+                              "MONITOR ON\r",  "MCON ON\r",
+                              "MXMIT ON\r"};
 
 }  // namespace
 
@@ -76,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.command = in.ConsumeBool();
         f.type = static_cast<ax25::FrameType>(in.ConsumeIntegralInRange(0, 13));
         f.poll = in.ConsumeBool();
-        f.ns = in.ConsumeIntegralInRange(0, 7);
-        f.nr = in.ConsumeIntegralInRange(0, 7);
+        f.modulo128 = in.ConsumeBool();
+        f.ns = in.ConsumeIntegralInRange(0, f.modulo128 ? 127 : 7);
+        f.nr = in.ConsumeIntegralInRange(0, f.modulo128 ? 127 : 7);
         f.info = in.ConsumeRandomLengthString(256);
         kiss.to_read += ax25::KissData(ax25::EncodeFrame(f));
         break;
