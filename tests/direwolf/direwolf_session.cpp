@@ -48,22 +48,44 @@ class FrameLog final : public core::ChannelWrapper {
   }
 
  private:
+  // The link runs modulo 128 from the UA that answers a SABME to the next
+  // SABM, DISC or DM, and its I and S frames are read so.
   void Note(bool ours, ax25::KissDecoder& d, std::string_view bytes) {
     std::vector<ax25::KissReceived> got;
     d.Feed(bytes, got);
     for (const auto& k : got) {
+      if (k.command != 0) continue;
       ax25::Frame f;
-      if (k.command == 0 && ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk)
-        log_.push_back({clock_.Now(), ours, f});
+      const ax25::ParseResult r = ax25::ParseFrame(k.payload, f, extended_);
+      if (r != ax25::ParseResult::kOk) continue;
+      switch (f.type) {
+        case ax25::FrameType::kSABM:
+        case ax25::FrameType::kSABME:
+          asked_ = f.type;
+          break;
+        case ax25::FrameType::kUA:
+          extended_ = asked_ == ax25::FrameType::kSABME;
+          break;
+        case ax25::FrameType::kDISC:
+        case ax25::FrameType::kDM:
+          extended_ = false;
+          break;
+        default:
+          break;
+      }
+      log_.push_back({clock_.Now(), ours, f});
     }
   }
   core::Clock& clock_;
   std::vector<OnAir>& log_;
   ax25::KissDecoder out_, in_;
+  ax25::FrameType asked_ = ax25::FrameType::kSABM;
+  bool extended_ = false;
 };
 
 bool IsSupervisory(ax25::FrameType t) {
-  return t == ax25::FrameType::kRR || t == ax25::FrameType::kRNR || t == ax25::FrameType::kREJ;
+  return t == ax25::FrameType::kRR || t == ax25::FrameType::kRNR || t == ax25::FrameType::kREJ ||
+         t == ax25::FrameType::kSREJ;
 }
 
 // While the program sits in a 10-s pause (the download job's after its
@@ -89,7 +111,10 @@ void CheckAwakeDuring(const std::vector<OnAir>& log, double from, double to, dou
       const OnAir& b = log[j];
       if (!b.ours) continue;
       const bool carries_nr = b.frame.type == ax25::FrameType::kI || IsSupervisory(b.frame.type);
-      if (acked < 0 && carries_nr && ((b.frame.nr - a.frame.ns) & 7) != 0) acked = b.at;
+      const int modulus = b.frame.modulo128 ? 128 : 8;
+      if (acked < 0 && carries_nr && b.frame.type != ax25::FrameType::kSREJ &&
+          (b.frame.nr - a.frame.ns + modulus) % modulus != 0)
+        acked = b.at;
       if (answered < 0 && carries_nr && !b.frame.command && b.frame.poll) answered = b.at;
     }
     if (i_frame) {
@@ -120,7 +145,10 @@ void WriteStationFiles() {
                              "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
                              "FRACK 2\r\nRESPTIME 1\r\nNEWMODE ON\r\n"
                              // Direwolf takes these from the KISS parameters.
-                             "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n");
+                             "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n" +
+                                 (Env("SKYDRIFT_VERSION").empty()
+                                      ? std::string()
+                                      : "VERSION " + Env("SKYDRIFT_VERSION") + "\r\n"));
   testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
   testing_support::WriteSettings({{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw},
                                   {13, "INI"},
@@ -198,14 +226,18 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   std::printf("YD of %zu bytes: %.1f s from GO to its end, %.0f bytes/s\n", data.size(), took,
               static_cast<double>(data.size()) / took);
   if (over_kiss) {
-    int heard = 0;
-    int acks = 0;
+    int heard = 0, acks = 0, srej = 0, rej = 0;
     for (const OnAir& a : air) {
-      if (a.at < go) continue;
-      heard += !a.ours && a.frame.type == ax25::FrameType::kI;
-      acks += a.ours && a.frame.type == ax25::FrameType::kRR;
+      if (a.at < go || !a.ours) {
+        heard += a.at >= go && a.frame.type == ax25::FrameType::kI;
+        continue;
+      }
+      acks += a.frame.type == ax25::FrameType::kRR;
+      srej += a.frame.type == ax25::FrameType::kSREJ;
+      rej += a.frame.type == ax25::FrameType::kREJ;
     }
-    std::printf("during the YD: %d I frames heard, %d RR of ours\n", heard, acks);
+    std::printf("during the YD: %d I frames heard, %d RR, %d SREJ and %d REJ of ours\n", heard,
+                acks, srej, rej);
   }
 
   if (!Env("SKYDRIFT_DOWNLOAD_ONLY").empty()) return;

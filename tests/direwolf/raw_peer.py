@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A station on the air behind Direwolf B's KISS port, played by hand for the
-program's AX.25 link (modulo 8, as a 2.0 station). It answers a call, takes
-I frames in sequence and acknowledges each, answers polls, and once it holds
-AFTER bytes it does one awkward but legal thing:
+program's AX.25 link (modulo 8, as a 2.0 station: a SABME gets DM, so a 2.2
+caller falls back to SABM). It answers a call, takes I frames in sequence and
+acknowledges each, answers polls, and once it holds AFTER bytes it does one
+awkward but legal thing:
 
   reset  it restarts: what it had is forgotten and it calls again (SABM) on
          the link that is up, then takes what comes from the new sequence on;
@@ -21,7 +22,7 @@ import sys
 import time
 
 FEND, FESC, TFEND, TFESC = 0xC0, 0xDB, 0xDC, 0xDD
-SABM, DISC, DM, UA = 0x2F, 0x43, 0x0F, 0x63
+SABM, SABME, DISC, DM, UA = 0x2F, 0x6F, 0x43, 0x0F, 0x63
 RR, RNR, REJ = 0x01, 0x05, 0x09
 
 
@@ -173,7 +174,9 @@ class Peer:
                 self.supervisory(RR, poll=True)
         else:
             u = control & ~0x10
-            if u == SABM:
+            if u == SABME:
+                self.send(DM, False, pf)
+            elif u == SABM:
                 self.send(UA, False, pf)
                 if self.state != "calling":
                     self.state = "up"
