@@ -61,15 +61,20 @@ std::size_t KissWorld::TakeForTerminal(double, char* out, std::size_t max) {
 
 void KissWorld::Heard(int from, const std::string& bytes) {
   if (from != kTerminal && to_terminal_.size() < kMaxWaiting) to_terminal_ += ax25::KissData(bytes);
+  // Only the addresses matter here: the control field of a link that runs
+  // modulo 128 does not read modulo 8, and the frame goes on as it is.
   ax25::Frame f;
-  if (ax25::ParseFrame(bytes, f) != ax25::ParseResult::kOk) return;
+  const ax25::ParseResult parsed = ax25::ParseFrame(bytes, f);
+  if (parsed == ax25::ParseResult::kTruncated || parsed == ax25::ParseResult::kBadAddress) return;
   for (std::size_t i = 0; i < f.digis.size(); ++i) {
     if (f.digis[i].flag) continue;
-    // The next digipeater on the path repeats it, if it is on the air.
+    // The next digipeater on the path repeats it, if it is on the air, with
+    // its has-been-repeated bit set.
     const auto digi = by_call_.find(f.digis[i].Text());
     if (digi == by_call_.end()) return;
-    f.digis[i].flag = true;
-    air_->Transmit(digi->second + 1, ax25::EncodeFrame(f));
+    std::string repeated = bytes;
+    repeated[(2 + i) * 7 + 6] = static_cast<char>(repeated[(2 + i) * 7 + 6] | 0x80);
+    air_->Transmit(digi->second + 1, repeated);
     return;
   }
   const auto to = by_call_.find(f.dest.Text());

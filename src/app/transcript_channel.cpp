@@ -8,9 +8,9 @@
 namespace {
 
 // A frame in the monitor's form, its information field on the same line.
-std::string Describe(std::string_view bytes) {
+std::string Describe(ax25::HeardParser& parser, std::string_view bytes) {
   ax25::Frame f;
-  if (ax25::ParseFrame(bytes, f) != ax25::ParseResult::kOk)
+  if (parser.Parse(bytes, f) != ax25::ParseResult::kOk)
     return "(not an AX.25 frame, " + std::to_string(bytes.size()) + " bytes)";
   std::string text = ax25::MonitorHeader(f);
   if (ax25::MonitorShowsInfo(f)) text += ": " + f.info;
@@ -24,7 +24,7 @@ class TranscriptChannel final : public core::ChannelWrapper {
                     core::Clock& clock)
       : ChannelWrapper(std::move(inner)), log_(log), clock_(clock) {
     this->inner().SetFrameLog([this](bool sent, std::string_view bytes) {
-      log_.Frame(sent, Describe(bytes), clock_.Now());
+      log_.Frame(sent, Describe(parser_, bytes), clock_.Now());
     });
   }
   ~TranscriptChannel() override { log_.Flush(clock_.Now(), true); }
@@ -48,6 +48,7 @@ class TranscriptChannel final : public core::ChannelWrapper {
  private:
   sim::Transcript& log_;
   core::Clock& clock_;
+  ax25::HeardParser parser_;
 };
 
 }  // namespace

@@ -14,13 +14,19 @@ constexpr double kMaxT1 = 60.0;
 constexpr double kBackOff = 4.0;
 // A peer sends at most this many I frames before it must wait for us.
 constexpr int kLargestWindow = 7;
+constexpr int kLargestWindowExt = 127;
+// Under modulo 128 we take at most this many frames ahead of V(R): with more,
+// a repeat of an old frame could not be told from a new one.
+constexpr int kLargestHeld = 63;
+// The 2.2 defaults where XID says nothing.
+constexpr int kDefaultInfo = 256;
+constexpr int kDefaultWindow = 4;
+constexpr int kDefaultWindowExt = 32;
+constexpr int kDefaultAckMs = 3000;
+constexpr int kDefaultRetries = 10;
 
-int Mod8(int v) {
-  return v & 7;
-}
-
-std::size_t FrameBytes(std::size_t digis, bool pid, std::size_t info) {
-  return 14 + 7 * digis + 1 + (pid ? 1 : 0) + info;
+std::size_t FrameBytes(std::size_t digis, bool pid, std::size_t info, bool two_control) {
+  return 14 + 7 * digis + (two_control ? 2 : 1) + (pid ? 1 : 0) + info;
 }
 
 }  // namespace
@@ -33,6 +39,8 @@ double Airtime(std::size_t bytes, double bit_rate) {
 DataLink::DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings)
     : me_(std::move(me)), peer_(std::move(peer)), path_(std::move(path)), s_(settings) {
   s_.maxframe = std::clamp(s_.maxframe, 1, kLargestWindow);
+  s_.maxframe_ext = std::clamp(s_.maxframe_ext, 1, kLargestWindowExt);
+  rx_window_ = std::min(s_.maxframe_ext, kLargestHeld);
   s_.paclen = std::clamp(s_.paclen, 1, kMaxPaclen);
   s_.retry = std::max(s_.retry, 0);
   s_.resptime = std::max(s_.resptime, 0.0);
@@ -42,6 +50,22 @@ DataLink::DataLink(Address me, Address peer, std::vector<Address> path, LinkSett
   t1v_ = std::clamp(s_.frack * static_cast<double>(2 * path_.size() + 1), kMinT1, kMaxT1);
   t1_ceiling_ = std::clamp(kBackOff * t1v_, kMinT1, kMaxT1);
   srt_ = t1v_ / 2;
+  StartModulo(8);
+}
+
+int DataLink::LargestWindow() const {
+  return extended() ? kLargestWindowExt : kLargestWindow;
+}
+
+// The link starts (or starts afresh) modulo 8 or 128, with the defaults of
+// that modulo until XID says otherwise.
+void DataLink::StartModulo(int modulus) {
+  modulus_ = modulus;
+  srej_ = extended();
+  xid_sent_ = false;
+  send_window_ = extended() ? s_.maxframe_ext : s_.maxframe;
+  send_paclen_ = s_.paclen;
+  peer_window_ = std::min(peer_window_, LargestWindow());
 }
 
 // Every change of state passes here.
@@ -61,6 +85,7 @@ void DataLink::Emit(FrameType type, bool command, bool poll, int ns, const std::
   f.ns = ns;
   f.nr = vr_;
   f.info = info;
+  f.modulo128 = extended();
   if (type == FrameType::kI || type == FrameType::kRR || type == FrameType::kRNR ||
       type == FrameType::kREJ) {
     ack_pending_ = false;
@@ -69,10 +94,39 @@ void DataLink::Emit(FrameType type, bool command, bool poll, int ns, const std::
   }
   const bool idle = on_air_until_ <= now_;
   const double air =
-      Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size()), s_.bit_rate) *
+      Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size(),
+                         extended() && type <= FrameType::kSREJ),
+              s_.bit_rate) *
       static_cast<double>(1 + path_.size());
   on_air_until_ = std::max(on_air_until_, now_) + (idle ? s_.txdelay : 0) + air;
   frames_.push_back(std::move(f));
+}
+
+// SREJ for the one frame N(R). With F=1 (only for V(R)) it also
+// acknowledges everything before it.
+void DataLink::EmitSrej(int nr, bool final) {
+  Emit(FrameType::kSREJ, false, final);
+  frames_.back().nr = nr;
+  if (final) {
+    ack_pending_ = false;
+    received_unacked_ = 0;
+    t2_at_ = kNever;
+  }
+}
+
+// FRMR for a command we do not implement (W), in the layout of the modulo.
+void DataLink::EmitFrmr(bool poll) {
+  std::string info;
+  info += static_cast<char>(0xAF | (poll ? 0x10 : 0));  // the rejected control field: XID
+  if (extended()) {
+    info += '\0';
+    info += static_cast<char>(vs_ << 1);
+    info += static_cast<char>(vr_ << 1);
+  } else {
+    info += static_cast<char>((vr_ << 5) | (vs_ << 1));
+  }
+  info += static_cast<char>(0x01);
+  Emit(FrameType::kFRMR, false, poll, 0, info);
 }
 
 void DataLink::Raise(LinkEvent::Kind kind, DisconnectReason reason, std::string data) {
@@ -139,13 +193,16 @@ void DataLink::ClearExceptions() {
   ack_pending_ = false;
   received_unacked_ = 0;
   t2_at_ = kNever;
+  for (auto& h : held_) h.reset();
+  held_count_ = 0;
+  asked_.reset();
 }
 
 void DataLink::EstablishDataLink() {
   ClearExceptions();
   rc_ = 0;
   retransmitted_ = false;
-  Emit(FrameType::kSABM, true, true);
+  Emit(calling_ext_ ? FrameType::kSABME : FrameType::kSABM, true, true);
   last_sent_end_ = on_air_until_;
   StopT3();
   StartT1();
@@ -159,6 +216,10 @@ void DataLink::TransmitEnquiry() {
 }
 
 void DataLink::EnquiryResponse(bool final) {
+  if (final && held_count_ > 0) {
+    AskForMissing(true);
+    return;
+  }
   Emit(FrameType::kRR, false, final);
 }
 
@@ -185,16 +246,16 @@ void DataLink::MeasureRoundTrip() {
 bool DataLink::NrValid(int nr) const {
   // Any frame of the window may be acknowledged, also one that waits to be
   // sent again after a poll: the peer may have had it all along.
-  return static_cast<std::size_t>(Mod8(nr - va_)) <= window_.size();
+  return nr >= 0 && nr < modulus_ && static_cast<std::size_t>(Mod(nr - va_)) <= window_.size();
 }
 
 // RETRY counts the tries of the oldest frame outstanding: each one
 // acknowledged begins the count afresh.
 void DataLink::Acknowledge(int nr) {
-  const int acked = Mod8(nr - va_);
-  const int sent = Mod8(vs_ - va_);
+  const int acked = Mod(nr - va_);
+  const int sent = Mod(vs_ - va_);
   for (int i = 0; i < acked && !window_.empty(); ++i) window_.pop_front();
-  va_ = Mod8(nr);
+  va_ = Mod(nr);
   if (acked > sent) vs_ = va_;
   if (acked > 0) rc_ = 0;
   // All we sent has arrived, so it is off the air whatever the estimate said
@@ -203,7 +264,7 @@ void DataLink::Acknowledge(int nr) {
 }
 
 void DataLink::CheckIFrameAcked(int nr) {
-  const auto acked = static_cast<std::size_t>(Mod8(nr - va_));
+  const auto acked = static_cast<std::size_t>(Mod(nr - va_));
   if (peer_busy_) {
     Acknowledge(nr);
     StopT3();
@@ -226,6 +287,8 @@ void DataLink::NrErrorRecovery() {
 void DataLink::Connect(double now) {
   now_ = now;
   if (state_ != kDisconnected) return;
+  StartModulo(8);
+  calling_ext_ = s_.version == Version::k22;
   ResetSequence();
   queue_.clear();
   release_wanted_ = false;
@@ -274,19 +337,19 @@ void DataLink::MaybeRelease() {
 void DataLink::PushIFrames() {
   if (state_ != kConnected || peer_busy_) return;
   bool sent = false;
-  while (Mod8(vs_ - va_) < s_.maxframe) {
-    const auto at = static_cast<std::size_t>(Mod8(vs_ - va_));
+  while (Mod(vs_ - va_) < send_window_) {
+    const auto at = static_cast<std::size_t>(Mod(vs_ - va_));
     if (at < window_.size()) {
       retransmitted_ = true;
     } else if (!queue_.empty()) {
-      const auto n = std::min(queue_.size(), static_cast<std::size_t>(s_.paclen));
+      const auto n = std::min(queue_.size(), static_cast<std::size_t>(send_paclen_));
       window_.push_back(queue_.substr(0, n));
       queue_.erase(0, n);
     } else {
       break;
     }
     Emit(FrameType::kI, true, false, vs_, window_[at]);
-    vs_ = Mod8(vs_ + 1);
+    vs_ = Mod(vs_ + 1);
     sent = true;
     carried_ = true;
   }
@@ -301,12 +364,14 @@ void DataLink::PushIFrames() {
 
 // SREJ: the one frame N(S) goes again, if it is outstanding.
 void DataLink::ResendOne(int ns) {
-  const int at = Mod8(ns - va_);
-  if (at >= Mod8(vs_ - va_) || static_cast<std::size_t>(at) >= window_.size()) return;
+  const int at = Mod(ns - va_);
+  if (at >= Mod(vs_ - va_) || static_cast<std::size_t>(at) >= window_.size()) return;
   retransmitted_ = true;
   Emit(FrameType::kI, true, false, ns, window_[static_cast<std::size_t>(at)]);
   last_sent_end_ = on_air_until_;
-  if (t1_at_ == kNever) StartT1();
+  // Its acknowledgement comes after it, whenever T1 was started.
+  StopT3();
+  t1_at_ = std::max(t1_at_ == kNever ? now_ : t1_at_, on_air_until_ + t1v_);
 }
 
 void DataLink::Refuse(double now) {
@@ -337,30 +402,20 @@ void DataLink::Receive(const Frame& f, double now) {
 void DataLink::OnUFrame(const Frame& f) {
   switch (f.type) {
     case FrameType::kSABM:
-      if (state_ == kAwaitingConnection) {
-        Emit(FrameType::kUA, false, f.poll);  // both called at once
-      } else if (state_ == kAwaitingRelease) {
-        Emit(FrameType::kDM, false, f.poll);
-      } else if (up() && !heard_) {
-        // Nothing of the peer's since our UA: it is calling again because our
-        // UA was lost (or its T1 ran out before it came). A reset here would
-        // take back frames it may have had since; what it did not have goes
-        // again on its REJ or our poll, as any lost frame does.
-        Emit(FrameType::kUA, false, f.poll);
-      } else if (up()) {
-        ResetByPeer(f.poll);
-      } else {
-        Emit(FrameType::kUA, false, f.poll);
-        ResetSequence();
-        rc_ = 0;
-        StopT1();
-        StartT3();
-        EnterState(kConnected);
-        Raise(LinkEvent::Kind::kConnected);
-      }
+      OnSabm(f, false);
       return;
     case FrameType::kSABME:
+      if (s_.version == Version::k22) {
+        OnSabm(f, true);
+        return;
+      }
+      OnExtended(f);
+      return;
     case FrameType::kXID:
+      if (s_.version == Version::k22 && state_ != kDisconnected) {
+        OnXid(f);
+        return;
+      }
       OnExtended(f);
       return;
     case FrameType::kDISC:
@@ -380,16 +435,22 @@ void DataLink::OnUFrame(const Frame& f) {
         retransmitted_ = false;
         rc_ = 0;
         vs_ = va_ = vr_ = 0;
+        StartModulo(calling_ext_ ? 128 : 8);
         StartT3();
         EnterState(kConnected);
         if (!std::exchange(resetting_, false)) Raise(LinkEvent::Kind::kConnected);
+        if (extended()) SendXid();
       } else if (state_ == kAwaitingRelease) {
         Drop(DisconnectReason::kNormal);
       }
       // Connected: a late answer to a repeated SABM; nothing to do.
       return;
     case FrameType::kDM:
-      if (state_ == kAwaitingConnection) {
+      if (state_ == kAwaitingConnection && calling_ext_ && !resetting_) {
+        // A 2.0 station's answer to SABME: it gets SABM.
+        calling_ext_ = false;
+        EstablishDataLink();
+      } else if (state_ == kAwaitingConnection) {
         if (f.poll) Drop(resetting_ ? DisconnectReason::kNormal : DisconnectReason::kBusy);
       } else if (state_ == kAwaitingRelease) {
         if (f.poll) Drop(DisconnectReason::kNormal);
@@ -398,7 +459,14 @@ void DataLink::OnUFrame(const Frame& f) {
       }
       return;
     case FrameType::kFRMR:
-      if (up()) ResetByUs();
+      if (state_ == kAwaitingConnection && calling_ext_ && !resetting_) {
+        calling_ext_ = false;  // SABME is a command it does not know
+        EstablishDataLink();
+      } else if (up() && std::exchange(xid_sent_, false)) {
+        // Our XID is not known: the defaults hold.
+      } else if (up()) {
+        ResetByUs();
+      }
       return;
     case FrameType::kUI:
       // A poll in a UI frame is answered as any other.
@@ -417,21 +485,112 @@ void DataLink::OnUFrame(const Frame& f) {
 }
 
 // What belongs to AX.25 2.2 (modulo 128, parameter negotiation), answered as
-// a 2.0 station does; the link itself goes on as it was. SABME gets DM, so a
-// 2.2 caller falls back to SABM. XID gets DM from a link at rest and FRMR
-// (a control field not implemented) on a link, so the peer keeps the 2.0
-// defaults.
+// a 2.0 station does (under Version::k20, and XID on a link at rest); the link
+// itself goes on as it was. SABME gets DM, so a 2.2 caller falls back to SABM.
+// XID gets DM from a link at rest and FRMR (a control field not implemented)
+// on a link, so the peer keeps the defaults.
 void DataLink::OnExtended(const Frame& f) {
   if (!f.command) return;
   if (f.type == FrameType::kSABME || state_ == kDisconnected) {
     Emit(FrameType::kDM, false, f.poll);
     return;
   }
-  std::string info;
-  info += static_cast<char>(0xAF | (f.poll ? 0x10 : 0));
-  info += static_cast<char>((vr_ << 5) | (vs_ << 1));
-  info += static_cast<char>(0x01);
-  Emit(FrameType::kFRMR, false, f.poll, 0, info);
+  EmitFrmr(f.poll);
+}
+
+// SABM or SABME from the peer.
+void DataLink::OnSabm(const Frame& f, bool ext) {
+  const int modulus = ext ? 128 : 8;
+  if (state_ == kAwaitingConnection) {
+    // Both called at once: ours goes on in the peer's modulo.
+    Emit(FrameType::kUA, false, f.poll);
+    calling_ext_ = ext;
+  } else if (state_ == kAwaitingRelease) {
+    Emit(FrameType::kDM, false, f.poll);
+  } else if (up() && !heard_) {
+    // Nothing of the peer's since our UA: it is calling again because our
+    // UA was lost (or its T1 ran out before it came). A reset here would
+    // take back frames it may have had since; what it did not have goes
+    // again on its REJ or our poll, as any lost frame does. Only a call in
+    // the other modulo (it fell back to SABM) numbers what we sent afresh:
+    // the peer had none of it.
+    Emit(FrameType::kUA, false, f.poll);
+    if (modulus != modulus_) {
+      Requeue();
+      ClearExceptions();
+      StartModulo(modulus);
+    }
+  } else if (up()) {
+    ResetByPeer(f.poll);
+    StartModulo(modulus);
+  } else {
+    Emit(FrameType::kUA, false, f.poll);
+    ResetSequence();
+    StartModulo(modulus);
+    rc_ = 0;
+    StopT1();
+    StartT3();
+    EnterState(kConnected);
+    Raise(LinkEvent::Kind::kConnected);
+  }
+}
+
+// What we offer in our XID command: what we can take and do.
+XidParams DataLink::OurXid() const {
+  XidParams p;
+  p.full_duplex = false;
+  p.srej = extended();
+  p.modulo128 = extended();
+  p.info_bytes = s_.paclen;
+  p.window = extended() ? rx_window_ : kLargestWindow;
+  p.ack_ms = static_cast<int>(s_.frack * 1000);
+  if (s_.retry > 0) p.retries = s_.retry;
+  return p;
+}
+
+// After our SABME is answered: the peer learns what we can do, and we what it
+// can (a 2.2 stack answers with its XID, an older one with FRMR).
+void DataLink::SendXid() {
+  Emit(FrameType::kXID, true, true, 0, EncodeXid(OurXid(), true));
+  xid_sent_ = true;
+}
+
+// The values both sides use from now on, as the XID response names them. The
+// modulo stays the link's: it was set by SABM or SABME.
+void DataLink::ApplyXid(const XidParams& p) {
+  srej_ = extended() && p.srej.value_or(srej_);
+  const int ours = extended() ? s_.maxframe_ext : s_.maxframe;
+  send_window_ = std::clamp(std::min(ours, p.window.value_or(ours)), 1, LargestWindow());
+  send_paclen_ = std::clamp(std::min(s_.paclen, p.info_bytes.value_or(s_.paclen)), 1, kMaxPaclen);
+  if (s_.retry > 0 && p.retries) s_.retry = std::clamp(std::max(s_.retry, *p.retries), 1, 255);
+}
+
+// The peer's XID: a command is answered with the values both will use (the
+// smaller window and field length, SREJ only where both do it, the longer T1
+// and RETRY), a response to ours sets them. One that cannot be read is
+// ignored: the values in use hold.
+void DataLink::OnXid(const Frame& f) {
+  XidParams peer;
+  if (!ParseXid(f.info, peer)) return;
+  if (!f.command) {
+    if (std::exchange(xid_sent_, false)) ApplyXid(peer);
+    return;
+  }
+  XidParams agreed;
+  agreed.full_duplex = false;
+  agreed.modulo128 = extended();
+  agreed.srej = extended() && peer.srej.value_or(true);
+  agreed.info_bytes =
+      std::clamp(peer.info_bytes.value_or(kDefaultInfo), 1, static_cast<int>(kMaxInfo));
+  const int rx = extended() ? rx_window_ : kLargestWindow;
+  agreed.window = std::clamp(
+      peer.window.value_or(extended() ? kDefaultWindowExt : kDefaultWindow), 1, rx);
+  agreed.ack_ms = std::clamp(std::max(peer.ack_ms.value_or(kDefaultAckMs),
+                                      static_cast<int>(s_.frack * 1000)),
+                             1, 65535);
+  agreed.retries = std::clamp(std::max(peer.retries.value_or(kDefaultRetries), s_.retry), 1, 255);
+  Emit(FrameType::kXID, false, f.poll, 0, EncodeXid(agreed, false));
+  ApplyXid(agreed);
 }
 
 void DataLink::OnSFrame(const Frame& f) {
@@ -523,6 +682,7 @@ void DataLink::OnIFrame(const Frame& f) {
     EndRecoveryIfAcked();
   }
   if (f.ns != vr_) {
+    if (srej_ || held_count_ > 0) return OnGap(f);
     // A repeat or a gap: one REJ, then only polls are answered until V(R) comes.
     if (reject_exception_) {
       if (f.poll) EnquiryResponse(true);
@@ -532,30 +692,97 @@ void DataLink::OnIFrame(const Frame& f) {
     }
     return;
   }
-  vr_ = Mod8(vr_ + 1);
+  vr_ = Mod(vr_ + 1);
   reject_exception_ = false;
   carried_ = true;
+  asked_.reset(static_cast<std::size_t>(f.ns));
   if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
   ++received_unacked_;
-  const double gap =
-      s_.resptime + Airtime(FrameBytes(path_.size(), true, f.info.size()), s_.bit_rate) *
-                        static_cast<double>(1 + path_.size());
-  if (now_ - last_i_at_ > gap) burst_ = 0;
-  ++burst_;
-  // A burst longer than the window we knew shows a larger one (a BBS's first
-  // transmission is often its greeting alone).
-  if (burst_ > peer_window_) peer_window_ = std::min(burst_, kLargestWindow);
-  last_i_at_ = now_;
-  last_info_ = f.info.size();
-  longest_info_ = std::max(longest_info_, last_info_);
-  if (f.poll || received_unacked_ >= peer_window_) {
+  // The frames kept after it follow it up, as far as they run without a gap.
+  bool filled = false;
+  while (held_[static_cast<std::size_t>(vr_)]) {
+    std::string info = std::move(*held_[static_cast<std::size_t>(vr_)]);
+    held_[static_cast<std::size_t>(vr_)].reset();
+    --held_count_;
+    if (!info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, std::move(info));
+    ++received_unacked_;
+    vr_ = Mod(vr_ + 1);
+    filled = true;
+  }
+  CountBurst(f.info.size());
+  // A gap filled with nothing more missing: the peer's window is likely full
+  // of what we kept, and it waits for this acknowledgement.
+  if (f.poll || received_unacked_ >= peer_window_ || (filled && held_count_ == 0)) {
     EnquiryResponse(f.poll);
     return;
   }
   // Wait a little for more of the peer's window before acknowledging; data
   // of our own going out carries the acknowledgement anyway.
   ack_pending_ = true;
-  t2_at_ = now_ + gap;
+  t2_at_ = now_ + s_.resptime +
+           Airtime(FrameBytes(path_.size(), true, f.info.size(), extended()), s_.bit_rate) *
+               static_cast<double>(1 + path_.size());
+}
+
+// An I frame past a missing one, under SREJ: kept if it is within the window
+// (a repeat of one handed up already, or one beyond, is dropped), and each
+// frame missing before it asked for once.
+void DataLink::OnGap(const Frame& f) {
+  const int ahead = Mod(f.ns - vr_);
+  if (ahead >= rx_window_) {
+    if (f.poll) EnquiryResponse(true);
+    return;
+  }
+  CountBurst(f.info.size());
+  auto& slot = held_[static_cast<std::size_t>(f.ns)];
+  if (!slot) {
+    slot = f.info;
+    ++held_count_;
+  }
+  asked_.reset(static_cast<std::size_t>(f.ns));
+  if (f.poll) {
+    EnquiryResponse(true);
+    return;
+  }
+  for (int n = vr_; n != f.ns; n = Mod(n + 1)) {
+    const auto at = static_cast<std::size_t>(n);
+    if (held_[at] || asked_[at]) continue;
+    asked_.set(at);
+    EmitSrej(n, n == vr_);
+  }
+}
+
+// Every frame missing below the last one kept is asked for again: the answer
+// to a poll, when what we asked for before (or its answer) was lost. The
+// first, V(R), with F=1; without a gap, RR.
+void DataLink::AskForMissing(bool final) {
+  int last = -1;
+  for (int n = Mod(vr_ + 1), i = 1; i < rx_window_; n = Mod(n + 1), ++i)
+    if (held_[static_cast<std::size_t>(n)]) last = n;
+  if (last < 0) {
+    Emit(FrameType::kRR, false, final);
+    return;
+  }
+  for (int n = vr_; n != last; n = Mod(n + 1)) {
+    const auto at = static_cast<std::size_t>(n);
+    if (held_[at]) continue;
+    asked_.set(at);
+    EmitSrej(n, final && n == vr_);
+  }
+}
+
+// A burst longer than the window we knew shows a larger one (a BBS's first
+// transmission is often its greeting alone).
+void DataLink::CountBurst(std::size_t info) {
+  const double gap = s_.resptime + Airtime(FrameBytes(path_.size(), true, info, extended()),
+                                           s_.bit_rate) *
+                                       static_cast<double>(1 + path_.size());
+  if (now_ - last_i_at_ > gap) burst_ = 0;
+  ++burst_;
+  if (burst_ > peer_window_) peer_window_ = std::min(burst_, LargestWindow());
+  last_i_at_ = now_;
+  last_info_ = info;
+  longest_info_ = std::max(longest_info_, last_info_);
 }
 
 void DataLink::Tick(double now) {
@@ -587,7 +814,10 @@ void DataLink::OnT1() {
     case kAwaitingConnection:
       if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);
       ++rc_;
-      Emit(FrameType::kSABM, true, true);
+      // A station that leaves SABME unanswered may know only SABM: after a
+      // third of the tries (at least two), the call goes on with that.
+      if (calling_ext_ && !resetting_ && rc_ >= std::max(2, s_.retry / 3)) calling_ext_ = false;
+      Emit(calling_ext_ ? FrameType::kSABME : FrameType::kSABM, true, true);
       StartT1();
       return;
     case kAwaitingRelease:
@@ -616,7 +846,7 @@ void DataLink::OnT1() {
 // MAXFRAME, and a burst that long is acknowledged at once from now on.
 void DataLink::OnT2() {
   if (burst_ > 0 && last_info_ >= longest_info_)
-    peer_window_ = std::clamp(burst_, 1, kLargestWindow);
+    peer_window_ = std::clamp(burst_, 1, LargestWindow());
   burst_ = 0;
   if (ack_pending_ && up()) EnquiryResponse(false);
 }
@@ -631,10 +861,6 @@ std::vector<Frame> DataLink::TakeFrames() {
 
 std::vector<LinkEvent> DataLink::TakeEvents() {
   return std::exchange(events_, {});
-}
-
-int DataLink::window() const {
-  return s_.maxframe;
 }
 
 std::size_t DataLink::BytesQueued() const {

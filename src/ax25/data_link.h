@@ -1,24 +1,32 @@
-// One AX.25 2.0 connected-mode link between this station and a peer, after
-// the AX.25 2.2 data-link state machine (modulo 8, no SREJ or SABME of its
-// own, no XID negotiation). It does no I/O and reads no clock: the caller hands it frames from the
-// peer and requests, each with the time now, takes the frames it wants sent
-// and the events it raised, and calls Tick() at NextDeadline() at the latest.
+// One AX.25 connected-mode link between this station and a peer, after the
+// AX.25 2.2 data-link state machine. It speaks 2.2 to a peer that does: it
+// calls with SABME and takes the peer's SABME, runs the link modulo 128 with
+// selective reject (SREJ) then, and negotiates its parameters by XID; a peer
+// that answers SABME with DM or FRMR, or leaves it unanswered, gets SABM and
+// a 2.0 link (modulo 8, REJ). Version::k20 speaks 2.0 alone. It does no I/O
+// and reads no clock: the caller hands it frames from the peer and requests,
+// each with the time now, takes the frames it wants sent and the events it
+// raised, and calls Tick() at NextDeadline() at the latest.
 //
-// Promises:
+// Promises, for both moduli:
 // - Bytes given to Send() reach the peer in order, without a gap, for as
-//   long as the link stays up. A SABM before anything else came from the
-//   peer is its call again (our UA was lost) and changes nothing. A reset
-//   (the peer's SABM on a link that is up after that,
-//   or our SABM after an FRMR, an acknowledgement out of the window or a
+//   long as the link stays up. A SABM(E) before anything else came from the
+//   peer is its call again (our UA was lost) and changes nothing but, where
+//   it asks for another modulo, the numbering of what we have sent. A reset
+//   (the peer's SABM(E) on a link that is up after that,
+//   or ours after an FRMR, an acknowledgement out of the window or a
 //   frame we cannot take) puts every frame not yet acknowledged back in front
 //   of the queue, to go again from the start of the new sequence: a peer that
 //   lost them (it restarted, or never had our UA) loses nothing.
 // - kConnected once the link is up, kReset when a link that carried data is
 //   reset (what the peer sent may have a gap there), kData for each
-//   in-sequence I frame, kDisconnected exactly once per link that was
+//   in-sequence I frame; frames that came after a lost one are kept (within
+//   the window) and handed up once the gap is filled, so the data is in order
+//   whatever the air did. kDisconnected exactly once per link that was
 //   connecting or up, with its reason.
-// - Nothing a peer sends (any frame, any sequence number, any timing) makes
-//   it crash, hang or queue frames without bound.
+// - Nothing a peer sends (any frame, any sequence number, any XID field, any
+//   timing) makes it crash, hang or queue frames without bound: what is kept
+//   out of sequence is at most one window of frames.
 //
 // T1 is measured from the moment our estimate says the last frame we queued
 // has left the transmitter (a KISS TNC gives no such signal), so it grows with
@@ -26,8 +34,11 @@
 // than the window resent.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -35,6 +46,7 @@
 
 #include "ax25/address.h"
 #include "ax25/frame.h"
+#include "ax25/xid.h"
 
 namespace ax25 {
 
@@ -89,7 +101,7 @@ class DataLink {
   // `path`: the digipeaters towards the peer, in order.
   DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings);
 
-  // Calls the peer (SABM); kConnected or kDisconnected follows. Does nothing
+  // Calls the peer (SABME, or SABM under Version::k20); kConnected or kDisconnected follows. Does nothing
   // unless disconnected.
   void Connect(double now);
   // Queues bytes for the peer, cut into I frames of PACLEN. Taken while
@@ -123,7 +135,7 @@ class DataLink {
   // Selective reject is in use both ways on this link.
   bool srej() const { return srej_; }
   // The I frames we send before waiting for an acknowledgement, now (after XID).
-  int window() const;
+  int window() const { return send_window_; }
   // Bytes given to Send() that the peer has not yet acknowledged.
   std::size_t BytesQueued() const;
   // Bytes given to Send() that are not yet in an I frame.
@@ -138,6 +150,12 @@ class DataLink {
  private:
   void EnterState(int next);
   void Emit(FrameType type, bool command, bool poll, int ns = 0, const std::string& info = {});
+  void EmitSrej(int nr, bool final);
+  void EmitFrmr(bool poll);
+  int Mod(int v) const { return v & (modulus_ - 1); }
+  int LargestWindow() const;
+  void StartModulo(int modulus);
+  void LinkUp();
   void Raise(LinkEvent::Kind kind, DisconnectReason reason = DisconnectReason::kNormal,
              std::string data = {});
   void Drop(DisconnectReason reason);
@@ -162,6 +180,14 @@ class DataLink {
   void OnPollAnswer(const Frame& f, bool busy);
   void EndRecoveryIfAcked();
   void OnIFrame(const Frame& f);
+  void OnGap(const Frame& f);
+  void CountBurst(std::size_t info);
+  void AskForMissing(bool final);
+  void OnSabm(const Frame& f, bool extended);
+  void OnXid(const Frame& f);
+  void SendXid();
+  XidParams OurXid() const;
+  void ApplyXid(const XidParams& p);
   void OnT1();
   void OnT2();
   bool RetriesUsed() const { return s_.retry > 0 && rc_ >= s_.retry; }
@@ -183,6 +209,11 @@ class DataLink {
   int state_ = kDisconnected;
   int modulus_ = 8;
   bool srej_ = false;
+  bool calling_ext_ = false;  // the SABM(E) we send while connecting is SABME
+  bool xid_sent_ = false;     // our XID command awaits its answer
+  int send_window_ = 4;       // I frames we send before waiting (MAXFRAME, or after XID)
+  int send_paclen_ = 128;     // data bytes an I frame we send (PACLEN, or after XID)
+  int rx_window_ = 32;        // I frames the peer may send ahead of V(R) under modulo 128
 
   int vs_ = 0;  // V(S): the next I frame to send
   int va_ = 0;  // V(A): the oldest unacknowledged one
@@ -199,6 +230,11 @@ class DataLink {
 
   std::string queue_;               // accepted, not yet in an I frame
   std::deque<std::string> window_;  // I frames V(A) onwards, all sent at least once
+  // Under SREJ: I frames that came after a missing one, by N(S), and the
+  // missing ones we have asked for.
+  std::array<std::optional<std::string>, 128> held_;
+  int held_count_ = 0;
+  std::bitset<128> asked_;
   int received_unacked_ = 0;        // in-sequence I frames since our last N(R)
   int burst_ = 0;                   // in-sequence I frames since the peer last went quiet
   int peer_window_ = 7;             // the peer's MAXFRAME, as far as we can tell

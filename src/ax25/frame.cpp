@@ -1,5 +1,7 @@
 #include "ax25/frame.h"
 
+#include <algorithm>
+
 namespace ax25 {
 namespace {
 
@@ -137,6 +139,26 @@ ParseResult ParseFrame(std::string_view b, Frame& out, bool modulo128) {
     out.info.assign(b.substr(at));
   }
   return ParseResult::kOk;
+}
+
+ParseResult HeardParser::Parse(std::string_view bytes, Frame& out) {
+  const ParseResult result = ParseFrame(bytes, out);
+  if (result == ParseResult::kTruncated || result == ParseResult::kBadAddress) return result;
+  const std::string a = out.src.Text();
+  const std::string b = out.dest.Text();
+  const std::string link = a < b ? a + " " + b : b + " " + a;
+  const auto known = std::find(extended_.begin(), extended_.end(), link);
+  if (result == ParseResult::kOk && out.type == FrameType::kSABM) {
+    if (known != extended_.end()) extended_.erase(known);
+  } else if (result == ParseResult::kOk && out.type == FrameType::kSABME) {
+    if (known == extended_.end()) {
+      if (extended_.size() >= 64) extended_.erase(extended_.begin());
+      extended_.push_back(link);
+    }
+  } else if (known != extended_.end() && out.type <= FrameType::kSREJ) {
+    return ParseFrame(bytes, out, true);
+  }
+  return result;
 }
 
 std::string EncodeFrame(const Frame& f) {

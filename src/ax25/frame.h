@@ -77,6 +77,17 @@ enum class ParseResult {
 // not know the link (a monitor) parses modulo 8.
 ParseResult ParseFrame(std::string_view bytes, Frame& out, bool modulo128 = false);
 
+// Parses the frames heard on a channel between any stations, each link's in
+// the modulo its last SABM or SABME set (for a tap, a transcript or a monitor,
+// which have no link of their own to ask). It remembers the last 64 links.
+class HeardParser {
+ public:
+  ParseResult Parse(std::string_view bytes, Frame& out);
+
+ private:
+  std::vector<std::string> extended_;  // the links that run modulo 128, oldest first
+};
+
 // The frame's bytes; empty when it cannot be sent (a bad callsign, more than
 // 8 digipeaters, information over kMaxInfo).
 std::string EncodeFrame(const Frame& frame);

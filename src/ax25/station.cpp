@@ -61,7 +61,7 @@ void Station::CollectAll() {
   std::erase_if(links_, [](const Entry& e) { return e.link->state() == DataLink::kDisconnected; });
 }
 
-// A SABM we do not accept: DM, and the terminal told when it was a caller.
+// A SABM(E) we do not accept: DM, and the terminal told when it was a caller.
 void Station::Refuse(const Frame& f, bool tell) {
   Frame dm;
   dm.dest = f.src;
@@ -79,9 +79,21 @@ void Station::Refuse(const Frame& f, bool tell) {
   events_.push_back(std::move(refused));
 }
 
+ParseResult Station::Parse(std::string_view bytes, Frame& out) const {
+  const ParseResult result = ParseFrame(bytes, out);
+  for (const Entry& e : links_) {
+    const DataLink& l = *e.link;
+    if (((out.src == l.peer() && out.dest == l.me()) ||
+         (out.src == l.me() && out.dest == l.peer())) &&
+        l.extended())
+      return ParseFrame(bytes, out, true);
+  }
+  return result;
+}
+
 ParseResult Station::Receive(std::string_view bytes, double now) {
   Frame f;
-  const ParseResult result = ParseFrame(bytes, f);
+  const ParseResult result = Parse(bytes, f);
   Entry* e = f.src.call.empty() ? nullptr : Lookup(f.src);
   const bool ours = e && f.dest == e->link->me() && f.Repeated();
   if (result != ParseResult::kOk) {
@@ -99,7 +111,8 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
     return result;
   }
   if (!transmit_ || !(f.dest == me_) || !f.Repeated()) return result;
-  if (f.type == FrameType::kSABM) {
+  if (f.type == FrameType::kSABM ||
+      (f.type == FrameType::kSABME && s_.version == Version::k22)) {
     // One link a peer: it calls the call we have now while linked to our old one.
     if (e) {
       Refuse(f, false);

@@ -7,7 +7,9 @@
 // - Every frame given to Receive() is heard (MH) once it parses; one that does
 //   not parse, is not for us or has not yet passed all its digipeaters goes no
 //   further. A frame for us from a station we have no link with gets what the
-//   protocol prescribes (DM, or a new link for a SABM we accept). A frame for
+//   protocol prescribes (DM, or a new link for a SABM, or a SABME under
+//   Version::k22, that we accept). A frame for one of our links is read in
+//   that link's modulo. A frame for
 //   one of our links that cannot be taken (too long, an unknown control
 //   field) resets that link.
 // - A link keeps the callsign it was made with, whatever SetMyCall() says
@@ -74,6 +76,9 @@ class Station {
 
   // One AX.25 frame as it came from the TNC; returns how it parsed.
   ParseResult Receive(std::string_view bytes, double now);
+  // Parses a frame heard or sent, in the modulo of the link it belongs to
+  // (either way), modulo 8 where it belongs to none (for the monitor).
+  ParseResult Parse(std::string_view bytes, Frame& out) const;
   // Calls `peer` through `via` (up to 8 digipeaters). False when a link to
   // that peer exists already, the path is too long or the station only listens.
   bool Connect(const Address& peer, const std::vector<Address>& via, double now);

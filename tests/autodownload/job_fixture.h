@@ -44,7 +44,7 @@ class AirTap final : public core::ChannelWrapper {
     decoder_.Feed(bytes, got);
     for (const auto& k : got) {
       ax25::Frame f;
-      if (k.command == 0 && ax25::ParseFrame(k.payload, f) == ax25::ParseResult::kOk)
+      if (k.command == 0 && parser_.Parse(k.payload, f) == ax25::ParseResult::kOk)
         air_.push_back({clock_.Now(), f});
     }
     return inner().Write(bytes);
@@ -54,6 +54,7 @@ class AirTap final : public core::ChannelWrapper {
   core::Clock& clock_;
   std::vector<OnAir>& air_;
   ax25::KissDecoder decoder_;
+  ax25::HeardParser parser_;
 };
 
 // Two nodes and the BBS, which asks for an MD2 answer; fast enough lines

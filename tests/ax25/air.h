@@ -21,8 +21,9 @@ class Air {
   void Add(ax25::Station& s) { stations_.push_back(&s); }
   // Frames for which this returns true are lost (n counts every frame sent).
   std::function<bool(const ax25::Frame& f, int n)> lose;
-  // Every frame sent, in order, as parsed.
+  // Every frame sent, in order, as parsed, and the bytes of them all.
   std::vector<ax25::Frame> sent;
+  std::size_t bytes_sent = 0;
 
   double now() const { return now_; }
 
@@ -60,7 +61,11 @@ class Air {
       for (std::string& bytes : s->TakeFrames()) {
         ax25::Frame f;
         ax25::ParseFrame(bytes, f);
+        // Read in the modulo of the sender's link.
+        if (const ax25::DataLink* link = s->Find(f.dest); link && link->extended())
+          ax25::ParseFrame(bytes, f, true);
         sent.push_back(f);
+        bytes_sent += bytes.size();
         const double start = std::max(now_, air_free_);
         air_free_ = start + ax25::Airtime(bytes.size(), bit_rate_);
         if (lose && lose(f, count_++)) continue;

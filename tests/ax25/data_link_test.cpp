@@ -67,14 +67,22 @@ TEST(DataLink, ConnectSendDisconnect) {
 // direction and of any kind: everything arrives once and in order.
 TEST(DataLink, TransferWithLossBothWays) {
   struct Case {
-    int maxframe;
+    ax25::Version version;
+    int maxframe;  // MAXFRAME under 2.0, MAXFRAME_EXT under 2.2
     int paclen;
     int lose_every;  // 0: none
   };
-  for (const Case c : {Case{7, 256, 0}, Case{7, 256, 11}, Case{4, 128, 7}, Case{1, 64, 5}}) {
-    SCOPED_TRACE(testing::Message() << c.maxframe << "/" << c.paclen << "/" << c.lose_every);
+  using ax25::Version;
+  for (const Case c : {Case{Version::k20, 7, 256, 0}, Case{Version::k20, 7, 256, 11},
+                       Case{Version::k20, 4, 128, 7}, Case{Version::k20, 1, 64, 5},
+                       Case{Version::k22, 32, 256, 0}, Case{Version::k22, 32, 256, 11},
+                       Case{Version::k22, 127, 128, 7}, Case{Version::k22, 1, 64, 5}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.version) << ": " << c.maxframe << "/"
+                                    << c.paclen << "/" << c.lose_every);
     ax25::LinkSettings s;
+    s.version = c.version;
     s.maxframe = c.maxframe;
+    s.maxframe_ext = c.maxframe;
     s.paclen = c.paclen;
     Pair p(s, 9600);
     if (c.lose_every) p.air.lose = [&](const ax25::Frame&, int n) { return n % c.lose_every == 3; };
@@ -98,6 +106,7 @@ TEST(DataLink, TransferWithLossBothWays) {
 // window goes again from there without waiting for T1.
 TEST(DataLink, LostFrameInAWindowIsRecoveredByReject) {
   ax25::LinkSettings s;
+  s.version = ax25::Version::k20;
   s.maxframe = 7;
   s.paclen = 100;
   Pair p(s, 9600);
@@ -131,6 +140,7 @@ TEST(DataLink, FirstT1CountsTheHops) {
 // after the first few the polls stop.
 TEST(DataLink, T1FollowsTheRoundTrip) {
   ax25::LinkSettings s;
+  s.version = ax25::Version::k20;
   s.frack = 1;
   s.maxframe = 4;
   s.paclen = 128;

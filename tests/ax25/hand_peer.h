@@ -26,6 +26,7 @@ struct Bench {
     s.retry = 3;
     s.bit_rate = 9600;
     s.txdelay = 0;
+    s.version = ax25::Version::k20;
     return s;
   }
   Frame From(FrameType type, bool command, bool poll, int ns = 0, int nr = 0,

@@ -250,6 +250,7 @@ TEST(LegalPeers, AVanishedPeerIsGivenUpWithinTwoMinutes) {
   s.retry = 10;
   s.bit_rate = 1200;
   s.txdelay = 0.3;
+  s.version = ax25::Version::k20;
   Bench b(s);
   b.Connected();
   const double start = b.now;

@@ -36,6 +36,8 @@ TEST(KissShellTest, APollIsAnsweredWhileTheShellRuns) {
       });
   ASSERT_TRUE(s.Start());
   s.TypeLine("c N0BBS");
+  // A 2.0 station: DM to the SABME, UA to the SABM that follows.
+  peer->Play(clock.Now() + 0.2, FrameType::kDM, false, true);
   peer->Play(clock.Now() + 0.5, FrameType::kUA, false, true);
   ASSERT_TRUE(s.WaitFor("*** CONNECTED to N0BBS", 5));
 

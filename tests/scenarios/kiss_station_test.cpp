@@ -318,7 +318,7 @@ TEST_F(KissStationTest, TheTranscriptLogsEachFrame) {
   std::fclose(file);
   const std::string log = testing_support::ReadFile("line.log");
   const auto typed = log.find(" > c N0BBS-1\\r\n");
-  const auto sabm = log.find(" => N0SKY>N0BBS-1 <C>\n");
+  const auto sabm = log.find(" => N0SKY>N0BBS-1 <SABME>\n");  // a 2.2 call, answered UA
   const auto ua = log.find(" <= N0BBS-1>N0SKY <UA>\n");
   const auto banner = log.find(" <= N0BBS-1>N0SKY <I R0 S0>: [FBB-");
   const auto reported = log.find(" < *** CONNECTED to N0BBS-1\\r\\n");

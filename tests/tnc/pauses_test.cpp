@@ -51,6 +51,8 @@ class TncDuringPausesTest : public ::testing::Test {
       link_.SendLine(settings.substr(at, end - at));
     }
     link_.SendLine("c N0BBS");
+    // A 2.0 station: DM to the SABME, UA to the SABM that follows.
+    peer_->Play(clock_.Now() + 0.2, FrameType::kDM, false, true);
     peer_->Play(clock_.Now() + 0.5, FrameType::kUA, false, true);
     clock_.Advance(1);
     ASSERT_NE(Read().find("*** CONNECTED to N0BBS"), std::string::npos);

@@ -18,12 +18,18 @@ using tnc::Tnc;
 
 class TncTest : public ::testing::Test {
  protected:
-  explicit TncTest(bool set_call = true) : peer_(*ax25::ParseAddress("N0BBS")) {
+  // The far end is a 2.0 station: it answers the TNC's SABME with DM.
+  explicit TncTest(bool set_call = true) : peer_(*ax25::ParseAddress("N0BBS"), TwoPointZero()) {
     if (set_call) tnc_.FromTerminal("MYCALL N0SKY\r", now_);
     Settle();
     out_.clear();
   }
 
+  static ax25::LinkSettings TwoPointZero() {
+    ax25::LinkSettings s;
+    s.version = ax25::Version::k20;
+    return s;
+  }
   void Type(std::string_view bytes) {
     tnc_.FromTerminal(bytes, now_);
     Pump();
@@ -230,7 +236,7 @@ TEST_F(TncTest, ADigipeaterPathGoesIntoTheCall) {
   ax25::Frame sabm;
   ASSERT_FALSE(sent_.empty());
   ASSERT_EQ(ax25::ParseFrame(sent_.front(), sabm), ax25::ParseResult::kOk);
-  EXPECT_EQ(sabm.type, ax25::FrameType::kSABM);
+  EXPECT_EQ(sabm.type, ax25::FrameType::kSABME);  // the call of a 2.2 station
   ASSERT_EQ(sabm.digis.size(), 2u);
   EXPECT_EQ(sabm.digis[0].Text(), "RELAY");
   EXPECT_EQ(sabm.digis[1].Text(), "N0NOD-3");
