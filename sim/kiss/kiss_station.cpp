@@ -129,7 +129,8 @@ void KissStation::Flush() {
     if (frames.empty() && events.empty()) break;
     for (const std::string& f : frames) {
       ax25::Frame parsed;
-      if (ax25::ParseFrame(f, parsed) == ax25::ParseResult::kOk &&
+      const ax25::ParseResult r = ax25::ParseFrame(f, parsed);  // for its addresses
+      if (r != ax25::ParseResult::kTruncated && r != ax25::ParseResult::kBadAddress &&
           silent_.count(parsed.dest.Text()))
         continue;
       air_.Transmit(transmitter_, f);

@@ -134,7 +134,10 @@ TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
 // download ends as on a lost link with what came before the gap kept, never
 // with a gap in the file, and a YD after a new call resumes it whole.
 TEST_F(KissStationTest, ABbsThatRestartsInADownload) {
-  Begin("bit_rate 9600", nullptr, kIni,
+  // A window of 7 under 2.2 as well: behind 32 frames of the old link in its
+  // KISS TNC the restarted BBS's T1 runs out and it calls twice, so the
+  // second call reaches a TNC that is free again and takes it.
+  Begin("bit_rate 9600\nemaxframe 7", nullptr, kIni,
         "[bbs N0BBS-2]\npassword LIGHTHOUSE7\nchallenge md2\nchallenge_text N0BBS-1 password\n"
         "files_dir bbs/files\nupload_dir bbs/upload\nrestart_after 8000\n");
   const std::string data = Data(20000);
