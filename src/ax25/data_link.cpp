@@ -462,8 +462,9 @@ void DataLink::OnUFrame(const Frame& f) {
       if (state_ == kAwaitingConnection && calling_ext_ && !resetting_) {
         calling_ext_ = false;  // SABME is a command it does not know
         EstablishDataLink();
-      } else if (up() && std::exchange(xid_sent_, false)) {
-        // Our XID is not known: the defaults hold.
+      } else if (up() && xid_sent_ &&
+                 (f.info.empty() || (static_cast<std::uint8_t>(f.info[0]) & 0xEF) == 0xAF)) {
+        xid_sent_ = false;  // our XID is a command it does not know: the defaults hold
       } else if (up()) {
         ResetByUs();
       }

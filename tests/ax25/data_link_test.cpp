@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "air.h"
 #include "ax25/station.h"
@@ -76,7 +79,8 @@ TEST(DataLink, TransferWithLossBothWays) {
   for (const Case c : {Case{Version::k20, 7, 256, 0}, Case{Version::k20, 7, 256, 11},
                        Case{Version::k20, 4, 128, 7}, Case{Version::k20, 1, 64, 5},
                        Case{Version::k22, 32, 256, 0}, Case{Version::k22, 32, 256, 11},
-                       Case{Version::k22, 127, 128, 7}, Case{Version::k22, 1, 64, 5}}) {
+                       Case{Version::k22, 127, 128, 7}, Case{Version::k22, 1, 64, 5},
+                       Case{Version::k22, 32, 64, 13}}) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.version) << ": " << c.maxframe << "/"
                                     << c.paclen << "/" << c.lose_every);
     ax25::LinkSettings s;
@@ -124,6 +128,63 @@ TEST(DataLink, LostFrameInAWindowIsRecoveredByReject) {
   EXPECT_EQ(p.air.Count(FrameType::kREJ, "N0BBS-1"), 1);
   EXPECT_EQ(p.air.Count(FrameType::kI, "N0SKY"), 7 + 6);
   EXPECT_LT(p.air.now() - start, p.a.Find(Call("N0BBS-1"))->t1() + 2 * 7 * 0.1);
+}
+
+// The same under 2.2: the frames after the lost one are kept, the lost one
+// alone goes again on one SREJ, and nothing else is sent twice.
+TEST(DataLink, LostFramesInAWindowAreRecoveredBySrej) {
+  for (const std::vector<int>& lost : {std::vector<int>{1}, std::vector<int>{0, 5, 6, 30}}) {
+    SCOPED_TRACE(lost.size());
+    ax25::LinkSettings s;
+    s.paclen = 100;
+    Pair p(s, 9600);
+    ASSERT_TRUE(p.Connect());
+    std::vector<int> to_lose = lost;
+    p.air.lose = [&](const ax25::Frame& f, int) {
+      if (f.type != FrameType::kI) return false;
+      const auto it = std::find(to_lose.begin(), to_lose.end(), f.ns);
+      if (it == to_lose.end()) return false;
+      to_lose.erase(it);
+      return true;
+    };
+    const std::string data = Pattern(100 * 32);
+    const double start = p.air.now();
+    p.a.Send(Call("N0BBS-1"), data, start);
+    ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= data.size(); }));
+    EXPECT_EQ(p.lb.data, data);
+    EXPECT_EQ(p.air.Count(FrameType::kSREJ, "N0BBS-1"), static_cast<int>(lost.size()));
+    EXPECT_EQ(p.air.Count(FrameType::kREJ), 0);
+    EXPECT_EQ(p.air.Count(FrameType::kI, "N0SKY"), 32 + static_cast<int>(lost.size()));
+    EXPECT_LT(p.air.now() - start, p.a.Find(Call("N0BBS-1"))->t1() + 2 * 34 * 0.1);
+  }
+}
+
+// 100 KB over a channel that loses one frame in 40, each way and of any
+// kind: SREJ (2.2) puts fewer bytes on the air than go-back-N (2.0) with the
+// same window, and both deliver every byte in order.
+TEST(DataLink, SrejMovesALossyTransferInFewerBytesThanGoBackN) {
+  std::size_t bytes[2] = {0, 0};
+  for (const ax25::Version v : {ax25::Version::k20, ax25::Version::k22}) {
+    ax25::LinkSettings s;
+    s.version = v;
+    s.maxframe = 7;
+    s.maxframe_ext = 7;
+    s.paclen = 256;
+    s.bit_rate = 9600;
+    Pair p(s, 9600);
+    ASSERT_TRUE(p.Connect());
+    p.air.lose = [](const ax25::Frame&, int n) { return (n * 2654435761u) % 40 == 7; };
+    const std::size_t before = p.air.bytes_sent;
+    const std::string data = Pattern(100 * 1024);
+    p.a.Send(Call("N0BBS-1"), data, p.air.now());
+    ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= data.size(); }, 7200));
+    EXPECT_EQ(p.lb.data, data);
+    bytes[v == ax25::Version::k22] = p.air.bytes_sent - before;
+  }
+  RecordProperty("bytes_20", static_cast<int>(bytes[0]));
+  RecordProperty("bytes_22", static_cast<int>(bytes[1]));
+  std::printf("on the air for 100 KB: 2.0 %zu bytes, 2.2 %zu bytes\n", bytes[0], bytes[1]);
+  EXPECT_LT(bytes[1], bytes[0]);
 }
 
 // A path of digipeaters makes the first T1 longer (FRACK × (2n + 1)).

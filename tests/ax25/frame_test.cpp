@@ -1,8 +1,10 @@
 #include "ax25/frame.h"
+#include "ax25/xid.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "air.h"
 
@@ -134,6 +136,112 @@ TEST(Frame, BadFramesAreRefused) {
     Frame f;
     EXPECT_EQ(ax25::ParseFrame(c.bytes, f), c.result) << c.what;
   }
+}
+
+// Modulo 128: I and S frames have two control bytes (N(S) in the first, N(R)
+// and P/F in the second), U frames one, and they read back only as such.
+TEST(Frame, Modulo128) {
+  const struct {
+    Frame f;
+    std::string control;  // the bytes after the addresses, PID included
+  } cases[] = {
+      {Make(FrameType::kI, true, true, 100, 77, "x"), "\xC8\x9B\xF0x"},
+      {Make(FrameType::kI, true, false, 127, 0), std::string("\xFE\x00\xF0", 3)},
+      {Make(FrameType::kRR, false, true, 0, 127), "\x01\xFF"},
+      {Make(FrameType::kRNR, true, false, 0, 64), "\x05\x80"},
+      {Make(FrameType::kREJ, false, false, 0, 3), "\x09\x06"},
+      {Make(FrameType::kSREJ, false, true, 0, 5), "\x0D\x0B"},
+      {Make(FrameType::kSABME, true, true), "\x7F"},
+      {Make(FrameType::kUA, false, true), "\x73"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.f.type));
+    c.f.modulo128 = true;
+    const std::string bytes = ax25::EncodeFrame(c.f);
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(bytes.substr(14), c.control);
+    Frame back;
+    ASSERT_EQ(ax25::ParseFrame(bytes, back, true), ParseResult::kOk);
+    EXPECT_EQ(back.type, c.f.type);
+    EXPECT_EQ(back.poll, c.f.poll);
+    EXPECT_EQ(back.ns, c.f.type == FrameType::kI ? c.f.ns : 0);
+    EXPECT_EQ(back.nr, c.f.type <= FrameType::kSREJ ? c.f.nr : 0);
+    EXPECT_EQ(back.info, c.f.info);
+  }
+  Frame rr = Make(FrameType::kRR, false, false, 0, 9);
+  rr.modulo128 = true;
+  const std::string two = ax25::EncodeFrame(rr);
+  std::string reserved = two;
+  reserved[14] = static_cast<char>(0x21);
+  Frame f;
+  EXPECT_EQ(ax25::ParseFrame(two.substr(0, 15), f, true), ParseResult::kTruncated);
+  EXPECT_EQ(ax25::ParseFrame(reserved, f, true), ParseResult::kBadControl);
+  EXPECT_EQ(ax25::ParseFrame(two + "x", f, true), ParseResult::kBadControl);
+  // Read modulo 8, the second control byte is a field an S frame has not.
+  EXPECT_EQ(ax25::ParseFrame(two, f), ParseResult::kBadControl);
+  EXPECT_EQ(f.type, FrameType::kRR);
+}
+
+// A tap that knows no link reads each link in the modulo of its last SABM or SABME.
+TEST(Frame, HeardParserFollowsEachLinksModulo) {
+  ax25::HeardParser parser;
+  auto heard = [&](Frame f, bool mod128) {
+    f.modulo128 = mod128;
+    Frame back;
+    EXPECT_EQ(parser.Parse(ax25::EncodeFrame(f), back), ParseResult::kOk);
+    return back;
+  };
+  EXPECT_EQ(heard(Make(FrameType::kI, true, false, 5, 2, "a"), false).ns, 5);
+  heard(Make(FrameType::kSABME, true, true), false);
+  Frame i = heard(Make(FrameType::kI, true, false, 100, 90, "b"), true);
+  EXPECT_EQ(i.ns, 100);
+  EXPECT_EQ(i.nr, 90);
+  EXPECT_EQ(i.info, "b");
+  Frame back_way = Make(FrameType::kRR, false, false, 0, 101);
+  std::swap(back_way.src, back_way.dest);
+  EXPECT_EQ(heard(back_way, true).nr, 101);
+  heard(Make(FrameType::kSABM, true, true), false);
+  EXPECT_EQ(heard(Make(FrameType::kI, true, false, 6, 1, "c"), false).ns, 6);
+}
+
+// The XID field as the 2.2 stacks on the air lay it out, and what is not one.
+TEST(Xid, FieldsAndBytes) {
+  ax25::XidParams p;
+  p.srej = true;
+  p.modulo128 = true;
+  p.info_bytes = 256;
+  p.window = 32;
+  p.ack_ms = 3000;
+  p.retries = 10;
+  const std::string command = ax25::EncodeXid(p, true);
+  EXPECT_EQ(command, std::string("\x82\x80\x00\x17"
+                                 "\x02\x02\x21\x00"
+                                 "\x03\x03\x86\xA8\x02"
+                                 "\x06\x02\x08\x00"
+                                 "\x08\x01\x20"
+                                 "\x09\x02\x0B\xB8"
+                                 "\x0A\x01\x0A",
+                                 27));
+  ax25::XidParams back;
+  ASSERT_TRUE(ax25::ParseXid(command, back));
+  p.full_duplex = false;
+  EXPECT_EQ(back, p);
+  // A response names SREJ alone; one without it, REJ.
+  EXPECT_EQ(static_cast<unsigned char>(ax25::EncodeXid(p, false)[10]), 0x84);
+  p.srej = false;
+  ASSERT_TRUE(ax25::ParseXid(ax25::EncodeXid(p, false), back));
+  EXPECT_EQ(back.srej, false);
+  // Parameters we do not use are skipped; an empty field is an XID without any.
+  ASSERT_TRUE(ax25::ParseXid(std::string("\x82\x80\x00\x06\x07\x01\x05\x08\x01\x04", 10), back));
+  EXPECT_EQ(back.window, 4);
+  EXPECT_FALSE(back.info_bytes);
+  ASSERT_TRUE(ax25::ParseXid("", back));
+  EXPECT_EQ(back, ax25::XidParams{});
+  for (const std::string& bad :
+       {std::string("\x82"), std::string("\x83\x80\x00\x00", 4), std::string("\x82\x81\x00\x00", 4),
+        std::string("\x82\x80\x01\x00\x08\x01\x04", 7),
+        std::string("\x82\x80\x00\x03\x08\x02\x04", 7), std::string("\x82\x80\x00\x01\x08", 5)})
+    EXPECT_FALSE(ax25::ParseXid(bad, back)) << bad.size();
 }
 
 TEST(Frame, WhatCannotBeSentEncodesToNothing) {

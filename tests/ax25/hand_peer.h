@@ -20,6 +20,13 @@ using Kind = ax25::StationEvent::Kind;
 // Our station, and frames from N0BBS-1 typed in by the test.
 struct Bench {
   explicit Bench(ax25::LinkSettings s = Settings()) : me(Call("N0SKY"), s) {}
+  // A 2.2 station: it calls with SABME and runs a link modulo 128 where the
+  // peer takes that.
+  static ax25::LinkSettings Settings22() {
+    ax25::LinkSettings s = Settings();
+    s.version = ax25::Version::k22;
+    return s;
+  }
   static ax25::LinkSettings Settings() {
     ax25::LinkSettings s;
     s.frack = 2;
@@ -40,6 +47,7 @@ struct Bench {
     f.ns = ns;
     f.nr = nr;
     f.info = std::move(info);
+    f.modulo128 = ext;
     return f;
   }
   void Feed(const Frame& f) { me.Receive(ax25::EncodeFrame(f), now); }
@@ -48,7 +56,7 @@ struct Bench {
     std::vector<Frame> out;
     for (const auto& bytes : me.TakeFrames()) {
       Frame f;
-      EXPECT_EQ(ax25::ParseFrame(bytes, f), ax25::ParseResult::kOk);
+      EXPECT_EQ(ax25::ParseFrame(bytes, f, ext), ax25::ParseResult::kOk);
       out.push_back(f);
     }
     log.Take(me);
@@ -72,13 +80,18 @@ struct Bench {
     now = end;
     return out;
   }
+  // Our call answered UA: modulo 128 when we called with SABME (our XID
+  // that follows is left unanswered, so the 2.2 defaults hold).
   void Connected() {
     me.Connect(Call("N0BBS-1"), {}, now);
-    ASSERT_EQ(Out().at(0).type, FrameType::kSABM);
+    const FrameType call = Out().at(0).type;
+    ASSERT_TRUE(call == FrameType::kSABM || call == FrameType::kSABME);
     now += 0.5;
     Feed(From(FrameType::kUA, false, true));
+    ext = call == FrameType::kSABME;
     Out();
     ASSERT_EQ(log.Count(Kind::kConnected), 1);
+    ASSERT_EQ(me.Find(Call("N0BBS-1"))->extended(), ext);
   }
   static int Count(const std::vector<Frame>& fs, FrameType t) {
     int n = 0;
@@ -88,6 +101,7 @@ struct Bench {
   ax25::Station me;
   Log log;
   double now = 100;
+  bool ext = false;  // the link runs modulo 128: the peer's frames and ours are read so
   std::function<void(const Frame&)> peer;
 };
 

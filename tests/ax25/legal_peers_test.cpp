@@ -3,7 +3,9 @@
 // long frames, the 2.2 frames of a newer stack, a peer that vanishes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ax25/kiss.h"
@@ -39,11 +41,16 @@ std::string IData(const std::vector<Frame>& fs) {
 // not acknowledged goes again from the start of the new sequence, so the
 // stream has no gap, and the terminal hears of it once.
 TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
-  enum class By { kPeerSabm, kOutOfWindow, kFrmr };
-  for (By by : {By::kPeerSabm, By::kOutOfWindow, By::kFrmr}) {
-    SCOPED_TRACE(static_cast<int>(by));
-    Bench b;
+  enum class By { kPeerSabm, kOutOfWindow, kSrejOutOfWindow, kFrmr };
+  for (const bool v22 : {false, true})
+  for (By by : {By::kPeerSabm, By::kOutOfWindow, By::kSrejOutOfWindow, By::kFrmr}) {
+    SCOPED_TRACE(testing::Message() << (v22 ? "2.2 " : "2.0 ") << static_cast<int>(by));
+    ax25::LinkSettings s = v22 ? Bench::Settings22() : Bench::Settings();
+    s.maxframe_ext = 4;
+    Bench b(s);
     b.Connected();
+    const FrameType sabm_type = v22 ? FrameType::kSABME : FrameType::kSABM;
+    const int modulus = v22 ? 128 : 8;
     const std::string data = Pattern(1000);
     b.me.Send(Call("N0BBS-1"), data, b.now);
     ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 4);
@@ -52,7 +59,7 @@ TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
     ASSERT_EQ(IData(b.Out()), data.substr(4 * 128, 128));
     std::vector<Frame> after;
     if (by == By::kPeerSabm) {
-      b.Feed(b.From(FrameType::kSABM, true, true));
+      b.Feed(b.From(sabm_type, true, true));
       after = b.Out();
       ASSERT_FALSE(after.empty());
       EXPECT_EQ(after[0].type, FrameType::kUA);
@@ -60,12 +67,14 @@ TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
     } else {
       if (by == By::kOutOfWindow) {
         b.Feed(b.From(FrameType::kRR, false, false, 0, 7));
+      } else if (by == By::kSrejOutOfWindow) {
+        b.Feed(b.From(FrameType::kSREJ, false, false, 0, 7));
       } else {
         b.Feed(b.From(FrameType::kFRMR, false, false, 0, 0, std::string("\x00\x00\x01", 3)));
       }
       const auto sabm = b.Out();
       ASSERT_EQ(sabm.size(), 1u);
-      EXPECT_EQ(sabm[0].type, FrameType::kSABM);
+      EXPECT_EQ(sabm[0].type, sabm_type);
       b.Feed(b.From(FrameType::kUA, false, true));
       after = b.Out();
     }
@@ -74,7 +83,7 @@ TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
     // The rest arrives as the peer acknowledges: nothing missing, nothing twice.
     std::string sent = IData(after);
     for (int nr = 4, round = 0; sent.size() < data.size() - 128 && round < 5;
-         nr = (nr + 4) & 7, ++round) {
+         nr = (nr + 4) % modulus, ++round) {
       b.now += 1;
       b.Feed(b.From(FrameType::kRR, false, false, 0, nr));
       sent += IData(b.Out());
@@ -369,3 +378,355 @@ TEST(LegalPeers, AnswersAsTheStateMachineHasThem) {
 }
 
 }  // namespace
+
+// AX.25 2.2: the call, and its answers by a 2.2 station, by a 2.0 station
+// that sends DM or FRMR, and by one that stays silent to SABME; under k20 the
+// call is SABM from the start.
+TEST(V22, TheCallAndItsAnswers) {
+  enum class Answer { kUa, kDm, kFrmr, kSilent };
+  struct Case {
+    const char* name;
+    ax25::Version version;
+    Answer to_sabme;
+    std::vector<FrameType> calls;  // what we send until the UA
+    bool extended;
+  } cases[] = {
+      {"2.2 peer", ax25::Version::k22, Answer::kUa, {FrameType::kSABME}, true},
+      {"DM", ax25::Version::k22, Answer::kDm, {FrameType::kSABME, FrameType::kSABM}, false},
+      {"FRMR", ax25::Version::k22, Answer::kFrmr, {FrameType::kSABME, FrameType::kSABM}, false},
+      {"silent",
+       ax25::Version::k22,
+       Answer::kSilent,
+       {FrameType::kSABME, FrameType::kSABME, FrameType::kSABM},
+       false},
+      {"k20", ax25::Version::k20, Answer::kUa, {FrameType::kSABM}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ax25::LinkSettings s = Bench::Settings();
+    s.version = c.version;
+    Bench b(s);
+    std::vector<FrameType> calls;
+    std::vector<Frame> after;
+    bool up = false;
+    b.peer = [&](const Frame& f) {
+      if (up) {
+        after.push_back(f);
+        return;
+      }
+      if (f.type != FrameType::kSABM && f.type != FrameType::kSABME) return;
+      calls.push_back(f.type);
+      if (f.type == FrameType::kSABM || c.to_sabme == Answer::kUa) {
+        up = true;
+        b.Feed(b.From(FrameType::kUA, false, true));
+      } else if (c.to_sabme == Answer::kDm) {
+        b.Feed(b.From(FrameType::kDM, false, true));
+      } else if (c.to_sabme == Answer::kFrmr) {
+        b.Feed(b.From(FrameType::kFRMR, false, false, 0, 0, std::string("\x7F\x00\x01", 3)));
+      }
+    };
+    auto pump = [&] {
+      for (auto fs = b.Out(); !fs.empty(); fs = b.Out())
+        for (const Frame& f : fs) b.peer(f);
+    };
+    b.me.Connect(Call("N0BBS-1"), {}, b.now);
+    pump();
+    b.Wait(30);
+    pump();
+    EXPECT_EQ(calls, c.calls);
+    ASSERT_EQ(b.log.Count(Kind::kConnected), 1);
+    const ax25::DataLink* link = b.me.Find(Call("N0BBS-1"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->extended(), c.extended);
+    EXPECT_EQ(link->srej(), c.extended);
+    EXPECT_EQ(link->window(), c.extended ? 32 : 4);
+    // After a UA to SABME our XID follows at once; a 2.0 link has none.
+    EXPECT_EQ(Bench::Count(after, FrameType::kXID), c.extended ? 1 : 0);
+    if (c.extended) {
+      EXPECT_EQ(after.at(0).type, FrameType::kXID);
+    }
+  }
+}
+
+// A peer's SABME: a 2.2 station takes it (UA) and runs the link modulo 128,
+// a 2.0 one answers DM and makes no link; a SABM is a 2.0 link either way.
+TEST(V22, APeersCallIsTakenInItsModulo) {
+  for (const auto version : {ax25::Version::k22, ax25::Version::k20})
+    for (const FrameType call : {FrameType::kSABME, FrameType::kSABM}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(version) << " " << static_cast<int>(call));
+      ax25::LinkSettings s = Bench::Settings();
+      s.version = version;
+      Bench b(s);
+      b.Feed(b.From(call, true, true));
+      const auto answer = b.Out();
+      ASSERT_EQ(answer.size(), 1u);
+      const bool taken = call == FrameType::kSABM || version == ax25::Version::k22;
+      EXPECT_EQ(answer[0].type, taken ? FrameType::kUA : FrameType::kDM);
+      EXPECT_TRUE(answer[0].poll);
+      ASSERT_EQ(b.me.links(), taken ? 1u : 0u);
+      if (!taken) continue;
+      b.ext = call == FrameType::kSABME;
+      EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->extended(), b.ext);
+      // Its I frames are read, and ours answered, in the link's modulo.
+      b.Feed(b.From(FrameType::kI, true, false, 0, 0, "one"));
+      b.Feed(b.From(FrameType::kI, true, true, 1, 0, "two"));
+      const auto ack = b.Out();
+      ASSERT_EQ(ack.size(), 1u);
+      EXPECT_EQ(ack[0].type, FrameType::kRR);
+      EXPECT_EQ(ack[0].nr, 2);
+      EXPECT_EQ(ack[0].modulo128, b.ext);
+      EXPECT_EQ(b.log.data, "onetwo");
+    }
+}
+
+// Frames from a 2.2 peer with some of a window lost: each missing frame is
+// asked for once by SREJ (the first, V(R), with F=1), what came after it is
+// kept, and once the gaps are filled the data goes up in order, exactly as
+// sent, and is acknowledged at once. Where the SREJs (or their answers) are
+// lost too, the peer's poll is answered with the SREJs again. Near the wrap
+// of the sequence numbers as well.
+TEST(V22, SrejKeepsWhatCameAfterAGap) {
+  struct Case {
+    const char* name;
+    int base;                // in-sequence frames before the window
+    int frames;              // the window the peer sends
+    std::vector<int> lost;   // of the window, by offset
+    bool srej_lost;          // the peer hears none of our SREJs and polls
+  } cases[] = {
+      {"one lost", 0, 6, {2}, false},
+      {"the first lost", 0, 6, {0}, false},
+      {"three lost", 0, 6, {1, 3, 4}, false},
+      {"the last but one lost", 0, 8, {6}, false},
+      {"across the wrap", 124, 8, {2, 3, 6}, false},
+      {"the SREJ lost", 0, 6, {2}, true},
+      {"SREJs lost across the wrap", 125, 7, {1, 4}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b(Bench::Settings22());
+    b.Connected();
+    b.Out();
+    std::string expected;
+    for (int i = 0; i < c.base; ++i) {
+      const std::string info = "base " + std::to_string(i) + "\r";
+      b.Feed(b.From(FrameType::kI, true, i + 1 == c.base, i % 128, 0, info));
+      expected += info;
+    }
+    b.Out();
+    auto info_of = [&](int i) { return Pattern(100 + i) + std::to_string(i); };
+    std::vector<std::pair<int, bool>> srejs;  // N(R), F
+    for (int i = 0; i < c.frames; ++i) {
+      expected += info_of(i);
+      if (std::count(c.lost.begin(), c.lost.end(), i)) continue;
+      b.Feed(b.From(FrameType::kI, true, false, (c.base + i) % 128, 0, info_of(i)));
+      for (const Frame& f : b.Out()) {
+        EXPECT_NE(f.type, FrameType::kREJ);
+        if (f.type == FrameType::kSREJ) srejs.emplace_back(f.nr, f.poll);
+      }
+    }
+    // Every lost frame that has one after it was asked for once, in order.
+    std::vector<std::pair<int, bool>> want;
+    for (std::size_t k = 0; k < c.lost.size(); ++k)
+      if (c.lost[k] < c.frames - 1 || k + 1 < c.lost.size())
+        want.emplace_back((c.base + c.lost[k]) % 128, k == 0);
+    EXPECT_EQ(srejs, want);
+    EXPECT_EQ(b.log.data.size(), expected.find(info_of(c.lost[0])));
+    if (c.srej_lost) {
+      b.Feed(b.From(FrameType::kRR, true, true, 0, 0));
+      srejs.clear();
+      for (const Frame& f : b.Out()) {
+        ASSERT_EQ(f.type, FrameType::kSREJ);
+        EXPECT_FALSE(f.command);
+        srejs.emplace_back(f.nr, f.poll);
+      }
+      EXPECT_EQ(srejs, want);  // the first with F=1: the poll's answer
+    }
+    std::vector<Frame> acks;
+    for (const int i : c.lost) {
+      b.Feed(b.From(FrameType::kI, true, false, (c.base + i) % 128, 0, info_of(i)));
+      for (const Frame& f : b.Out()) acks.push_back(f);
+    }
+    EXPECT_EQ(b.log.data, expected);
+    ASSERT_FALSE(acks.empty()) << "the filled window was not acknowledged at once";
+    EXPECT_EQ(acks.back().type, FrameType::kRR);
+    EXPECT_EQ(acks.back().nr, (c.base + c.frames) % 128);
+    EXPECT_EQ(b.log.Count(Kind::kReset), 0);
+  }
+}
+
+// Repeats of frames handed up already, and frames beyond the window we take,
+// are dropped; nothing is asked for on their account.
+TEST(V22, RepeatsAndFramesBeyondTheWindowAreDropped) {
+  Bench b(Bench::Settings22());
+  b.Connected();
+  b.Out();
+  for (int i = 0; i < 3; ++i) b.Feed(b.From(FrameType::kI, true, i == 2, i, 0, "f" + std::to_string(i)));
+  b.Out();
+  b.Feed(b.From(FrameType::kI, true, false, 1, 0, "again"));
+  b.Feed(b.From(FrameType::kI, true, false, 3 + 63, 0, "too far"));
+  EXPECT_TRUE(b.Out().empty());
+  b.Feed(b.From(FrameType::kI, true, true, 3, 0, "f3"));
+  const auto ack = b.Out();
+  ASSERT_EQ(ack.size(), 1u);
+  EXPECT_EQ(ack[0].type, FrameType::kRR);
+  EXPECT_EQ(ack[0].nr, 4);
+  EXPECT_EQ(b.log.data, "f0f1f2f3");
+}
+
+// As a sender: each SREJ brings that one frame again, several in a row as
+// well, and nothing else goes again; with F=1 it acknowledges what comes
+// before it, also as the answer to our poll.
+TEST(V22, EachSrejBringsItsFrameAlone) {
+  Bench b(Bench::Settings22());
+  b.Connected();
+  b.Out();
+  const std::string data = Pattern(128 * 10);
+  b.me.Send(Call("N0BBS-1"), data, b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 10);
+  std::vector<int> again;
+  for (const int nr : {2, 5, 7}) {
+    b.Feed(b.From(FrameType::kSREJ, false, nr == 2, 0, nr));
+    for (const Frame& f : b.Out()) {
+      ASSERT_EQ(f.type, FrameType::kI);
+      EXPECT_EQ(f.info, data.substr(128 * static_cast<std::size_t>(nr), 128));
+      again.push_back(f.ns);
+    }
+  }
+  EXPECT_EQ(again, (std::vector<int>{2, 5, 7}));
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 8);  // 0 and 1 acknowledged
+  // T1 runs out: the poll is answered by a SREJ with F=1, and only that frame goes.
+  std::vector<Frame> out = b.Wait(20);
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(IsPoll(out[0]));
+  b.Feed(b.From(FrameType::kSREJ, false, true, 0, 9));
+  out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].ns, 9);
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 1);
+  b.Feed(b.From(FrameType::kRR, false, false, 0, 10));
+  EXPECT_TRUE(b.Out().empty());
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
+  EXPECT_EQ(b.log.Count(Kind::kReset), 0);
+}
+
+// XID both ways on a 2.2 link. Ours, after the UA, offers what we take; the
+// peer's answer sets the window, the field length and SREJ. A peer's XID is
+// answered with the values both then use (the smaller window and field, the
+// longer T1 and RETRY; the 2.2 defaults where it says nothing). One that
+// cannot be read, or an FRMR to ours, changes nothing.
+TEST(V22, XidBothWays) {
+  using ax25::XidParams;
+  // Ours, and the answer to it.
+  {
+    Bench b(Bench::Settings22());
+    b.me.Connect(Call("N0BBS-1"), {}, b.now);
+    b.Out();
+    b.Feed(b.From(FrameType::kUA, false, true));
+    b.ext = true;
+    const auto xid = b.Out();
+    ASSERT_EQ(xid.size(), 1u);
+    EXPECT_EQ(xid[0].type, FrameType::kXID);
+    EXPECT_TRUE(xid[0].command);
+    EXPECT_TRUE(xid[0].poll);
+    XidParams offered;
+    ASSERT_TRUE(ax25::ParseXid(xid[0].info, offered));
+    EXPECT_EQ(offered.modulo128, true);
+    EXPECT_EQ(offered.srej, true);
+    EXPECT_EQ(offered.info_bytes, 128);
+    EXPECT_EQ(offered.window, 32);
+    EXPECT_EQ(offered.ack_ms, 2000);
+    EXPECT_EQ(offered.retries, 3);
+    XidParams answer;
+    answer.modulo128 = true;
+    answer.srej = false;
+    answer.info_bytes = 64;
+    answer.window = 8;
+    b.Feed(b.From(FrameType::kXID, false, true, 0, 0, ax25::EncodeXid(answer, false)));
+    const ax25::DataLink* link = b.me.Find(Call("N0BBS-1"));
+    EXPECT_EQ(link->window(), 8);
+    EXPECT_FALSE(link->srej());
+    EXPECT_TRUE(link->extended());
+    b.me.Send(Call("N0BBS-1"), Pattern(1000), b.now);
+    const auto out = b.Out();
+    ASSERT_EQ(Bench::Count(out, FrameType::kI), 8);
+    for (const Frame& f : out) EXPECT_EQ(f.info.size(), 64u);
+    // Without SREJ a gap brings REJ, modulo 128 still.
+    b.Feed(b.From(FrameType::kI, true, false, 1, 0, "x"));
+    const auto rej = b.Out();
+    ASSERT_EQ(rej.size(), 1u);
+    EXPECT_EQ(rej[0].type, FrameType::kREJ);
+  }
+  // The peer's, answered.
+  struct Case {
+    const char* name;
+    std::string info;
+    bool answered;
+    XidParams agreed;
+  };
+  XidParams asks;
+  asks.modulo128 = true;
+  asks.srej = true;
+  asks.info_bytes = 1024;
+  asks.window = 100;
+  asks.ack_ms = 5000;
+  asks.retries = 20;
+  XidParams no_srej = asks;
+  no_srej.srej = false;
+  no_srej.window = 7;
+  no_srej.ack_ms = 1000;
+  no_srej.retries = 2;
+  auto agreed = [](bool srej, int info, int window, int ack, int retries) {
+    XidParams p;
+    p.full_duplex = false;
+    p.modulo128 = true;
+    p.srej = srej;
+    p.info_bytes = info;
+    p.window = window;
+    p.ack_ms = ack;
+    p.retries = retries;
+    return p;
+  };
+  const Case cases[] = {
+      {"asks for more", ax25::EncodeXid(asks, true), true, agreed(true, 1024, 32, 5000, 20)},
+      {"asks for less", ax25::EncodeXid(no_srej, true), true, agreed(false, 1024, 7, 2000, 3)},
+      {"says nothing", "", true, agreed(true, 256, 32, 3000, 10)},
+      {"not XID", "\x81\x80\x00\x00", false, {}},
+      {"too short", std::string("\x82\x80\x00\x05\x08\x01\x07", 7), false, {}},
+      {"a parameter of 0 bytes", std::string("\x82\x80\x00\x02\x08\x00", 6), false, {}},
+      {"a parameter of 5 bytes", std::string("\x82\x80\x00\x07\x09\x05\x01\x02\x03\x04\x05", 11),
+       false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b(Bench::Settings22());
+    b.Connected();
+    b.Out();
+    b.Feed(b.From(FrameType::kXID, true, true, 0, 0, c.info));
+    const auto out = b.Out();
+    const ax25::DataLink* link = b.me.Find(Call("N0BBS-1"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->up());
+    if (!c.answered) {
+      EXPECT_TRUE(out.empty());
+      EXPECT_EQ(link->window(), 32);
+      EXPECT_TRUE(link->srej());
+      continue;
+    }
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, FrameType::kXID);
+    EXPECT_FALSE(out[0].command);
+    EXPECT_TRUE(out[0].poll);
+    XidParams got;
+    ASSERT_TRUE(ax25::ParseXid(out[0].info, got));
+    EXPECT_EQ(got, c.agreed);
+    EXPECT_EQ(link->window(), *c.agreed.window);
+    EXPECT_EQ(link->srej(), *c.agreed.srej);
+  }
+  // An FRMR to our XID: an older stack's answer; the link goes on, no reset.
+  Bench b(Bench::Settings22());
+  b.Connected();
+  b.Feed(b.From(FrameType::kFRMR, false, true, 0, 0, std::string("\xBF\x00\x00\x00\x01", 5)));
+  EXPECT_TRUE(b.Out().empty());
+  EXPECT_EQ(b.log.Count(Kind::kReset), 0);
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->window(), 32);
+}
