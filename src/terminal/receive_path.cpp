@@ -12,6 +12,7 @@ namespace {
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kBell = 7;
+constexpr char kBackspace = 8;
 
 // A report must start within the first 19 positions of its row.
 constexpr std::size_t kReportColumns = 19;
@@ -23,6 +24,37 @@ constexpr std::size_t kReplyKept = 32;
 bool ReportIn(const std::string& row, std::string_view report) {
   const auto at = row.find(report);
   return at != std::string::npos && at < kReportColumns;
+}
+
+// The end of a callsign or alias at `at` as a monitor writes it (one to six
+// capitals and digits, a dash and a number for the SSID); npos when none.
+std::size_t CallEnd(std::string_view row, std::size_t at) {
+  const std::size_t start = at;
+  while (at < row.size() && at - start < 6 &&
+         ((row[at] >= 'A' && row[at] <= 'Z') || (row[at] >= '0' && row[at] <= '9')))
+    ++at;
+  if (at == start) return std::string_view::npos;
+  if (at + 1 < row.size() && row[at] == '-' && row[at + 1] >= '0' && row[at + 1] <= '9') {
+    at += 2;
+    if (at < row.size() && row[at] >= '0' && row[at] <= '9') ++at;
+  }
+  return at;
+}
+
+// A row that begins (after the prompts) with the header of a frame heard,
+// "N0ABC>CQ,RELAY*:" as a TNC2 writes it, its text after it on the row, or
+// "N0ABC>CQ,RELAY* <UI>:" as our own TNC does: whatever follows is what a
+// station sent, never the TNC's report.
+bool HeardHeader(std::string_view row) {
+  while (row.starts_with("cmd:")) row.remove_prefix(4);
+  std::size_t at = CallEnd(row, 0);
+  if (at == std::string_view::npos || at >= row.size() || row[at] != '>') return false;
+  at = CallEnd(row, at + 1);
+  while (at != std::string_view::npos && at < row.size() && row[at] == ',') {
+    at = CallEnd(row, at + 1);
+    if (at != std::string_view::npos && at < row.size() && row[at] == '*') ++at;
+  }
+  return at != std::string_view::npos && (at == row.size() || row[at] == ' ' || row[at] == ':');
 }
 
 }  // namespace
@@ -44,6 +76,8 @@ void ReceivePath::Receive(std::string_view bytes) {
   bell_rung_ = false;
   // The settings dialog may have changed it since the last batch.
   rules_.SetCharset(core::TextCharset(app_.settings));
+  tnc_in_program_ = app_.tnc.TncInProgram();
+  heard_text_ = false;
   FollowRing();
   for (char c : bytes) Process(c);
   ring_pos_ = app_.LineBufferPos;
@@ -73,7 +107,9 @@ std::string& ReceivePath::Row() {
 }
 
 void ReceivePath::Process(char c) {
-  if (app_.ConnectPending == 1) FollowConnect(c);
+  // Text heard never holds a backspace of its own: this one is the TNC's.
+  if (c == kBackspace) heard_text_ = false;
+  if (app_.ConnectPending == 1 && !heard_text_) FollowConnect(c);
   EchoOut(c);
   // A cue blocks while it sounds: a flood of bells rings once a batch, not
   // once a byte, so the terminal never stalls behind its own tunes.
@@ -126,12 +162,16 @@ void ReceivePath::EchoOut(char c) {
 void ReceivePath::EndOfLine() {
   const std::string row = rx_lines_[static_cast<std::size_t>(rx_row_)];
   if (!row.empty() && row.back() == '>') app_.PwdReplyCount = 0;
-  if (ReportIn(row, "*** CONNECTED")) {
+  // What a station sent, shown by the monitor, moves no link of ours.
+  const bool header = HeardHeader(row);
+  const bool heard = header || heard_text_;
+  if (header) heard_text_ = tnc_in_program_ && row.back() == ':';
+  if (!heard && ReportIn(row, "*** CONNECTED")) {
     LinkUp();
     Present();
     view_.PlayCue("C");
   }
-  if (ReportIn(row, "*** DISCONNECTED")) {
+  if (!heard && ReportIn(row, "*** DISCONNECTED")) {
     app_.LinkState = core::kLinkDown;
     Present();
     view_.PlayCue("D");

@@ -76,6 +76,14 @@ class ReceivePath : private core::RowTarget {
   int ring_pos_ = 0;  // the ring slot of the row being filled, as last left
   bool dirty_ = false;
   bool bell_rung_ = false;
+  // The TNC is the program's own (read once a batch).
+  bool tnc_in_program_ = false;
+  // Rows of the text of a frame heard: our own TNC shows a frame as its
+  // header row and, when it carries text, that text below, and begins what
+  // it says itself after such text with a backspace. From a header row that
+  // ends in ":" to that backspace, the next header row or the end of the
+  // batch (what comes later may have passed another reader).
+  bool heard_text_ = false;
   core::RowRules rules_;
 };
 

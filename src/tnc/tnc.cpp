@@ -83,6 +83,8 @@ void Tnc::Apply() {
 void Tnc::EnterMode(Mode next) {
   if (mode_ == Mode::kTransparent) SendHeld();
   mode_ = next;
+  // From here the bytes are a file's: no mark among them.
+  if (next == Mode::kTransparent) heard_text_ = false;
   line_.clear();
   pass_next_ = false;
   guard_.Reset();
@@ -148,7 +150,9 @@ bool Tnc::Monitoring() const {
 
 void Tnc::Monitor(const ax25::Frame& f) {
   if (!Monitoring() || (!p_.mall && f.type != ax25::FrameType::kUI)) return;
+  heard_text_ = false;  // a header is no report of ours: it needs no mark
   Output(ax25::MonitorLines(f, p_.mrpt, p_.mstamp ? core::TimeText(now_) : std::string()));
+  heard_text_ = ax25::MonitorShowsInfo(f);
 }
 
 void Tnc::ArmBeacon() {
@@ -378,6 +382,10 @@ std::string Tnc::PathText(const ax25::Address& peer) const {
 }
 
 void Tnc::Output(std::string_view bytes) {
+  if (heard_text_ && !bytes.empty()) {
+    heard_text_ = false;
+    output_ += '\b';
+  }
   if (!p_.autolf || mode_ == Mode::kTransparent) {
     output_ += bytes;
     return;

@@ -153,6 +153,10 @@ class Tnc {
   std::string held_;       // transparent data not yet handed to the link
   double held_since_ = 0;  // the terminal's last byte of it
   std::string output_;
+  // The terminal's last bytes are the text of a frame heard: what the TNC
+  // says next begins with a backspace, which shows nothing, so the terminal
+  // can tell a report of ours from one more line of that text.
+  bool heard_text_ = false;
   bool channel_changed_ = true;
   // Without a callsign the terminal is told once it has gone quiet after the
   // start (the start-up file may yet set one), and whenever a call comes in.

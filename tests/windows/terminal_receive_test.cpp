@@ -108,6 +108,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     0,
+                    {"C", "D"}},
+        // A TNC2's monitor writes a frame heard with its header on the row.
+        ReceiveCase{"a report in a frame heard is the station's text",
+                    "N0ABC>CQ,RELAY*:*** CONNECTED to N0XYZ\r\n"
+                    "cmd:N0ABC-7>N0XYZ <UI>: *** CONNECTED to N0ABC-7\r\n",
+                    {},
+                    {},
+                    0,
+                    {}},
+        // A TNC2 marks nothing after the header: its own words may follow.
+        ReceiveCase{"a report on the rows after a TNC2's header is the TNC's",
+                    "N0BBS>N0SKY <C>\r\n*** CONNECTED to N0BBS\r\nN0ABC>CQ:\r\n"
+                    "*** DISCONNECTED\r\n",
+                    {},
+                    {},
+                    0,
+                    {"C", "D"}},
+        ReceiveCase{"a report after a BBS's prompt on the row",
+                    "*** CONNECTED to N0BBS\r\nN0BBS>*** DISCONNECTED\r\n",
+                    {},
+                    {},
+                    0,
                     {"C", "D"}}),
     [](const auto& info) {
       std::string name;
