@@ -6,6 +6,14 @@
 #                         ports), or fails saying why;
 #                         MUTE: the forwarder's chance of spoiling 10 ms of sound
 #   rig_stop              ends what rig_start started
+# For a test of sessions, each in a folder of its own under one top folder:
+#   rig_top NAME          makes the top folder RIG_TOP and, at exit, ends
+#                         everything (rig_end) and removes it (kept, and said,
+#                         with SKYDRIFT_KEEP set)
+#   rig_end               ends RIG_HELPER (the pid of what plays the far end,
+#                         when set) and the rig
+#   rig_fail TEXT         says TEXT and the last lines of each log in RIG_WORK
+#                         (the session's folder), then exits with status 1
 # RIG_SEED picks which stretches of sound are spoiled (1 unless set); RIG_V20
 # names a station Direwolf calls with AX.25 2.0 (SABM) rather than 2.2.
 # Logs are DIR/direwolf-a.log, DIR/direwolf-b.log and DIR/forward.log.
@@ -110,4 +118,32 @@ rig_stop() {
   for pid in "${RIG_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${RIG_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
   RIG_PIDS=()
+}
+
+rig_end() {
+  [ -n "${RIG_HELPER:-}" ] && kill "$RIG_HELPER" 2>/dev/null && wait "$RIG_HELPER" 2>/dev/null
+  RIG_HELPER=
+  rig_stop
+}
+
+rig_finish() {
+  rig_end
+  [ -n "${SKYDRIFT_KEEP:-}" ] && echo "kept $RIG_TOP" >&2 || rm -rf "$RIG_TOP"
+}
+
+rig_top() {
+  RIG_TOP=$(mktemp -d "${TMPDIR:-/tmp}/$1-XXXXXX")
+  RIG_WORK=
+  trap rig_finish EXIT
+}
+
+rig_fail() {
+  echo "FAIL: $*" >&2
+  local log
+  for log in "${RIG_WORK:-/nonexistent}"/*.log; do
+    [ -f "$log" ] || continue
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 25 "$log" >&2
+  done
+  exit 1
 }
