@@ -37,16 +37,9 @@ class OwnAx25 final : public LinkLayer {
   double NextDeadline() const override { return station_.NextDeadline(); }
   std::vector<std::string> TakeFrames() override { return station_.TakeFrames(); }
   std::vector<ax25::StationEvent> TakeEvents() override { return station_.TakeEvents(); }
-  // The N(S) and N(R) of a frame on one of our links that runs modulo 128
-  // are read as such; every other frame is read modulo 8, as a TNC that does
-  // not know the link would.
+  // A frame of one of our links in the link's modulo, any other modulo 8.
   bool AsFrame(std::string_view frame, ax25::Frame& out) const override {
-    const ax25::ParseResult r = ax25::ParseFrame(frame, out);
-    const bool addressed =
-        r != ax25::ParseResult::kTruncated && r != ax25::ParseResult::kBadAddress;
-    if (addressed && OnExtendedLink(out))
-      return ax25::ParseFrame(frame, out, true) == ax25::ParseResult::kOk;
-    return r == ax25::ParseResult::kOk;
+    return station_.Parse(frame, out) == ax25::ParseResult::kOk;
   }
   std::vector<ax25::Address> Path(const ax25::Address& peer) const override {
     const ax25::DataLink* link = station_.Find(peer);
@@ -63,13 +56,6 @@ class OwnAx25 final : public LinkLayer {
   const ax25::HeardList& heard() const override { return station_.heard(); }
 
  private:
-  bool OnExtendedLink(const ax25::Frame& f) const {
-    const ax25::DataLink* from = station_.Find(f.src);
-    if (from && from->me() == f.dest) return from->extended();
-    const ax25::DataLink* to = station_.Find(f.dest);
-    return to && to->me() == f.src && to->extended();
-  }
-
   ax25::Station station_;
 };
 
