@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "app/transcript_channel.h"
 #include "ax25/frame.h"
@@ -74,6 +76,9 @@ class KissStationTest : public ::testing::Test {
       world_ = &world->world();
       wire_ = world.get();
       auto channel = std::make_unique<tnc::KissChannel>(clock_, std::move(world));
+      channel->SetFrameLog([this](bool sent, std::string_view frame) {
+        on_air_.push_back({sent, std::string(frame)});
+      });
       channel->Write({});
       return channel;
     };
@@ -101,7 +106,24 @@ class KissStationTest : public ::testing::Test {
     return out;
   }
 
+  struct OnAir {
+    bool ours;
+    std::string bytes;
+  };
+  // The frames of ours and those heard (what the air spoiled is not among
+  // them), I and S frames read modulo 128 from `from` on when `modulo128`.
+  std::vector<std::pair<bool, ax25::Frame>> Air(std::size_t from, bool modulo128) const {
+    std::vector<std::pair<bool, ax25::Frame>> out;
+    for (std::size_t i = from; i < on_air_.size(); ++i) {
+      ax25::Frame f;
+      EXPECT_EQ(ax25::ParseFrame(on_air_[i].bytes, f, modulo128), ax25::ParseResult::kOk);
+      out.emplace_back(on_air_[i].ours, f);
+    }
+    return out;
+  }
+
   testing_support::TempDir dir_;
+  std::vector<OnAir> on_air_;  // a transcript takes the frame log instead
   core::VirtualClock clock_;
   std::unique_ptr<testing_support::KissSession> session_;
   sim::KissWorld* world_ = nullptr;
@@ -173,6 +195,71 @@ TEST_F(KissStationTest, LostAndCorruptFramesCostTimeNotData) {
   EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
   ASSERT_TRUE(session_->Transfer(true, "UP.BIN", "data.bin", 900));
   EXPECT_EQ(testing_support::ReadFile("bbs/upload/UP.BIN"), data);
+}
+
+// Both ways over a channel that spoils frames, against a BBS of each AX.25
+// version: the file whole, and the link as the air shows it. A 2.2 BBS takes
+// our SABME, the link runs modulo 128, and a frame lost is asked for by SREJ
+// and sent again alone (no REJ, and no window sent again from the gap on);
+// a 2.0 BBS answers the SABME with DM, the call goes again as SABM, and the
+// link runs modulo 8 without SREJ.
+TEST_F(KissStationTest, YdAndYuOverSpoiledSoundAgainstA22AndA20Bbs) {
+  using T = ax25::FrameType;
+  const std::string data = Data(20000);
+  for (const std::string version : {"2.2", "2.0"}) {
+    SCOPED_TRACE("a " + version + " BBS");
+    const bool v22 = version == "2.2";
+    on_air_.clear();
+    std::filesystem::remove("data.bin");
+    std::filesystem::remove("bbs/upload/UP.BIN");
+    Begin("bit_rate 9600\nloss 0.04\ncorrupt 0.02\nseed 11\nversion " + version);
+    testing_support::WriteFile("bbs/files/DATA.BIN", data);
+    Login();
+    // The call as the air shows it, a frame spoiled and sent again aside.
+    std::vector<std::string> call;
+    for (const auto& [ours, f] : Air(0, false)) {
+      const std::string shown = ax25::MonitorHeader(f);
+      if ((f.type == T::kSABM || f.type == T::kSABME || f.type == T::kDM || f.type == T::kUA) &&
+          (call.empty() || call.back() != shown))
+        call.push_back(shown);
+    }
+    const std::vector<std::string> expected =
+        v22 ? std::vector<std::string>{"N0SKY>N0BBS-1 <SABME>", "N0BBS-1>N0SKY <UA>"}
+            : std::vector<std::string>{"N0SKY>N0BBS-1 <SABME>", "N0BBS-1>N0SKY <DM>",
+                                       "N0SKY>N0BBS-1 <C>", "N0BBS-1>N0SKY <UA>"};
+    EXPECT_EQ(call, expected);
+
+    for (const bool up : {false, true}) {
+      SCOPED_TRACE(up ? "YU" : "YD");
+      const std::size_t from = on_air_.size();
+      const sim::KissAirCounts before = world_->air().counts();
+      const std::string name = up ? "UP.BIN" : "DATA.BIN";
+      ASSERT_TRUE(session_->Transfer(up, name, up ? "up.bin" : "data.bin", 900));
+      EXPECT_EQ(testing_support::ReadFile(up ? "bbs/upload/UP.BIN" : "data.bin"), data);
+      if (!up) testing_support::WriteFile("up.bin", data);
+      const std::size_t spoiled = world_->air().counts().lost + world_->air().counts().corrupted -
+                                  before.lost - before.corrupted;
+      // The sender's I frames that went (or, heard, came) more than once.
+      std::set<std::pair<int, std::string>> seen;
+      int again = 0, srej = 0, rej = 0;
+      for (const auto& [ours, f] : Air(from, v22)) {
+        if (f.type == T::kI && ours == up && !seen.insert({f.ns, f.info}).second) ++again;
+        // The receiver asks for what it lacks.
+        srej += f.type == T::kSREJ && ours != up;
+        rej += f.type == T::kREJ && ours != up;
+      }
+      EXPECT_GT(spoiled, 0u);
+      if (v22) {
+        EXPECT_GT(srej, 0);
+        EXPECT_EQ(rej, 0);
+        EXPECT_LE(again, static_cast<int>(spoiled)) << srej << " SREJ";
+      } else {
+        EXPECT_EQ(srej, 0);
+      }
+      std::printf("%s %s: %zu frames spoiled, %d I frames again, %d SREJ, %d REJ\n",
+                  version.c_str(), up ? "YU" : "YD", spoiled, again, srej, rej);
+    }
+  }
 }
 
 TEST_F(KissStationTest, ABusyStationAndOneThatIsNotThere) {
