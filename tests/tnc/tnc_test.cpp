@@ -18,16 +18,17 @@ using tnc::Tnc;
 
 class TncTest : public ::testing::Test {
  protected:
-  // The far end is a 2.0 station: it answers the TNC's SABME with DM.
-  explicit TncTest(bool set_call = true) : peer_(*ax25::ParseAddress("N0BBS"), TwoPointZero()) {
+  // The far end is a 2.0 station unless told: it answers the TNC's SABME with DM.
+  explicit TncTest(bool set_call = true, ax25::Version peer = ax25::Version::k20)
+      : peer_(*ax25::ParseAddress("N0BBS"), Speaking(peer)) {
     if (set_call) tnc_.FromTerminal("MYCALL N0SKY\r", now_);
     Settle();
     out_.clear();
   }
 
-  static ax25::LinkSettings TwoPointZero() {
+  static ax25::LinkSettings Speaking(ax25::Version version) {
     ax25::LinkSettings s;
-    s.version = ax25::Version::k20;
+    s.version = version;
     return s;
   }
   void Type(std::string_view bytes) {
@@ -89,6 +90,26 @@ class TncTest : public ::testing::Test {
     return out;
   }
   std::string Said() { return std::exchange(out_, {}); }
+  // Over a link to the peer, which hears nothing meanwhile: how many blocks
+  // of 256 bytes a sender gives in transparent mode while CanTakeMore() says
+  // so. Then the peer hears again and gets them all.
+  int BlocksWhileItTakesMore() {
+    ConnectToPeer();
+    Type(
+        "\x03"
+        "TRANS\r");
+    deaf_ = true;
+    int blocks = 0;
+    while (tnc_.CanTakeMore() && blocks < 100) {
+      Type(std::string(256, 'z'));
+      ++blocks;
+    }
+    deaf_ = false;
+    Run(60);
+    EXPECT_TRUE(tnc_.CanTakeMore());
+    EXPECT_EQ(at_peer_, std::string(256 * blocks, 'z'));
+    return blocks;
+  }
   void ConnectToPeer() {
     Type("c N0BBS\r");
     Settle();
@@ -353,23 +374,9 @@ TEST_F(TncTest, TransparentDataFillsFramesOfPaclen) {
 }
 
 TEST_F(TncTest, CanTakeMoreKeepsAWholeWindowWaitingBehindTheOneOnTheAir) {
-  ConnectToPeer();
-  Type(
-      "\x03"
-      "TRANS\r");
-  deaf_ = true;
-  int blocks = 0;
-  while (tnc_.CanTakeMore() && blocks < 100) {
-    Type(std::string(256, 'z'));
-    ++blocks;
-  }
   // MAXFRAME 4 and PACLEN 128: 512 bytes on the air unacknowledged and as
   // many waiting to go when the acknowledgement comes.
-  EXPECT_EQ(blocks, 4);
-  deaf_ = false;
-  Run(60);
-  EXPECT_TRUE(tnc_.CanTakeMore());
-  EXPECT_EQ(at_peer_.size(), 1024u);
+  EXPECT_EQ(BlocksWhileItTakesMore(), 4);
 }
 
 ax25::Address A(const char* call) {
@@ -673,6 +680,78 @@ TEST_F(TncTest, APollIsAnsweredOnce) {
   EXPECT_FALSE(f.command);
   EXPECT_TRUE(f.poll);
   EXPECT_EQ(f.nr, 1);
+}
+
+// The far end a 2.2 station, as Direwolf is.
+class Tnc22Test : public TncTest {
+ protected:
+  Tnc22Test() : TncTest(true, ax25::Version::k22) {}
+  const ax25::DataLink* PeersLink() const { return peer_.Find(A("N0SKY")); }
+  ax25::FrameType SentType(std::size_t at) const {
+    ax25::Frame f;
+    EXPECT_LT(at, sent_.size());
+    if (at < sent_.size()) ax25::ParseFrame(sent_[at], f);
+    return f.type;
+  }
+};
+
+TEST_F(Tnc22Test, VersionChoosesHowWeCallAndHowACallIsAnswered) {
+  // 2.2: the call is SABME, and the link runs modulo 128.
+  ConnectToPeer();
+  EXPECT_EQ(SentType(0), ax25::FrameType::kSABME);
+  ASSERT_NE(PeersLink(), nullptr);
+  EXPECT_TRUE(PeersLink()->extended());
+  Type(
+      "\x03"
+      "d\r");
+  Settle();
+
+  // 2.0: SABM, modulo 8.
+  Type("VERSION 2.0\r");
+  std::size_t from = sent_.size();
+  ConnectToPeer();
+  EXPECT_EQ(SentType(from), ax25::FrameType::kSABM);
+  ASSERT_NE(PeersLink(), nullptr);
+  EXPECT_FALSE(PeersLink()->extended());
+  Type(
+      "\x03"
+      "d\r");
+  Settle();
+
+  // A 2.2 caller's SABME gets DM; its SABM after that is taken.
+  Said();
+  from = sent_.size();
+  peer_.Connect(A("N0SKY"), {}, now_);
+  Settle();
+  EXPECT_NE(Said().find("*** CONNECTED to N0BBS\r\n"), std::string::npos);
+  EXPECT_EQ(SentType(from), ax25::FrameType::kDM);
+  ASSERT_NE(PeersLink(), nullptr);
+  EXPECT_FALSE(PeersLink()->extended());
+}
+
+// The monitor reads the frames of our modulo-128 link as the link runs:
+// N(S) and N(R) past 7, ours (MXMIT) and the peer's.
+TEST_F(Tnc22Test, TheMonitorReadsOurModulo128LinkAsItRuns) {
+  Type("MONITOR ON\rMCON ON\rMXMIT ON\r");
+  ConnectToPeer();
+  std::string text;
+  for (char c = 'a'; c < 'a' + 10; ++c) text += std::string(127, c) + "\r";
+  peer_.Send(A("N0SKY"), text, now_);  // ten I frames of 128 bytes
+  Settle();
+  const std::string said = Said();
+  EXPECT_NE(said.find("N0BBS>N0SKY <I R0 S9>:\r\n" + std::string(127, 'j')), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("N0SKY>N0BBS <RR 10>\r\n"), std::string::npos) << said;
+  EXPECT_EQ(at_peer_, "");
+}
+
+// A sender that gives more while CanTakeMore() is true has the link's own
+// window waiting behind the one on the air: EMAXFRAME on a modulo-128 link.
+TEST_F(Tnc22Test, CanTakeMoreKeepsTheModulo128WindowWaiting) {
+  Type("EMAXFRAME 10\r");
+  // EMAXFRAME 10 and PACLEN 128: 1280 bytes on the air unacknowledged and
+  // as many waiting.
+  EXPECT_EQ(BlocksWhileItTakesMore(), 10);
 }
 
 }  // namespace
