@@ -6,7 +6,9 @@
 #   nothing on the air: no frame in Direwolf A's log, none heard by B.
 # - Our unconnected line and our beacon are heard by B.
 # - A UI frame from behind B shows on our monitor with its path.
-# - A caller behind B gets our CTEXT.
+# - A caller behind B gets our CTEXT: B calls with SABME, we answer UA, and
+#   the link runs modulo 128 (B's log says "(v2.2)", and our I frame is
+#   read right).
 # Without Direwolf it fails and says so.
 # Usage: station_test.sh SKYDRIFT
 set -uo pipefail
@@ -70,6 +72,11 @@ e2e_check "the monitor shows the frame with its path" e2e_rows "N0DXB>CQ,RELAY*,
 agw call N0DXC N0SKY 10 >"$E2E_DIR/call.txt"
 e2e_check "the caller behind B got CTEXT" grep -qF 'D Welcome to N0SKY, leave a message\r' "$E2E_DIR/call.txt"
 e2e_check "the terminal saw the call" e2e_screen_has "*** CONNECTED to N0DXC"
+b_log="$E2E_DIR/rig/direwolf-b.log"
+e2e_check "B called with SABME" grep -qF 'N0DXC>N0SKY:(SABME cmd' "$b_log"
+e2e_check "we answered UA" grep -qF 'N0SKY>N0DXC:(UA res' "$b_log"
+e2e_check "the link ran as AX.25 2.2" grep -qF "Connected to N0SKY.  (v2.2)" "$b_log"
+e2e_check "our monitor showed the SABME before the link was up" e2e_screen_has "N0DXC>N0SKY <SABME>"
 
 # A minute after BEACON EVERY 1.
 wait_heard "Fm N0SKY To CQ Via WIDE1-1 <UI" "N0SKY SKYDRIFT station" 90
