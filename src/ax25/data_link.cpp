@@ -815,9 +815,11 @@ void DataLink::OnT1() {
     case kAwaitingConnection:
       if (RetriesUsed()) return Drop(DisconnectReason::kRetryCount);
       ++rc_;
-      // A station that leaves SABME unanswered may know only SABM: after a
-      // third of the tries (at least two), the call goes on with that.
-      if (calling_ext_ && !resetting_ && rc_ >= std::max(2, s_.retry / 3)) calling_ext_ = false;
+      // SABME goes again, as the state machine has it, and never turns into
+      // SABM on silence: a UA does not say which call it answers, and a late
+      // one to our SABME taken for the answer to a SABM would have the 2.2
+      // peer's frames read modulo 8. A station that ignores SABME gets 2.0
+      // by the version setting.
       Emit(calling_ext_ ? FrameType::kSABME : FrameType::kSABM, true, true);
       StartT1();
       return;

@@ -380,8 +380,9 @@ TEST(LegalPeers, AnswersAsTheStateMachineHasThem) {
 }  // namespace
 
 // AX.25 2.2: the call, and its answers by a 2.2 station, by a 2.0 station
-// that sends DM or FRMR, and by one that stays silent to SABME; under k20 the
-// call is SABM from the start.
+// that sends DM or FRMR, and by one that stays silent to SABME (it gets
+// SABME to the end: a late UA could not be told from the answer to a SABM);
+// under k20 the call is SABM from the start.
 TEST(V22, TheCallAndItsAnswers) {
   enum class Answer { kUa, kDm, kFrmr, kSilent };
   struct Case {
@@ -394,10 +395,7 @@ TEST(V22, TheCallAndItsAnswers) {
       {"2.2 peer", ax25::Version::k22, Answer::kUa, {FrameType::kSABME}, true},
       {"DM", ax25::Version::k22, Answer::kDm, {FrameType::kSABME, FrameType::kSABM}, false},
       {"FRMR", ax25::Version::k22, Answer::kFrmr, {FrameType::kSABME, FrameType::kSABM}, false},
-      {"silent",
-       ax25::Version::k22,
-       Answer::kSilent,
-       {FrameType::kSABME, FrameType::kSABME, FrameType::kSABM},
+      {"silent", ax25::Version::k22, Answer::kSilent, std::vector<FrameType>(4, FrameType::kSABME),
        false},
       {"k20", ax25::Version::k20, Answer::kUa, {FrameType::kSABM}, false},
   };
@@ -434,6 +432,12 @@ TEST(V22, TheCallAndItsAnswers) {
     b.Wait(30);
     pump();
     EXPECT_EQ(calls, c.calls);
+    if (c.to_sabme == Answer::kSilent && c.version == ax25::Version::k22) {
+      EXPECT_EQ(b.log.Count(Kind::kConnected), 0);
+      ASSERT_NE(b.log.Last(Kind::kDisconnected), nullptr);
+      EXPECT_EQ(b.log.Last(Kind::kDisconnected)->reason, DisconnectReason::kRetryCount);
+      continue;
+    }
     ASSERT_EQ(b.log.Count(Kind::kConnected), 1);
     const ax25::DataLink* link = b.me.Find(Call("N0BBS-1"));
     ASSERT_NE(link, nullptr);

@@ -1,9 +1,11 @@
 // fuzz-links: skydrift_ax25
 //
 // Random bytes as a KISS stream from the TNC, fed in batches of random size,
-// and each frame in it (and the input itself) as an AX.25 frame: nothing
+// and each frame in it (and the input itself) as an AX.25 frame, modulo 8 and
+// modulo 128 and as a tap that follows each link's modulo hears it: nothing
 // crashes, frames stay within bounds, and whatever parses encodes to bytes
-// that parse to the same frame again. The monitor's text of every frame that
+// that parse to the same frame again. An information field read as XID
+// parameters encodes to a field that reads back the same. The monitor's text of every frame that
 // parses holds no control character but the CR that ends each of its lines.
 #include <cstddef>
 #include <cstdint>
@@ -14,22 +16,45 @@
 #include "ax25/frame.h"
 #include "ax25/kiss.h"
 #include "ax25/monitor.h"
+#include "ax25/xid.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 using fuzz_support::Check;
 
-void CheckFrame(std::string_view bytes) {
+void CheckXid(std::string_view info) {
+  ax25::XidParams p;
+  if (!ax25::ParseXid(info, p)) return;
+  for (const bool command : {true, false}) {
+    ax25::XidParams q;
+    Check(ax25::ParseXid(ax25::EncodeXid(p, command), q));
+    Check(q.modulo128 == p.modulo128.value_or(false) && q.srej == p.srej.value_or(false));
+    Check(q.window.has_value() == p.window.has_value());
+    // Values that fit their field come back as they were.
+    if (p.window && *p.window >= 0 && *p.window < 256) Check(q.window == p.window);
+    if (p.retries && *p.retries >= 0 && *p.retries < 256) Check(q.retries == p.retries);
+    if (p.ack_ms && *p.ack_ms >= 0 && *p.ack_ms < 65536) Check(q.ack_ms == p.ack_ms);
+    if (p.info_bytes && *p.info_bytes >= 0 && *p.info_bytes < 8192)
+      Check(q.info_bytes == p.info_bytes);
+  }
+}
+
+void CheckFrame(std::string_view bytes, bool modulo128, ax25::HeardParser& tap) {
+  ax25::Frame heard;
+  tap.Parse(bytes, heard);
   ax25::Frame f;
-  if (ax25::ParseFrame(bytes, f) != ax25::ParseResult::kOk) return;
+  if (ax25::ParseFrame(bytes, f, modulo128) != ax25::ParseResult::kOk) return;
   Check(bytes.size() <= ax25::kMaxFrameBytes && f.info.size() <= ax25::kMaxInfo);
-  Check(f.digis.size() <= ax25::kMaxDigipeaters && f.ns < 8 && f.nr < 8);
+  const int modulus = f.modulo128 ? 128 : 8;
+  Check(f.digis.size() <= ax25::kMaxDigipeaters && f.ns < modulus && f.nr < modulus);
+  Check(!f.modulo128 || modulo128);
   const std::string again = ax25::EncodeFrame(f);
   Check(!again.empty() && again.size() <= bytes.size());
   ax25::Frame g;
-  Check(ax25::ParseFrame(again, g) == ax25::ParseResult::kOk);
+  Check(ax25::ParseFrame(again, g, modulo128) == ax25::ParseResult::kOk);
   Check(ax25::EncodeFrame(g) == again);
+  CheckXid(f.info);
 
   for (bool path : {true, false}) {
     const std::string shown = ax25::MonitorLines(f, path, path ? "12:00:00" : "");
@@ -52,7 +77,8 @@ void CheckFrame(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  CheckFrame(input);
+  ax25::HeardParser tap;
+  for (const bool modulo128 : {false, true}) CheckFrame(input, modulo128, tap);
 
   ax25::KissDecoder decoder;
   std::vector<ax25::KissReceived> frames;
@@ -65,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& f : frames) {
     Check(f.port >= 0 && f.port < 16 && f.command >= 0 && f.command < 16);
     Check(f.payload.size() <= ax25::kMaxKissPayload);
-    CheckFrame(f.payload);
+    for (const bool modulo128 : {false, true}) CheckFrame(f.payload, modulo128, tap);
   }
 
   // The input as a payload comes back whole.

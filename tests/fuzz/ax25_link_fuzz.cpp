@@ -3,12 +3,14 @@
 // The data link in two settings, picked by the first byte.
 //
 // A hostile peer: the station fed what a peer might send (well-formed frames
-// of every kind with random fields, raw bytes), requests of our own and time
-// passing, all in random order: nothing crashes or spins, every frame we send
+// of every kind with random fields, modulo 8 or 128, SABME, SREJ, XID fields
+// good and bad, raw bytes), requests of our own and time passing, all in
+// random order, as a 2.0 or a 2.2 station: nothing crashes or spins, every frame we send
 // is well formed, windows and queues stay within their bounds, no byte is
 // delivered that the peer did not send, and a link ends at most once.
 //
-// Two honest stations: ours and a peer of the same kind, joined by a channel
+// Two honest stations: ours and a peer of the same kind (each 2.0 or 2.2, so
+// calls fall back or run modulo 128 with SREJ), joined by a channel
 // that keeps each direction in order but loses whatever the input says and
 // holds frames back for any time while the timers run. Each side sends a
 // stream of bytes that tell their own position; whatever each side delivers
@@ -24,6 +26,7 @@
 
 #include "ax25/frame.h"
 #include "ax25/station.h"
+#include "ax25/xid.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -44,7 +47,22 @@ ax25::LinkSettings Settings(FuzzedDataProvider& in) {
   s.resptime = in.ConsumeFloatingPointInRange(0.0, 3.0);
   s.check = in.ConsumeFloatingPointInRange(0.0, 300.0);
   s.bit_rate = in.ConsumeFloatingPointInRange(0.0, 20000.0);
+  s.maxframe_ext = in.ConsumeIntegralInRange(0, 130);
+  s.version = in.ConsumeBool() ? ax25::Version::k22 : ax25::Version::k20;
   return s;
+}
+
+// An XID field: one made of random values, or random bytes.
+std::string XidInfo(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) return in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 40));
+  ax25::XidParams p;
+  if (in.ConsumeBool()) p.srej = in.ConsumeBool();
+  if (in.ConsumeBool()) p.modulo128 = in.ConsumeBool();
+  if (in.ConsumeBool()) p.info_bytes = in.ConsumeIntegralInRange(0, 8191);
+  if (in.ConsumeBool()) p.window = in.ConsumeIntegralInRange(0, 255);
+  if (in.ConsumeBool()) p.ack_ms = in.ConsumeIntegralInRange(0, 65535);
+  if (in.ConsumeBool()) p.retries = in.ConsumeIntegralInRange(0, 255);
+  return ax25::EncodeXid(p, in.ConsumeBool());
 }
 
 void HostilePeer(FuzzedDataProvider& in) {
@@ -61,8 +79,11 @@ void HostilePeer(FuzzedDataProvider& in) {
   int downs = 0;
   int tries = 0;  // links begun: our connects and incoming SABMs
   const int maxframe = s.maxframe < 1 ? 1 : s.maxframe > 7 ? 7 : s.maxframe;
+  const int maxframe_ext = s.maxframe_ext < 1 ? 1 : s.maxframe_ext > 127 ? 127 : s.maxframe_ext;
 
   while (in.remaining_bytes() > 0) {
+    const ax25::DataLink* before = station.Find(peer);
+    const bool ext_before = before && before->extended();
     switch (in.ConsumeIntegralInRange(0, 6)) {
       case 0: {
         ax25::Frame f;
@@ -76,13 +97,21 @@ void HostilePeer(FuzzedDataProvider& in) {
             in.ConsumeIntegralInRange(0, static_cast<int>(ax25::FrameType::kTEST)));
         f.command = in.ConsumeBool();
         f.poll = in.ConsumeBool();
-        f.ns = in.ConsumeIntegralInRange(0, 7);
-        f.nr = in.ConsumeIntegralInRange(0, 7);
+        // Mostly in the link's own modulo, now and then in the other.
+        f.modulo128 = in.ConsumeIntegralInRange(0, 7) == 0 ? !ext_before : ext_before;
+        f.ns = in.ConsumeIntegralInRange(0, f.modulo128 ? 127 : 7);
+        f.nr = in.ConsumeIntegralInRange(0, f.modulo128 ? 127 : 7);
         if (f.type == ax25::FrameType::kI || f.type == ax25::FrameType::kUI ||
             f.type == ax25::FrameType::kTEST)
           f.info = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 2100));
-        if (f.type == ax25::FrameType::kI && f.dest == me) fed += f.info.size();
-        if (f.type == ax25::FrameType::kSABM) ++tries;
+        if (f.type == ax25::FrameType::kXID) f.info = XidInfo(in);
+        // One in the other modulo is read with a byte more (its second control
+        // byte as the PID) or less.
+        if (f.type == ax25::FrameType::kI && f.dest == me)
+          fed += f.info.size() + (f.modulo128 != ext_before ? 1 : 0);
+        if (f.type == ax25::FrameType::kSABM ||
+            (f.type == ax25::FrameType::kSABME && s.version == ax25::Version::k22))
+          ++tries;
         station.Receive(ax25::EncodeFrame(f), now);
         break;
       }
@@ -115,9 +144,13 @@ void HostilePeer(FuzzedDataProvider& in) {
           Check(station.NextDeadline() > now);
         }
     }
+    // Frames of a step are in the modulo the link has after it (or had, if
+    // the step ended it).
+    const ax25::DataLink* after = station.Find(peer);
+    const bool ext = after ? after->extended() : ext_before;
     for (const std::string& bytes : station.TakeFrames()) {
       ax25::Frame f;
-      Check(ax25::ParseFrame(bytes, f) == ax25::ParseResult::kOk);
+      Check(ax25::ParseFrame(bytes, f, ext) == ax25::ParseResult::kOk);
       Check(f.src == me && f.dest == peer);
       if (f.type == ax25::FrameType::kI)
         Check(f.info.size() <= static_cast<std::size_t>(s.paclen < 1 ? 1 : s.paclen));
@@ -130,7 +163,10 @@ void HostilePeer(FuzzedDataProvider& in) {
     Check(downs <= tries);
     Check(station.links() <= 1);
     if (const ax25::DataLink* link = station.Find(peer)) {
-      Check(link->FramesOutstanding() <= maxframe);
+      Check(link->FramesOutstanding() <= (link->extended() ? maxframe_ext : maxframe));
+      Check(link->window() >= 1 && link->window() <= (link->extended() ? maxframe_ext : maxframe));
+      Check(!link->extended() || s.version == ax25::Version::k22);
+      Check(!link->srej() || link->extended());
       Check(link->BytesQueued() <= accepted);
     }
   }
@@ -153,8 +189,10 @@ struct Side {
 
 void HonestPeers(FuzzedDataProvider& in) {
   const ax25::LinkSettings s = Settings(in);
+  ax25::LinkSettings t = s;
+  t.version = in.ConsumeBool() ? ax25::Version::k22 : ax25::Version::k20;
   Side a{ax25::Station(Call("N0SKY"), s), Call("N0BBS-1"), {}, {}, 0, false};
-  Side b{ax25::Station(Call("N0BBS-1"), s), Call("N0SKY"), {}, {}, 0, false};
+  Side b{ax25::Station(Call("N0BBS-1"), t), Call("N0SKY"), {}, {}, 0, false};
   a.station.SetAcceptIncoming(false);
   double now = 0;
   constexpr std::size_t kMaxStream = 1 << 16;
@@ -217,6 +255,9 @@ void HonestPeers(FuzzedDataProvider& in) {
     }
     settle();
     Check(a.station.links() <= 1 && b.station.links() <= 1);
+    // Both 2.2, or the link is 2.0 at both ends.
+    const ax25::DataLink* la = a.station.Find(a.peer);
+    if (la && la->extended()) Check(s.version == ax25::Version::k22 && t.version == ax25::Version::k22);
   }
 }
 
