@@ -114,21 +114,6 @@ void DataLink::EmitSrej(int nr, bool final) {
   }
 }
 
-// FRMR for a command we do not implement (W), in the layout of the modulo.
-void DataLink::EmitFrmr(bool poll) {
-  std::string info;
-  info += static_cast<char>(0xAF | (poll ? 0x10 : 0));  // the rejected control field: XID
-  if (extended()) {
-    info += '\0';
-    info += static_cast<char>(vs_ << 1);
-    info += static_cast<char>(vr_ << 1);
-  } else {
-    info += static_cast<char>((vr_ << 5) | (vs_ << 1));
-  }
-  info += static_cast<char>(0x01);
-  Emit(FrameType::kFRMR, false, poll, 0, info);
-}
-
 void DataLink::Raise(LinkEvent::Kind kind, DisconnectReason reason, std::string data) {
   events_.push_back({kind, reason, std::move(data)});
 }
@@ -217,7 +202,7 @@ void DataLink::TransmitEnquiry() {
 
 void DataLink::EnquiryResponse(bool final) {
   if (final && held_count_ > 0) {
-    AskForMissing(true);
+    AskForMissing();
     return;
   }
   Emit(FrameType::kRR, false, final);
@@ -496,7 +481,11 @@ void DataLink::OnExtended(const Frame& f) {
     Emit(FrameType::kDM, false, f.poll);
     return;
   }
-  EmitFrmr(f.poll);
+  std::string info;
+  info += static_cast<char>(0xAF | (f.poll ? 0x10 : 0));
+  info += static_cast<char>((vr_ << 5) | (vs_ << 1));
+  info += static_cast<char>(0x01);
+  Emit(FrameType::kFRMR, false, f.poll, 0, info);
 }
 
 // SABM or SABME from the peer.
@@ -536,14 +525,15 @@ void DataLink::OnSabm(const Frame& f, bool ext) {
   }
 }
 
-// What we offer in our XID command: what we can take and do.
+// What we offer in our XID command on a link modulo 128: what we can take
+// and do.
 XidParams DataLink::OurXid() const {
   XidParams p;
   p.full_duplex = false;
-  p.srej = extended();
-  p.modulo128 = extended();
+  p.srej = true;
+  p.modulo128 = true;
   p.info_bytes = s_.paclen;
-  p.window = extended() ? rx_window_ : kLargestWindow;
+  p.window = rx_window_;
   p.ack_ms = static_cast<int>(s_.frack * 1000);
   if (s_.retry > 0) p.retries = s_.retry;
   return p;
@@ -720,9 +710,14 @@ void DataLink::OnIFrame(const Frame& f) {
   // Wait a little for more of the peer's window before acknowledging; data
   // of our own going out carries the acknowledgement anyway.
   ack_pending_ = true;
-  t2_at_ = now_ + s_.resptime +
-           Airtime(FrameBytes(path_.size(), true, f.info.size(), extended()), s_.bit_rate) *
-               static_cast<double>(1 + path_.size());
+  t2_at_ = now_ + AckWait(f.info.size());
+}
+
+// How long an acknowledgement waits for the peer's next I frame after one of
+// `info` bytes: RESPTIME and that frame's airtime over every hop.
+double DataLink::AckWait(std::size_t info) const {
+  return s_.resptime + Airtime(FrameBytes(path_.size(), true, info, extended()), s_.bit_rate) *
+                           static_cast<double>(1 + path_.size());
 }
 
 // An I frame past a missing one, under SREJ: kept if it is within the window
@@ -755,30 +750,27 @@ void DataLink::OnGap(const Frame& f) {
 
 // Every frame missing below the last one kept is asked for again: the answer
 // to a poll, when what we asked for before (or its answer) was lost. The
-// first, V(R), with F=1; without a gap, RR.
-void DataLink::AskForMissing(bool final) {
+// first, V(R), with F=1.
+void DataLink::AskForMissing() {
   int last = -1;
   for (int n = Mod(vr_ + 1), i = 1; i < rx_window_; n = Mod(n + 1), ++i)
     if (held_[static_cast<std::size_t>(n)]) last = n;
   if (last < 0) {
-    Emit(FrameType::kRR, false, final);
+    Emit(FrameType::kRR, false, true);
     return;
   }
   for (int n = vr_; n != last; n = Mod(n + 1)) {
     const auto at = static_cast<std::size_t>(n);
     if (held_[at]) continue;
     asked_.set(at);
-    EmitSrej(n, final && n == vr_);
+    EmitSrej(n, n == vr_);
   }
 }
 
 // A burst longer than the window we knew shows a larger one (a BBS's first
 // transmission is often its greeting alone).
 void DataLink::CountBurst(std::size_t info) {
-  const double gap = s_.resptime + Airtime(FrameBytes(path_.size(), true, info, extended()),
-                                           s_.bit_rate) *
-                                       static_cast<double>(1 + path_.size());
-  if (now_ - last_i_at_ > gap) burst_ = 0;
+  if (now_ - last_i_at_ > AckWait(info)) burst_ = 0;
   ++burst_;
   if (burst_ > peer_window_) peer_window_ = std::min(burst_, LargestWindow());
   last_i_at_ = now_;

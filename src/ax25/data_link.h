@@ -38,8 +38,8 @@
 #include <bitset>
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,11 +151,9 @@ class DataLink {
   void EnterState(int next);
   void Emit(FrameType type, bool command, bool poll, int ns = 0, const std::string& info = {});
   void EmitSrej(int nr, bool final);
-  void EmitFrmr(bool poll);
   int Mod(int v) const { return v & (modulus_ - 1); }
   int LargestWindow() const;
   void StartModulo(int modulus);
-  void LinkUp();
   void Raise(LinkEvent::Kind kind, DisconnectReason reason = DisconnectReason::kNormal,
              std::string data = {});
   void Drop(DisconnectReason reason);
@@ -182,7 +180,8 @@ class DataLink {
   void OnIFrame(const Frame& f);
   void OnGap(const Frame& f);
   void CountBurst(std::size_t info);
-  void AskForMissing(bool final);
+  void AskForMissing();
+  double AckWait(std::size_t info) const;
   void OnSabm(const Frame& f, bool extended);
   void OnXid(const Frame& f);
   void SendXid();
