@@ -107,8 +107,10 @@ void LoadPasswordFiles(App& app);
 // connection than its number of requests, and when it asks for at most
 // kMaxChallengePositions positions; a challenge refused for one of the last
 // three reasons puts the reason, as the terminal shows it, into `refusal`.
-// Returns whether an answer was sent. The caller sets PwdReplyCount to 0 at a
-// BBS prompt, and PwdPositionsAnswered to zeros when a connection comes up.
+// Returns whether an answer was sent. The caller offers only rows of our own
+// connection (never the text of a frame the monitor shows), sets
+// PwdReplyCount to 0 at such a row that ends in ">" (a BBS prompt), and
+// PwdPositionsAnswered to zeros when a connection comes up.
 bool AnswerPasswordRequest(App& app, std::string_view row, std::string* refusal = nullptr);
 
 }  // namespace core

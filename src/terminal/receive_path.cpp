@@ -159,26 +159,31 @@ void ReceivePath::EchoOut(char c) {
   }
 }
 
+bool ReceivePath::HeardRow(const std::string& row) {
+  const bool header = HeardHeader(row);
+  if (header) heard_text_ = tnc_in_program_ && row.back() == ':';
+  return header || heard_text_;
+}
+
 void ReceivePath::EndOfLine() {
   const std::string row = rx_lines_[static_cast<std::size_t>(rx_row_)];
-  if (!row.empty() && row.back() == '>') app_.PwdReplyCount = 0;
-  // What a station sent, shown by the monitor, moves no link of ours.
-  const bool header = HeardHeader(row);
-  const bool heard = header || heard_text_;
-  if (header) heard_text_ = tnc_in_program_ && row.back() == ':';
-  if (!heard && ReportIn(row, "*** CONNECTED")) {
+  // What a station sent, shown by the monitor, is not our connection's: it
+  // moves no link of ours, and no challenge or prompt in it is the BBS's.
+  const bool ours = !HeardRow(row);
+  if (ours && !row.empty() && row.back() == '>') app_.PwdReplyCount = 0;
+  if (ours && ReportIn(row, "*** CONNECTED")) {
     LinkUp();
     Present();
     view_.PlayCue("C");
   }
-  if (!heard && ReportIn(row, "*** DISCONNECTED")) {
+  if (ours && ReportIn(row, "*** DISCONNECTED")) {
     app_.LinkState = core::kLinkDown;
     Present();
     view_.PlayCue("D");
   }
   view_.ShowLinkState();
   std::string refusal;
-  core::AnswerPasswordRequest(app_, row, &refusal);
+  if (ours) core::AnswerPasswordRequest(app_, row, &refusal);
   NewRow();
   if (!refusal.empty()) ShowNotice(refusal);
 }

@@ -60,6 +60,9 @@ class ReceivePath : private core::RowTarget {
   void FollowConnect(char c);
   void EchoOut(char c);
   void EndOfLine();
+  // Whether a completed row is text the monitor shows of a frame heard (its
+  // header row, or our own TNC's rows of its text), never our connection's.
+  bool HeardRow(const std::string& row);
   void LinkUp();
   void ShowNotice(std::string_view text);
   void NewRow();

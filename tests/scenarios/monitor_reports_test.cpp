@@ -1,8 +1,9 @@
 // The monitor of the TNC inside the program shows what stations send, and
 // that text may read like the TNC's own reports ("*** CONNECTED to",
-// "*** DISCONNECTED"): the terminal's link state follows only the TNC's,
-// whether no link is up or one is (MCON), and a report of the TNC's right
-// after a frame heard, in the same read, is still taken.
+// "*** DISCONNECTED") or like a BBS's password challenge: the terminal's link
+// state follows only the TNC's, whether no link is up or one is (MCON), a
+// report of the TNC's right after a frame heard, in the same read, is still
+// taken, and only the challenge of our own connection is answered.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,7 +29,8 @@ class MonitorReportsTest : public ::testing::Test {
  protected:
   void Begin(core::ChannelFactory factory, const std::string& ini = kIni) {
     testing_support::WriteFile("SKYDRIFT.INI", ini);
-    testing_support::WriteSettings({{1, "KISS:127.0.0.1:8001"}, {13, "INI"}, {17, "INI"}});
+    testing_support::WriteSettings(
+        {{1, "KISS:127.0.0.1:8001"}, {13, "INI"}, {17, "INI"}, {19, "N0BBS   *"}});
     session_ = std::make_unique<KissSession>(
         clock_, [this](double s) { clock_.Advance(s); }, std::move(factory));
     ASSERT_TRUE(session_->Start());
@@ -88,6 +90,55 @@ TEST_F(MonitorReportsTest, ABeaconThatReadsAsAReportMovesNoLink) {
 
   session_->TypeLine("\x03" "d");
   EXPECT_TRUE(LinkBecomes(core::kLinkDown, 30));
+}
+
+// Another station's session with the BBS, heard while we are connected to
+// it: its challenge is not ours to answer.
+TEST_F(MonitorReportsTest, AChallengeHeardIsNotAnsweredAndTheBbssOwnIs) {
+  testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
+  sim::WorldConfig config;
+  std::string error;
+  ASSERT_TRUE(sim::ParseWorld("[kiss]\nbit_rate 9600\n"
+                              "[bbs N0BBS-1]\npassword LIGHTHOUSE7\nchallenge positions\n"
+                              "challenge_on sys\nchallenge_text N0BBS-1 password\n"
+                              "[echo N0ECHO]\nbeacon N0BBS-1 password 1 2 3 4 5\nbeacon_every 20\n",
+                              config, error))
+      << error;
+  sim::KissWorld* world = nullptr;
+  Begin([this, config, &world](const core::PortSettings&, std::string& error)
+            -> std::unique_ptr<core::ByteChannel> {
+    auto channel = sim::MakeKissChannel(clock_, config, error);
+    if (!channel) return nullptr;
+    world = &channel->world();
+    return std::make_unique<tnc::KissChannel>(clock_, std::move(channel));
+  });
+  ASSERT_NE(world, nullptr);
+  // What went to the BBS in I frames, from the `from`-th frame we sent on.
+  const auto to_bbs = [world](std::size_t from) {
+    std::string text;
+    const auto& sent = world->sent_by_terminal();
+    for (std::size_t i = from; i < sent.size(); ++i) {
+      ax25::Frame f;
+      if (ax25::ParseFrame(sent[i], f, true) == ax25::ParseResult::kOk &&
+          f.type == ax25::FrameType::kI)
+        text += f.info;
+    }
+    return text;
+  };
+
+  session_->TypeLine("c N0BBS-1");
+  ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 30));
+  const std::size_t connected = world->sent_by_terminal().size();
+  ASSERT_TRUE(session_->WaitFor("N0ECHO>CQ <UI>:\nN0BBS-1 password 1 2 3 4 5\n", 30));
+  session_->driver().Wait(5);
+  EXPECT_EQ(to_bbs(connected), "");
+
+  session_->TypeLine("SYS");
+  ASSERT_TRUE(session_->WaitFor("\nOk\n", 30));
+  const std::string sent = to_bbs(connected);
+  EXPECT_TRUE(sent.starts_with("SYS\r")) << sent;
+  EXPECT_EQ(sent.size(), 4u + 5 + 1) << sent;  // five characters of the password and CR
+  EXPECT_EQ(session_->Screen().find("not answered"), std::string::npos) << session_->Screen();
 }
 
 ax25::Frame FrameOf(ax25::FrameType type, const char* from, const char* to,

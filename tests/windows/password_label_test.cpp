@@ -62,5 +62,30 @@ TEST_F(PasswordLabelTest, ChallengesAreAnsweredOnlyOnAConnectionOnceAndTheRefusa
   EXPECT_EQ(Sent(), "HOUSE\r");
 }
 
+// A TNC2's monitor writes a frame heard with its header on the row: another
+// station's session with the BBS (its sysop challenge, its prompt) is no
+// challenge of ours, and no prompt that starts the count afresh. A TNC2 marks
+// nothing after the header, so the rows below it are taken as ours.
+TEST_F(PasswordLabelTest, ARowAfterATnc2sMonitorHeaderIsNeverAnsweredNorAPrompt) {
+  testing_support::WriteFile("N0BBS.PWD", "N0BBS-1>\r\nLIGHTHOUSE7\r\n2\r\n1\r\nPOS\r\n");
+  std::string line19 = "N0BBS   *";
+  for (int i = 0; i < 9; ++i) line19 += "NOPWD   *";
+  WriteSettings({{19, line19}});
+  Open();
+  Receive("*** CONNECTED to N0BBS-1\r");
+  Sent();
+
+  Receive("N0BBS-1>N0XYZ:N0BBS-1>  1 2 3 4 5 [1797950671]\r"
+          "cmd:N0BBS-1>N0XYZ <I R2 S3>:N0BBS-1>  1 2 3 4 5 [1797950671]\r");
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(Row(16), "cmd:N0BBS-1>N0XYZ <I R2 S3>:N0BBS-1>  1 2 3 4 5 [1797950671]");
+
+  Receive("N0ABC>CQ:hello\rN0BBS-1>  1 2 3 4 5 [1797950671]\r");
+  EXPECT_EQ(Sent(), "LIGHT\r");
+  // Only a prompt of ours would let the next answer count as the first.
+  Receive("N0BBS-1>N0XYZ:(1) N0XYZ de N0BBS-1>\rN0BBS-1>  6 7 8 9 10 [1797950671]\r");
+  EXPECT_EQ(Sent(), "HOUSE\r\r");
+}
+
 }  // namespace
 }  // namespace window_tests
