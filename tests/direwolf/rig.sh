@@ -24,10 +24,11 @@ RIG_PIDS=()
 rig_free_ports() {
   python3 - "$1" <<'PY'
 import random, socket, sys
-# Direwolf takes TCP ports below 49152 only, so not the system's ephemeral ones.
+# Direwolf takes TCP ports below 49152 only; below 32768 they are not the
+# ephemeral ones the system hands out to connections (and to the forwarder).
 socks = []
 while len(socks) < int(sys.argv[1]):
-    port = random.randrange(20000, 40000)
+    port = random.randrange(20000, 32768)
     tcp, udp = socket.socket(), socket.socket(type=socket.SOCK_DGRAM)
     try:
         tcp.bind(("127.0.0.1", port))
@@ -84,6 +85,11 @@ rig_start() {
     return 1
   fi
   mkdir -p "$dir/alsa"
+  # Ports found free are free only until someone binds them: a rig started
+  # beside this one picks its own once both Direwolfs here hold theirs.
+  local lock
+  exec {lock}>"${TMPDIR:-/tmp}/skydrift-rig-ports.lock"
+  flock "$lock"
   read -r udp_a udp_b agw_a kiss_a agw_b kiss_b < <(rig_free_ports 6)
   mkfifo "$dir/audio-a" "$dir/audio-b"
   cat >"$dir/alsa/asoundrc" <<ALSA
@@ -95,18 +101,22 @@ ALSA
   # The pipes are opened for reading first, so that Direwolf's open for
   # writing does not wait.
   python3 -u "$RIG_HERE/audio_forward.py" 48000 "$dir/audio-a" "$udp_b" "$dir/audio-b" "$udp_a" \
-    "$mute" "${RIG_SEED:-1}" >"$dir/forward.log" 2>&1 &
+    "$mute" "${RIG_SEED:-1}" >"$dir/forward.log" 2>&1 {lock}>&- &
   RIG_PIDS+=($!)
   sleep 0.3
   local side
   for side in a b; do
     (cd "$dir" && XDG_CONFIG_HOME="$dir" exec direwolf -t 0 -q hd -T "%H:%M:%S.%3N" -c "direwolf-$side.conf") \
-      >"$dir/direwolf-$side.log" 2>&1 &
+      >"$dir/direwolf-$side.log" 2>&1 {lock}>&- &
     RIG_PIDS+=($!)
   done
-  rig_wait_port "$kiss_a" "Direwolf A's KISS port" || { rig_stop; return 1; }
-  rig_wait_port "$agw_b" "Direwolf B's AGW port" || { rig_stop; return 1; }
-  rig_wait_port "$agw_a" "Direwolf A's AGW port" || { rig_stop; return 1; }
+  local up=0
+  rig_wait_port "$kiss_a" "Direwolf A's KISS port" &&
+    rig_wait_port "$agw_b" "Direwolf B's AGW port" &&
+    rig_wait_port "$agw_a" "Direwolf A's AGW port" && up=1
+  flock -u "$lock"
+  exec {lock}>&-
+  [ "$up" = 1 ] || { rig_stop; return 1; }
   RIG_KISS_PORT=$kiss_a
   RIG_AGW_A_PORT=$agw_a
   RIG_AGW_PORT=$agw_b
