@@ -7,7 +7,10 @@
 // B's KISS port instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -23,6 +26,21 @@ namespace {
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+// The time of day to the millisecond, as Direwolf's logs and the audio
+// forwarder's note theirs.
+std::string WallClock() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<int>(ms.count()));
+  return text;
 }
 
 struct OnAir {
@@ -134,6 +152,12 @@ void CheckAwakeDuring(const std::vector<OnAir>& log, double from, double to, dou
   EXPECT_GT(frames, 0) << "nothing was heard from the KISS TNC during the pause";
 }
 
+// The rig's bit rate (SKYDRIFT_BAUD), 9600 unless named.
+int Baud() {
+  const int baud = std::atoi(Env("SKYDRIFT_BAUD").c_str());
+  return baud > 0 ? baud : 9600;
+}
+
 // The start-up file, the password file and the settings of a session through
 // the port the test script names.
 void WriteStationFiles() {
@@ -141,14 +165,14 @@ void WriteStationFiles() {
   const std::string agw = Env("SKYDRIFT_AGW");
   ASSERT_FALSE(kiss.empty() && agw.empty())
       << "neither SKYDRIFT_KISS nor SKYDRIFT_AGW names a port (run direwolf_test.sh)";
-  testing_support::WriteFile("SKYDRIFT.INI",
-                             "MYCALL N0SKY\r\nHBAUD 9600\r\nMAXFRAME 7\r\nPACLEN 0\r\n"
-                             "FRACK 2\r\nRESPTIME 1\r\nNEWMODE ON\r\n"
-                             // Direwolf takes these from the KISS parameters.
-                             "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n" +
-                                 (Env("SKYDRIFT_VERSION").empty()
-                                      ? std::string()
-                                      : "VERSION " + Env("SKYDRIFT_VERSION") + "\r\n"));
+  testing_support::WriteFile(
+      "SKYDRIFT.INI",
+      "MYCALL N0SKY\r\nHBAUD " + std::to_string(Baud()) +
+          "\r\nMAXFRAME 7\r\nPACLEN 0\r\nFRACK 2\r\nRESPTIME 1\r\nNEWMODE ON\r\n"
+          // Direwolf takes these from the KISS parameters.
+          "TXDELAY 10\r\nPERSIST 255\r\nSLOTTIME 1\r\n" +
+          (Env("SKYDRIFT_VERSION").empty() ? std::string()
+                                           : "VERSION " + Env("SKYDRIFT_VERSION") + "\r\n"));
   testing_support::WriteFile("N0BBS.PWD", "N0BBS-1 password\r\nLIGHTHOUSE7\r\n1\r\n0\r\n");
   testing_support::WriteSettings({{1, agw.empty() ? "KISS:" + kiss : "AGW:" + agw},
                                   {13, "INI"},
@@ -181,7 +205,9 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
       clock, [&clock](double seconds) { clock.Sleep(seconds); },
       over_kiss ? logged : core::ChannelFactory{});
   const double t0 = clock.Now();
-  auto mark = [&](const char* what) { std::printf("%-28s at %6.1f s\n", what, clock.Now() - t0); };
+  auto mark = [&](const char* what) {
+    std::printf("%-28s at %6.1f s (%s)\n", what, clock.Now() - t0, WallClock().c_str());
+  };
   ASSERT_TRUE(s.Start());
   mark("started");
   s.TypeLine("c N0BBS-1");
@@ -191,6 +217,7 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   ASSERT_EQ(s.app().LinkState, core::kLinkUp);
   mark("logged in");
 
+  const double slower = 9600.0 / Baud();
   // The BBS sends a text while the program pauses as the job does.
   if (over_kiss) {
     std::string text;
@@ -201,23 +228,27 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
     const double pause = clock.Now();
     core::PauseSeconds(clock, 10);
     const double pause_end = clock.Now();
-    // The rest of the text, until the BBS has been quiet for 3 s.
-    for (double end = clock.Now() + 120; clock.Now() < end;) {
+    // The rest of the text, until the BBS has been quiet for 3 s at 9600 bit/s
+    // (between two windows lie our RR, its TXDELAY and the next full frame).
+    for (double end = clock.Now() + 120 * slower; clock.Now() < end;) {
       s.driver().Wait(0.5);
-      if (!air.empty() && clock.Now() - air.back().at > 3) break;
+      if (!air.empty() && clock.Now() - air.back().at > 3 * slower) break;
     }
     // Judged once what followed the pause is in: a frame heard in its last
     // moments is acknowledged after it.
     // One RR a window: at 9600 bit/s the first of seven frames waits for the
     // other six (1.6 s of air), T2 (1.2 s) and the channel; a REJ's repeat
     // after a spoiled frame comes later still. A TNC asleep in the pause
-    // answers only after its 10 s.
-    CheckAwakeDuring(air, pause, pause_end, 4.0, 1.0);
+    // answers only after its 10 s. A slower rig gives as much more time (at
+    // 1200 bit/s this no longer tells a TNC asleep in the pause).
+    CheckAwakeDuring(air, pause, pause_end, 4.0 * slower, 1.0 * slower);
     mark("text during a pause");
   }
 
-  // Room for a slow 1200 bit/s of payload and then some.
-  const double limit = 60 + static_cast<double>(data.size()) / 100;
+  // Room for 100 bytes/s at 9600 bit/s (a slow, spoiled channel), and as
+  // much less at a lower rate.
+  const double limit = (60 + static_cast<double>(data.size()) / 100) * std::max(1.0, slower);
+  mark("download begins");
   const double go = clock.Now();
   ASSERT_TRUE(s.Transfer(false, "DATA.BIN", "data.bin", limit));
   const double took = clock.Now() - go;
@@ -241,6 +272,7 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
   }
 
   if (!Env("SKYDRIFT_DOWNLOAD_ONLY").empty()) return;
+  mark("upload begins");
   const double up = clock.Now();
   ASSERT_TRUE(s.Transfer(true, "UP.BIN", "data.bin", limit));
   const double up_took = clock.Now() - up;

@@ -57,7 +57,8 @@ WORLD
   # The session is bounded by its own waits; this bounds a hang.
   local port="SKYDRIFT_KISS=127.0.0.1:$RIG_KISS_PORT"
   [ "$via" = agw ] && port="SKYDRIFT_AGW=127.0.0.1:$RIG_AGW_A_PORT"
-  (cd "$work" && env "$port" SKYDRIFT_VERSION="$version" timeout $((600 + bytes / 50)) "$session") \
+  local bound=$(((600 + bytes / 50) * (baud < 9600 ? 9600 / baud : 1)))
+  (cd "$work" && env "$port" SKYDRIFT_VERSION="$version" SKYDRIFT_BAUD="$baud" timeout "$bound" "$session") \
     >"$work/session.log" 2>&1 || rig_fail "the $name session over Direwolf failed"
   rig_end
   local b="$work/direwolf-b.log" link=
