@@ -11,6 +11,10 @@ A fault may be asked for: MUTE, the chance that a 10-ms piece of a
 transmission is replaced by silence, which spoils the frame it belongs to (a
 256-byte frame at 9600 baud spans 23 pieces).
 
+Each transmission forwarded is noted on a line of its own: who sent it, the
+time of day it began and how long it lasted ("air A 13:32:50.123 1.234 s");
+the count of pieces muted comes last.
+
 Usage: audio_forward.py RATE PIPE_A UDP_PORT_B PIPE_B UDP_PORT_A [MUTE [SEED]]
 """
 import os
@@ -20,6 +24,7 @@ import signal
 import socket
 import sys
 import time
+from datetime import datetime
 
 TICK = 0.010
 JITTER = 0.030
@@ -36,7 +41,8 @@ def scaled(chunk):
 
 
 class Direction:
-    def __init__(self, pipe, port, frame_bytes, mute, rng):
+    def __init__(self, name, pipe, port, frame_bytes, mute, rng):
+        self.name = name
         # Open for reading without waiting for the writer; keep a writer of
         # our own so that the pipe never reads as ended between plays.
         self.fd = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
@@ -48,6 +54,7 @@ class Direction:
         self.mute = mute
         self.rng = rng
         self.muted = 0
+        self.on_air = None  # (time of day, monotonic) of the transmission under way
 
     def read(self):
         try:
@@ -62,11 +69,18 @@ class Direction:
     def next_frame(self, now):
         if len(self.pending) < self.frame_bytes:
             self.playing_since = None
+            if self.on_air:
+                began, at = self.on_air
+                print("air %s %s %.3f s" % (self.name, began.strftime("%H:%M:%S.%f")[:-3],
+                                            now - at), flush=True)
+                self.on_air = None
             return bytes(self.frame_bytes)
         if self.playing_since is None:
             self.playing_since = now
         if now - self.playing_since < JITTER:
             return bytes(self.frame_bytes)
+        if not self.on_air:
+            self.on_air = (datetime.now(), now)
         frame = bytes(self.pending[: self.frame_bytes])
         del self.pending[: self.frame_bytes]
         if self.mute > 0 and self.rng.random() < self.mute:
@@ -83,8 +97,8 @@ def main():
     rng = random.Random(int(sys.argv[7]) if len(sys.argv) > 7 else 1)
     frame_bytes = int(rate * TICK) * 2
     sides = [
-        Direction(sys.argv[2], int(sys.argv[3]), frame_bytes, mute, rng),
-        Direction(sys.argv[4], int(sys.argv[5]), frame_bytes, mute, rng),
+        Direction("A", sys.argv[2], int(sys.argv[3]), frame_bytes, mute, rng),
+        Direction("B", sys.argv[4], int(sys.argv[5]), frame_bytes, mute, rng),
     ]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 
