@@ -13,12 +13,16 @@
 # Usage: bench/direwolf_anchor.sh [BUILD]   (default: build-release/)
 #   BAUDS (default "9600 1200"); BYTES, one number or BAUD:BYTES pairs
 #   (default "9600:102400 1200:20480"); ROUNDS (clean rounds, default 3);
-#   SEEDS (spoiled rounds, default "1 2 3"); MUTE (chance of spoiling 10 ms
-#   of sound, default 0.005; 0 leaves the spoiled rounds out); MODES (default
-#   "dw20 dw22 ours"; ours20 and ours22 have the program speak AX.25 2.0 or
-#   2.2); PARALLEL (rigs at once, default 1; a round's modes start together
-#   when it is at least their number); DOWNLOAD_ONLY=1 leaves out the YU;
-#   LOGS=DIR keeps each run's rig and session logs in DIR/BAUD-SOUND-SEED-MODE.
+#   SEEDS (spoiled rounds, default "1 2 3"); MUTE, the chance of spoiling
+#   10 ms of sound, one number or BAUD:MUTE pairs (default "9600:0.005
+#   1200:0.000625": a 256-byte frame spans eight times as many pieces at 1200,
+#   so either rate loses about one such frame in nine; 0 leaves the spoiled
+#   rounds out); MODES (default "dw20 dw22 ours"; ours20 and ours22 have the
+#   program's TNC speak AX.25 2.0 or 2.2 by VERSION; ours is its default);
+#   PARALLEL (rigs at once, default 1; a round's modes start together when it
+#   is at least their number); DOWNLOAD_ONLY=1 leaves out the YU; LOGS=DIR
+#   keeps each run's rig and session logs in DIR/BAUD-SOUND-SEED-MODE, for
+#   bench/direwolf_air.py.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build-release}")
@@ -29,22 +33,24 @@ fi
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake --build "$build" -j4 --target skydrift_direwolf_session skydrift-sim >/dev/null || exit 1
 fi
-bauds=${BAUDS:-9600 1200} rounds=${ROUNDS:-3} seeds=${SEEDS:-1 2 3} mute=${MUTE:-0.005}
+bauds=${BAUDS:-9600 1200} rounds=${ROUNDS:-3} seeds=${SEEDS:-1 2 3}
+bytes=${BYTES:-9600:102400 1200:20480} mutes=${MUTE:-9600:0.005 1200:0.000625}
 modes=${MODES:-dw20 dw22 ours} parallel=${PARALLEL:-1} logs=${LOGS:-}
 [ -n "$logs" ] && mkdir -p "$logs" && logs=$(realpath "$logs")
 results=$(mktemp) loads=$(mktemp)
 sampler=
 trap '[ -n "$sampler" ] && kill "$sampler" 2>/dev/null; rm -f "$results" "$loads"' EXIT
 
-bytes_at() {
+# at BAUD NAME LIST: the value LIST gives for BAUD (a number alone is for all).
+at() {
   local b
-  for b in ${BYTES:-9600:102400 1200:20480}; do
+  for b in $3; do
     case $b in
       *:*) [ "${b%%:*}" = "$1" ] && { echo "${b#*:}"; return; } ;;
       *) echo "$b"; return ;;
     esac
   done
-  echo "direwolf_anchor: BYTES names no size for $1 baud" >&2
+  echo "direwolf_anchor: $2 names nothing for $1 baud" >&2
   exit 2
 }
 
@@ -52,7 +58,7 @@ bytes_at() {
 # "baud cond seed mode YD YU" (bytes/s, 0 for a transfer that failed).
 one() {
   local baud=$1 cond=$2 seed=$3 mode=$4 m=0 out yd yu kept
-  [ "$cond" = clean ] || m=$mute
+  [ "$cond" = clean ] || m=$(at "$baud" MUTE "$mutes")
   local -a env=(RIG_SEED="$seed" SKYDRIFT_NO_JOB=1)
   case $mode in
     dw20) env+=(SKYDRIFT_VIA=agw RIG_V20=N0BBS-1) ;;
@@ -65,9 +71,11 @@ one() {
   [ -n "${DOWNLOAD_ONLY:-}" ] && env+=(SKYDRIFT_DOWNLOAD_ONLY=1)
   [ -n "$logs" ] && env+=(SKYDRIFT_KEEP=1)
   out=$(env "${env[@]}" bash "$root/tests/direwolf/direwolf_test.sh" "$build/skydrift-sim" \
-    "$build/skydrift_direwolf_session" "$baud" "$(bytes_at "$baud")" "$m" 2>&1)
-  yd=$(sed -n 's/^YD of .* \([0-9]*\) bytes\/s$/\1/p' <<<"$out")
-  yu=$(sed -n 's/^YU of .* \([0-9]*\) bytes\/s$/\1/p' <<<"$out")
+    "$build/skydrift_direwolf_session" "$baud" "$(at "$baud" BYTES "$bytes")" "$m" 2>&1)
+  # "YD of 102400 bytes: 130.5 s from GO to its end, 785 bytes/s": the
+  # rate again from the bytes and the seconds, to more places.
+  yd=$(sed -n 's/^YD of \([0-9]*\) bytes: \([0-9.]*\) s .*/\1 \2/p' <<<"$out" | awk '{printf "%.1f", $1 / $2}')
+  yu=$(sed -n 's/^YU of \([0-9]*\) bytes: \([0-9.]*\) s .*/\1 \2/p' <<<"$out" | awk '{printf "%.1f", $1 / $2}')
   kept=$(sed -n 's/^kept //p' <<<"$out")
   if [ -n "$logs" ] && [ -d "$kept" ]; then
     rm -rf "$logs/$baud-$cond-$seed-$mode"
@@ -82,9 +90,9 @@ one() {
 # The rounds, the longest first so that the last to end is a short one.
 queue=()
 for baud in $bauds; do
-  secs=$(($(bytes_at "$baud") * 10 / baud))
+  secs=$(($(at "$baud" BYTES "$bytes") * 10 / baud))
   for r in $(seq 1 "$rounds"); do queue+=("$secs $baud clean $r"); done
-  if [ "$mute" != 0 ]; then
+  if [ "$(at "$baud" MUTE "$mutes")" != 0 ]; then
     for seed in $seeds; do queue+=("$secs $baud lossy $seed"); done
   fi
 done
@@ -105,10 +113,13 @@ kill "$sampler" 2>/dev/null
 sampler=
 
 echo
-python3 - "$results" "$loads" "$started" "$((SECONDS - t0))" "$parallel" "$(nproc)" \
-  "BAUDS=\"$bauds\" BYTES=\"${BYTES:-9600:102400 1200:20480}\" ROUNDS=$rounds SEEDS=\"$seeds\" MUTE=$mute MODES=\"$modes\" PARALLEL=$parallel${DOWNLOAD_ONLY:+ DOWNLOAD_ONLY=1}" <<'PY'
+python3 - "$results" "$loads" "$started" "$((SECONDS - t0))" "$parallel" "$(nproc)" "$modes" \
+  "$mutes" "${DOWNLOAD_ONLY:-}" \
+  "BAUDS=\"$bauds\" BYTES=\"$bytes\" ROUNDS=$rounds SEEDS=\"$seeds\" MUTE=\"$mutes\" MODES=\"$modes\" PARALLEL=$parallel${DOWNLOAD_ONLY:+ DOWNLOAD_ONLY=1}" <<'PY'
 import statistics, sys
-results, loads, started, took, parallel, cores, settings = sys.argv[1:]
+results, loads, started, took, parallel, cores, wanted, mutes, download_only, settings = \
+    sys.argv[1:]
+wanted = wanted.split()
 # (baud, cond, way) -> mode -> {seed: bytes/s, 0 when the transfer failed}
 rows = {}
 for line in open(results):
@@ -116,8 +127,7 @@ for line in open(results):
     for way, v in (("YD", float(yd)), ("YU", float(yu))):
         rows.setdefault((int(baud), cond, way), {}).setdefault(mode, {})[seed] = v
 load = [float(x) for x in open(loads).read().split()]
-wanted = settings.split("MODES=\"")[1].split("\"")[0].split()
-if "DOWNLOAD_ONLY=1" in settings:
+if download_only:
     rows = {k: v for k, v in rows.items() if k[2] == "YD"}
 
 def cell(vs, fmt, failed=0):
@@ -143,7 +153,8 @@ head = ["baud", "sound", "way"] + [names[m] for m in modes] + \
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for (baud, cond, way), by in sorted(rows.items(), key=lambda kv: (-kv[0][0], kv[0][1], kv[0][2])):
-    line = [str(baud), cond, way]
+    mute = [m.split(":")[-1] for m in mutes.split() if ":" not in m or m.startswith("%d:" % baud)]
+    line = [str(baud), "spoiled " + mute[0] if cond == "lossy" and mute else cond, way]
     for m in modes:
         got = by.get(m, {})
         line.append(cell([v for v in got.values() if v > 0], "%.0f" if baud > 1200 else "%.1f",
