@@ -2,8 +2,8 @@
 // AX.25 2.2 data-link state machine. It speaks 2.2 to a peer that does: it
 // calls with SABME and takes the peer's SABME, runs the link modulo 128 with
 // selective reject (SREJ) then, and negotiates its parameters by XID; a peer
-// that answers SABME with DM or FRMR, or leaves it unanswered, gets SABM and
-// a 2.0 link (modulo 8, REJ). Version::k20 speaks 2.0 alone. It does no I/O
+// that answers SABME with DM or FRMR gets SABM and a 2.0 link (modulo 8,
+// REJ). Version::k20 speaks 2.0 alone. It does no I/O
 // and reads no clock: the caller hands it frames from the peer and requests,
 // each with the time now, takes the frames it wants sent and the events it
 // raised, and calls Tick() at NextDeadline() at the latest.
