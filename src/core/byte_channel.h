@@ -46,7 +46,8 @@ class ByteChannel {
   virtual bool TncInProgram() const { return false; }
   // A channel that makes AX.25 frames of its own (a TNC inside the program
   // over KISS) hands `log` each frame it sends (`sent`) or takes from the
-  // radio, as its bytes; others have none to give.
+  // radio, as its bytes; one on a modem's own AX.25 (over an AGW server),
+  // each message to and from the server instead; others have none to give.
   using FrameLog = std::function<void(bool sent, std::string_view frame)>;
   virtual void SetFrameLog(FrameLog) {}
 };

@@ -1,5 +1,7 @@
 #include "tnc/agw_channel.h"
 
+#include <utility>
+
 #include "ax25/agw.h"
 #include "core/agw_address.h"
 #include "core/tnc_link.h"
@@ -12,19 +14,28 @@ namespace {
 class AgwFraming final : public Framing {
  public:
   bool Feed(std::string_view bytes, std::vector<std::string>& units) override {
-    return reader_.Feed(bytes, units);
+    const std::size_t before = units.size();
+    const bool ok = reader_.Feed(bytes, units);
+    if (log_)
+      for (std::size_t i = before; i < units.size(); ++i) log_(false, units[i]);
+    return ok;
   }
   std::string problem() const override {
     return "AGW server: " + reader_.problem() + "; its connection is closed";
   }
   std::string Take(Tnc& tnc) override {
     std::string bytes;
-    for (const std::string& message : tnc.TakeFrames()) bytes += message;
+    for (const std::string& message : tnc.TakeFrames()) {
+      if (log_) log_(true, message);
+      bytes += message;
+    }
     return bytes;
   }
+  void SetFrameLog(core::ByteChannel::FrameLog log) override { log_ = std::move(log); }
 
  private:
   ax25::AgwReader reader_;
+  core::ByteChannel::FrameLog log_;
 };
 
 }  // namespace

@@ -34,8 +34,8 @@ class Framing {
   virtual std::string problem() const { return {}; }
   // The bytes for below of what `tnc` has for it now.
   virtual std::string Take(Tnc& tnc) = 0;
-  // See ByteChannel::SetFrameLog; a framing whose units are no AX.25 frames
-  // has none.
+  // See ByteChannel::SetFrameLog: `log` is handed each unit both ways, as
+  // its bytes.
   virtual void SetFrameLog(core::ByteChannel::FrameLog) {}
 };
 
