@@ -66,39 +66,19 @@ class FrameLog final : public core::ChannelWrapper {
   }
 
  private:
-  // The link runs modulo 128 from the UA that answers a SABME to the next
-  // SABM, DISC or DM, and its I and S frames are read so.
   void Note(bool ours, ax25::KissDecoder& d, std::string_view bytes) {
     std::vector<ax25::KissReceived> got;
     d.Feed(bytes, got);
     for (const auto& k : got) {
-      if (k.command != 0) continue;
       ax25::Frame f;
-      const ax25::ParseResult r = ax25::ParseFrame(k.payload, f, extended_);
-      if (r != ax25::ParseResult::kOk) continue;
-      switch (f.type) {
-        case ax25::FrameType::kSABM:
-        case ax25::FrameType::kSABME:
-          asked_ = f.type;
-          break;
-        case ax25::FrameType::kUA:
-          extended_ = asked_ == ax25::FrameType::kSABME;
-          break;
-        case ax25::FrameType::kDISC:
-        case ax25::FrameType::kDM:
-          extended_ = false;
-          break;
-        default:
-          break;
-      }
-      log_.push_back({clock_.Now(), ours, f});
+      if (k.command == 0 && parser_.Parse(k.payload, f) == ax25::ParseResult::kOk)
+        log_.push_back({clock_.Now(), ours, f});
     }
   }
   core::Clock& clock_;
   std::vector<OnAir>& log_;
   ax25::KissDecoder out_, in_;
-  ax25::FrameType asked_ = ax25::FrameType::kSABM;
-  bool extended_ = false;
+  ax25::HeardParser parser_;  // a modulo-128 link's frames in its modulo
 };
 
 bool IsSupervisory(ax25::FrameType t) {
