@@ -65,7 +65,11 @@ void DataLink::StartModulo(int modulus) {
   xid_sent_ = false;
   send_window_ = extended() ? s_.maxframe_ext : s_.maxframe;
   send_paclen_ = s_.paclen;
-  peer_window_ = std::min(peer_window_, LargestWindow());
+  // Modulo 128 lets the peer send as far ahead as our window: until a burst
+  // shows where it stops, an acknowledgement waits for the end of its
+  // transmission. One sent after a guess of seven would go on the air only
+  // after the rest, stale, and cut the peer's next transmission short.
+  peer_window_ = extended() ? rx_window_ : std::min(peer_window_, kLargestWindow);
 }
 
 // Every change of state passes here.
@@ -218,7 +222,16 @@ void DataLink::StartT1() {
 void DataLink::Sample() {
   const double sample = now_ - last_sent_end_;
   if (sample > 0) srt_ = srt_ * 7 / 8 + sample / 8;
-  t1v_ = std::clamp(2 * srt_, kMinT1, kMaxT1);
+  t1v_ = std::min(std::max(2 * srt_, ShortestT1()), kMaxT1);
+}
+
+// Round trips of short frames say nothing of an answer in a full I frame:
+// T1 leaves time for the peer's key-up (taken as ours) and such a frame's
+// airtime over every hop, after a second of turnaround.
+double DataLink::ShortestT1() const {
+  return kMinT1 + s_.txdelay +
+         Airtime(FrameBytes(path_.size(), true, kMaxPaclen, extended()), s_.bit_rate) *
+             static_cast<double>(1 + path_.size());
 }
 
 // Everything outstanding is acknowledged. Only frames never sent twice give

@@ -182,6 +182,7 @@ class DataLink {
   void CountBurst(std::size_t info);
   void AskForMissing();
   double AckWait(std::size_t info) const;
+  double ShortestT1() const;
   void OnSabm(const Frame& f, bool extended);
   void OnXid(const Frame& f);
   void SendXid();

@@ -281,4 +281,65 @@ TEST(LinkFaults, AGreetingAloneTeachesNoWindowOfOne) {
   }
 }
 
+// A 2.2 peer sends bursts of fourteen, as far as its own data lets it within
+// our window of 32: the first is acknowledged once, at its end, and each
+// after it once, as its last frame comes in. An RR after a seventh frame
+// would reach the air only after the burst, with a stale N(R).
+TEST(LinkFaults, A22PeersLongBurstsGetOneAcknowledgementEach) {
+  Bench b(Bench::Settings22());
+  b.Connected();
+  ASSERT_TRUE(b.ext);
+  int ns = 0;
+  for (int burst = 0; burst < 4; ++burst) {
+    std::vector<Frame> acks;
+    auto keep_rr = [&](const std::vector<Frame>& fs) {
+      for (const Frame& f : fs)
+        if (f.type == FrameType::kRR) acks.push_back(f);
+    };
+    for (int i = 0; i < 14; ++i) {
+      b.now += 0.25;
+      b.Feed(b.From(FrameType::kI, true, false, ns, 0, std::string(256, 'x')));
+      ns = (ns + 1) % 128;
+      keep_rr(b.Out());
+    }
+    // From the second burst on, the acknowledgement goes with its last frame.
+    if (burst > 0) {
+      EXPECT_EQ(acks.size(), 1u) << burst;
+    }
+    keep_rr(b.Wait(2));
+    ASSERT_EQ(acks.size(), 1u) << burst;
+    EXPECT_EQ(acks[0].nr, ns) << burst;
+  }
+}
+
+// At 1200 bit/s a full I frame takes almost two seconds on the air. After
+// round trips of short frames, T1 still waits for an answer in one.
+TEST(LinkFaults, T1WaitsForAnAnswerInAFullFrame) {
+  ax25::LinkSettings s = Bench::Settings();
+  s.bit_rate = 1200;
+  Bench b(s);
+  b.Connected();
+  int vs = 0;
+  for (int i = 0; i < 20; ++i) {
+    b.me.Send(Call("N0BBS-1"), "x\r", b.now);
+    ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 1);
+    vs = (vs + 1) & 7;
+    b.now += 0.3;
+    b.Feed(b.From(FrameType::kRR, false, false, 0, vs));
+    ASSERT_TRUE(b.Out().empty());
+  }
+  EXPECT_LT(b.me.Find(Call("N0BBS-1"))->srt(), 0.5);
+  b.me.Send(Call("N0BBS-1"), "x\r", b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 1);
+  vs = (vs + 1) & 7;
+  // The answer starts a little after ours is out and ends a frame's airtime later.
+  const double answer = 0.2 + ax25::Airtime(14 + 2 + 256, 1200);
+  EXPECT_GT(answer, 2);
+  EXPECT_TRUE(b.Wait(answer).empty());
+  b.Feed(b.From(FrameType::kI, true, false, 0, vs, std::string(256, 'y')));
+  b.Wait(5);
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->FramesOutstanding(), 0);
+  EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->state(), ax25::DataLink::kConnected);
+}
+
 }  // namespace
