@@ -613,6 +613,10 @@ void DataLink::OnSFrame(const Frame& f) {
     return;
   }
   if (f.type == FrameType::kSREJ) {
+    // The answer to our only poll is a round trip of its own, also when it
+    // asks for a frame: T1 comes back from its back-off. Under steady loss
+    // each window has a frame sent again, and no other round trip counts.
+    if (state_ == kTimerRecovery && !f.command && f.poll && rc_ <= 1) Sample();
     // Only with F=1 does its N(R) acknowledge what comes before it.
     if (f.poll) Acknowledge(f.nr);
     ResendOne(f.nr);

@@ -342,4 +342,29 @@ TEST(LinkFaults, T1WaitsForAnAnswerInAFullFrame) {
   EXPECT_EQ(b.me.Find(Call("N0BBS-1"))->state(), ax25::DataLink::kConnected);
 }
 
+// A 2.2 peer that answers our poll with SREJ F=1 has answered it: T1 comes
+// back from its back-off then, not at a round trip of frames never sent
+// twice, which a lossy link may not see again.
+TEST(LinkFaults, AnSrejThatAnswersOurPollEndsTheBackOff) {
+  Bench b(Bench::Settings22());
+  b.Connected();
+  ASSERT_TRUE(b.ext);
+  const ax25::DataLink* link = b.me.Find(Call("N0BBS-1"));
+  b.me.Send(Call("N0BBS-1"), std::string(7 * 128, 'x'), b.now);
+  ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 7);
+  const double t1 = link->t1();
+  // Every answer was lost: T1 runs out, we poll, and T1 is longer.
+  std::vector<Frame> out = b.Wait(t1 + 2);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].type == FrameType::kRR && out[0].command && out[0].poll);
+  const double backed_off = link->t1();
+  EXPECT_GT(backed_off, 1.5 * t1);
+  b.now += 0.2;
+  b.Feed(b.From(FrameType::kSREJ, false, true, 0, 3));
+  out = b.Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].ns, 3);
+  EXPECT_LT(link->t1(), 0.6 * backed_off);
+}
+
 }  // namespace
