@@ -127,7 +127,7 @@ void DataLink::Drop(DisconnectReason reason) {
   window_.clear();
   release_wanted_ = false;
   carried_ = resetting_ = false;
-  t1_at_ = t2_at_ = t3_at_ = kNever;
+  t1_at_ = t2_at_ = t3_at_ = quiet_at_ = kNever;
   Raise(LinkEvent::Kind::kDisconnected, reason);
   EnterState(kDisconnected);
 }
@@ -185,6 +185,9 @@ void DataLink::ClearExceptions() {
   for (auto& h : held_) h.reset();
   held_count_ = 0;
   asked_.reset();
+  answered_ = -1;
+  batch_ = 0;
+  quiet_at_ = kNever;
 }
 
 void DataLink::EstablishDataLink() {
@@ -703,7 +706,7 @@ void DataLink::OnIFrame(const Frame& f) {
   vr_ = Mod(vr_ + 1);
   reject_exception_ = false;
   carried_ = true;
-  asked_.reset(static_cast<std::size_t>(f.ns));
+  NoteAnswer(f.ns);
   if (!f.info.empty()) Raise(LinkEvent::Kind::kData, DisconnectReason::kNormal, f.info);
   ++received_unacked_;
   // The frames kept after it follow it up, as far as they run without a gap.
@@ -718,6 +721,7 @@ void DataLink::OnIFrame(const Frame& f) {
     filled = true;
   }
   CountBurst(f.info.size());
+  WatchForQuiet(f.info.size());
   // A gap filled with nothing more missing: the peer's window is likely full
   // of what we kept, and it waits for this acknowledgement.
   if (f.poll || received_unacked_ >= peer_window_ || (filled && held_count_ == 0)) {
@@ -752,7 +756,8 @@ void DataLink::OnGap(const Frame& f) {
     slot = f.info;
     ++held_count_;
   }
-  asked_.reset(static_cast<std::size_t>(f.ns));
+  WatchForQuiet(f.info.size());
+  NoteAnswer(f.ns);
   if (f.poll) {
     EnquiryResponse(true);
     return;
@@ -761,6 +766,38 @@ void DataLink::OnGap(const Frame& f) {
     const auto at = static_cast<std::size_t>(n);
     if (held_[at] || asked_[at]) continue;
     asked_.set(at);
+    asked_in_[at] = batch_;
+    EmitSrej(n, n == vr_);
+  }
+}
+
+// While frames are missing, the end of each transmission of the peer is
+// watched for (as T2 does, by its silence).
+void DataLink::WatchForQuiet(std::size_t info) {
+  quiet_at_ = held_count_ > 0 ? now_ + AckWait(info) : kNever;
+}
+
+// A frame we asked for has come: the peer has heard the SREJs that went
+// with it (those sent between two of its transmissions go out together),
+// and what we ask for from now on goes with the next ones.
+void DataLink::NoteAnswer(int ns) {
+  const auto at = static_cast<std::size_t>(ns);
+  if (asked_[at]) {
+    answered_ = std::max(answered_, asked_in_[at]);
+    batch_ = std::max(batch_, answered_ + 1);
+  }
+  asked_.reset(at);
+}
+
+// The peer's transmission has ended. A frame still missing that was asked
+// for together with one that came was not in it: our SREJ or the frame again
+// was lost, and it is asked for again now rather than after the peer's T1
+// and poll. One asked for later may still be on its way.
+void DataLink::AskAgain() {
+  for (int n = vr_, i = 0; held_count_ > 0 && i < rx_window_; n = Mod(n + 1), ++i) {
+    const auto at = static_cast<std::size_t>(n);
+    if (held_[at] || !asked_[at] || asked_in_[at] > answered_) continue;
+    asked_in_[at] = batch_;
     EmitSrej(n, n == vr_);
   }
 }
@@ -780,6 +817,7 @@ void DataLink::AskForMissing() {
     const auto at = static_cast<std::size_t>(n);
     if (held_[at]) continue;
     asked_.set(at);
+    asked_in_[at] = batch_;
     EmitSrej(n, n == vr_);
   }
 }
@@ -797,6 +835,10 @@ void DataLink::CountBurst(std::size_t info) {
 
 void DataLink::Tick(double now) {
   now_ = now;
+  if (quiet_at_ <= now) {
+    quiet_at_ = kNever;
+    if (up()) AskAgain();
+  }
   if (t1_at_ <= now) {
     t1_at_ = kNever;
     OnT1();
@@ -864,7 +906,7 @@ void DataLink::OnT2() {
 }
 
 double DataLink::NextDeadline() const {
-  return std::min({t1_at_, t2_at_, t3_at_});
+  return std::min({t1_at_, t2_at_, t3_at_, quiet_at_});
 }
 
 std::vector<Frame> DataLink::TakeFrames() {

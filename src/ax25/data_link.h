@@ -181,6 +181,9 @@ class DataLink {
   void OnGap(const Frame& f);
   void CountBurst(std::size_t info);
   void AskForMissing();
+  void WatchForQuiet(std::size_t info);
+  void AskAgain();
+  void NoteAnswer(int ns);
   double AckWait(std::size_t info) const;
   double ShortestT1() const;
   void OnSabm(const Frame& f, bool extended);
@@ -235,6 +238,10 @@ class DataLink {
   std::array<std::optional<std::string>, 128> held_;
   int held_count_ = 0;
   std::bitset<128> asked_;
+  std::array<int, 128> asked_in_{};  // the batch of SREJs each was asked for in
+  int batch_ = 0;                    // the batch SREJs go in now
+  int answered_ = -1;                // the latest batch of which a frame has come
+  double quiet_at_ = kNever;         // the peer's transmission has ended, while frames are missing
   int received_unacked_ = 0;        // in-sequence I frames since our last N(R)
   int burst_ = 0;                   // in-sequence I frames since the peer last went quiet
   int peer_window_ = 7;             // the peer's MAXFRAME, as far as we can tell

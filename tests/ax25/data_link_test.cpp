@@ -159,6 +159,36 @@ TEST(DataLink, LostFramesInAWindowAreRecoveredBySrej) {
   }
 }
 
+// Two frames of a window lost, and the second SREJ too: the peer's next
+// transmission brings the first frame again and new ones but not the second,
+// so once it ends that one is asked for again, without waiting for the
+// sender's T1 and poll.
+TEST(DataLink, ALostSrejIsAskedAgainOnceThePeersNextTransmissionEnds) {
+  ax25::LinkSettings s;
+  s.paclen = 100;
+  Pair p(s, 9600);
+  ASSERT_TRUE(p.Connect());
+  std::vector<int> lost_i = {5, 10};
+  bool srej_lost = false;
+  p.air.lose = [&](const ax25::Frame& f, int) {
+    if (f.type == FrameType::kI && !lost_i.empty() && f.ns == lost_i.front()) {
+      lost_i.erase(lost_i.begin());
+      return true;
+    }
+    if (f.type == FrameType::kSREJ && f.nr == 10 && !srej_lost) return srej_lost = true;
+    return false;
+  };
+  const std::string data = Pattern(100 * 64);
+  p.a.Send(Call("N0BBS-1"), data, p.air.now());
+  ASSERT_TRUE(p.Run([&] { return p.lb.data.size() >= data.size(); }));
+  EXPECT_EQ(p.lb.data, data);
+  int polls = 0;
+  for (const auto& f : p.air.sent) polls += f.type == FrameType::kRR && f.command && f.poll;
+  EXPECT_EQ(polls, 0);
+  EXPECT_EQ(p.air.Count(FrameType::kSREJ, "N0BBS-1"), 3);  // 5, 10, and 10 again
+  EXPECT_EQ(p.air.Count(FrameType::kI, "N0SKY"), 64 + 2);
+}
+
 // 100 KB over a channel that loses one frame in 40, each way and of any
 // kind: SREJ (2.2) puts fewer bytes on the air than go-back-N (2.0) with the
 // same window, and both deliver every byte in order.
