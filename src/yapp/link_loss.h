@@ -2,7 +2,10 @@
 // transfer: "*** DISCONNECTED" (its prompt perhaps after it) as the last
 // thing that arrived, or "*** LINK RESET", after which the stream may have a
 // gap, so a transfer ends on it as on a lost link. Data of a file may hold the same words, so the report
-// counts only once nothing more has come after it for a moment.
+// counts only once nothing more has come after it for a moment, or when the
+// TNC's report of a new link follows it: a station that calls again at once
+// (a BBS restarted) is taken by the TNC within the same read, and the end of
+// the old link must not be lost behind the new one.
 #pragma once
 
 #include <cstddef>
@@ -19,14 +22,19 @@ bool EndsWithDisconnectReport(std::string_view rx);
 // One engine's watch over its receive buffer; each transfer starts a new one.
 class LinkLossWatch {
  public:
-  // True once `rx` has ended with the report, unchanged, for kQuietSeconds.
+  // True once `rx` has ended with the report, unchanged, for kQuietSeconds,
+  // or holds "*** DISCONNECTED" with a "*** CONNECT" report right after it.
   bool Lost(std::string_view rx, double now);
+  // Once Lost: where in `rx` the TNC's reports begin. They and what follows
+  // them (a new link's greeting) are the terminal's.
+  std::size_t reports_at() const { return reports_at_; }
 
   static constexpr double kQuietSeconds = 1.0;
 
  private:
   std::size_t size_ = 0;
   double since_ = -1;
+  std::size_t reports_at_ = 0;
 };
 
 }  // namespace yapp

@@ -108,6 +108,9 @@ void Receiver::ReceiverTick() {
   // A link that ends leaves nothing to wait for; what has come is kept.
   if (state_ != kRxStart && state_ != kRxSendCommand && state_ != kRxEnd &&
       link_watch_.Lost(rx_.view(), clock_.Now())) {
+    // The TNC's reports, and a new link's text after them, are the terminal's.
+    for_terminal_ += rx_.view().substr(link_watch_.reports_at());
+    rx_.Clear();
     view_.LinkLost();
     Fail(kMsgLinkLost, true);
     return;

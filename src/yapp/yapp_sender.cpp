@@ -162,6 +162,9 @@ void Sender::Tick() {
   if (!running()) return;
   const double state = tx_state_;
   if (state != kTxStart && state != kTxEnd && link_watch_.Lost(rx_buffer_.view(), clock_.Now())) {
+    // The TNC's reports, and a new link's text after them, are the terminal's.
+    rx_buffer_.CutFront(link_watch_.reports_at());
+    hand_back_ = true;
     view_.LinkLost();
     return Fail(kMsgLinkLost);
   }

@@ -156,34 +156,61 @@ TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
 // download ends as on a lost link with what came before the gap kept, never
 // with a gap in the file, and a YD after a new call resumes it whole.
 TEST_F(KissStationTest, ABbsThatRestartsInADownload) {
-  // A window of 7 under 2.2 as well: behind 32 frames of the old link in its
+  struct Row {
+    int emaxframe;
+    // The BBS's second call comes through: the TNC ends the old link and
+    // takes the new one at once, both reports in one read.
+    bool called_back;
+  };
+  // A window of 7 under 2.2 as well: the restarted BBS calls once, into the
+  // old link, which the TNC ends. Behind 32 frames of the old link in its
   // KISS TNC the restarted BBS's T1 runs out and it calls twice, so the
   // second call reaches a TNC that is free again and takes it.
-  Begin("bit_rate 9600\nemaxframe 7", nullptr, kIni,
-        "[bbs N0BBS-2]\npassword LIGHTHOUSE7\nchallenge md2\nchallenge_text N0BBS-1 password\n"
-        "files_dir bbs/files\nupload_dir bbs/upload\nrestart_after 8000\n");
-  const std::string data = Data(20000);
-  testing_support::WriteFile("bbs/files/DATA.BIN", data);
-  for (int call = 0; call < 2; ++call) {
-    session_->app().tnc.SendText("\x03");  // the TNC may be in converse mode
-    session_->TypeLine("c N0BBS-2");
-    for (int i = 0; i < 600 && session_->app().LinkState != core::kLinkUp; ++i)
-      session_->driver().Wait(0.1);
-    ASSERT_EQ(session_->app().LinkState, core::kLinkUp);
-    session_->driver().Wait(10);  // the login, answered by the password responder
-    ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 60));
-    if (call == 1) break;
-    ASSERT_TRUE(session_->RunTransfer(false, "DATA.BIN", "data.bin", 600));
-    EXPECT_NE(session_->last_status().find("Link lost"), std::string::npos)
-        << session_->last_status();
-    const std::string kept = testing_support::ReadFile("data.bin");
-    EXPECT_GT(kept.size(), 0u) << session_->Screen();
-    EXPECT_LT(kept.size(), data.size());
-    EXPECT_EQ(kept, data.substr(0, kept.size()));
-    EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+  for (const Row row : {Row{7, false}, Row{32, true}}) {
+    SCOPED_TRACE("emaxframe " + std::to_string(row.emaxframe));
+    std::filesystem::remove("data.bin");
+    Begin("bit_rate 9600\nemaxframe " + std::to_string(row.emaxframe), nullptr, kIni,
+          "[bbs N0BBS-2]\npassword LIGHTHOUSE7\nchallenge md2\nchallenge_text N0BBS-1 password\n"
+          "files_dir bbs/files\nupload_dir bbs/upload\nrestart_after 8000\n");
+    const std::string data = Data(20000);
+    testing_support::WriteFile("bbs/files/DATA.BIN", data);
+    for (int call = 0; call < 2; ++call) {
+      session_->app().tnc.SendText("\x03");  // the TNC may be in converse mode
+      session_->TypeLine("c N0BBS-2");
+      for (int i = 0; i < 600 && session_->app().LinkState != core::kLinkUp; ++i)
+        session_->driver().Wait(0.1);
+      ASSERT_EQ(session_->app().LinkState, core::kLinkUp);
+      session_->driver().Wait(10);  // the login, answered by the password responder
+      ASSERT_TRUE(session_->WaitFor("BBS (H for help) >", 60));
+      if (call == 1) break;
+      ASSERT_TRUE(session_->RunTransfer(false, "DATA.BIN", "data.bin", 600));
+      EXPECT_NE(session_->last_status().find("Link lost"), std::string::npos)
+          << session_->last_status();
+      const std::string kept = testing_support::ReadFile("data.bin");
+      EXPECT_GT(kept.size(), 0u) << session_->Screen();
+      EXPECT_LT(kept.size(), data.size());
+      EXPECT_EQ(kept, data.substr(0, kept.size()));
+      if (!row.called_back) {
+        EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+        continue;
+      }
+      // The terminal shows both reports in their order and holds the new
+      // link; the user ends it to call again.
+      session_->driver().Wait(1);
+      EXPECT_NE(session_->Screen().find(
+                    "*** DISCONNECTED\ncmd:*** CONNECT request: N0BBS-2\n*** CONNECTED to N0BBS-2\n"),
+                std::string::npos)
+          << session_->Screen();
+      EXPECT_EQ(session_->app().LinkState, core::kLinkUp);
+      session_->app().tnc.SendText("\x03");
+      session_->TypeLine("d");
+      for (int i = 0; i < 600 && session_->app().LinkState != core::kLinkDown; ++i)
+        session_->driver().Wait(0.1);
+      ASSERT_EQ(session_->app().LinkState, core::kLinkDown) << session_->Screen();
+    }
+    ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 600));
+    EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
   }
-  ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 600));
-  EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
 }
 
 TEST_F(KissStationTest, LostAndCorruptFramesCostTimeNotData) {

@@ -98,16 +98,27 @@ TEST_F(SenderTest, NoXonEndsTheTransferAfterTheTimeOut) {
   EXPECT_EQ(link_.written.substr(from + 3), "<converse>");
 }
 
-// The TNC's report that the link has ended, as the last thing come, ends
-// the upload within a second or two instead of at the time-out.
+// The TNC's report that the link has ended ends the upload within a second
+// or two instead of at the time-out: as the last thing come, or at once with
+// the report of a new link right after it in the same read (the station
+// called again). The reports, and the new link's text, are the terminal's.
 TEST_F(SenderTest, TheDisconnectReportEndsTheUpload) {
-  StartPlain(std::string(300, 'd'));
-  TickUntil(yapp::kTxAwaitAF);
-  link_.incoming += "*** DISCONNECTED\r";
-  const double start = clock_.Now();
-  TickUntil(yapp::kTxIdle, 100);
-  EXPECT_LT(clock_.Now() - start, 2);
-  EXPECT_EQ(view_.status(), yapp::kMsgLinkLost);
+  for (const std::string& reports :
+       {std::string("*** DISCONNECTED\rcmd:"),
+        std::string("*** DISCONNECTED\rcmd:*** CONNECT request: N0BBS-1\r"
+                    "*** CONNECTED to N0BBS-1\r[FBB-7.0.12-AB1FHMRX$]\r"),
+        std::string("*** DISCONNECTED\r\ncmd:\r\n*** CONNECTED to N0BBS-1\r\n")}) {
+    SCOPED_TRACE(reports);
+    StartPlain(std::string(300, 'd'));
+    TickUntil(yapp::kTxAwaitAF);
+    link_.incoming += std::string("\x02\x10more data ") + reports;
+    const double start = clock_.Now();
+    TickUntil(yapp::kTxIdle, 100);
+    EXPECT_LT(clock_.Now() - start, 2);
+    EXPECT_EQ(view_.status(), yapp::kMsgLinkLost);
+    EXPECT_EQ(link_.incoming, reports);
+    link_.incoming.clear();
+  }
 }
 
 // A write that times out while the port stays open is tried again a second
