@@ -83,9 +83,11 @@ void JobEngine::JobTick() {
     return;
   }
   const int before = job_.JobState;
-  // From the login on, the TNC's report of a lost link ends the try at once.
-  const bool linked = before == state::kLogIn ||
-                      (link_.TransparentOn() == 1 && before != state::kFailTry);
+  // From the login on, the TNC's report of a lost link ends the try at once;
+  // between tries (the TNC is still marked transparent there) the reset's own
+  // report ends nothing.
+  const bool linked = before == state::kLogIn || (link_.TransparentOn() == 1 &&
+                                                  before != state::kFailTry && !InLinkPhase(before));
   if (linked && link_watch_.Lost(rx_.view(), app_.clock.Now())) {
     Fail(yapp::kMsgLinkLost, true);
     return;

@@ -80,5 +80,36 @@ TEST_F(JobOverKissTest, AKissTncThatVanishesEndsTheTryAsALostLink) {
       << testing_support::ReadFile("SKYDRIFT.LOG");
 }
 
+// A BBS that restarts in a file and calls again, by the KISS TNC's window
+// (`emaxframe`): with 7 it calls once, into the old link, which the TNC ends;
+// with 32 its first call waits behind the old link's frames and the second
+// reaches a TNC that ended the old link, and takes it at once, both reports
+// in one read. Either way the try ends as on a lost link, with what came
+// before the gap kept, and the next try resumes the file whole.
+class JobOverKissRestartTest : public JobTest, public ::testing::WithParamInterface<int> {
+ protected:
+  JobOverKissRestartTest() {
+    over_kiss_ = true;
+    world_ = "[kiss]\nbit_rate 9600\nemaxframe " + std::to_string(GetParam()) + "\n" +
+             World("restart_after 8000\n");
+    testing_support::WriteFile("SKYDRIFT.INI", "MYCALL N0SKY\r\n");
+  }
+};
+
+TEST_P(JobOverKissRestartTest, ABbsThatRestartsInAFileEndsTheTryAsALostLink) {
+  const std::string data = FileData(20000, 4);
+  PutBbsFile("BIG.BIN", data);
+  OpenForm(60, true);
+  Go("N0BBS-1", "BIG.BIN", "big.bin", "2", "", "1");
+  RunJob(1800);
+  ASSERT_EQ(State(), autodownload::state::kIdle) << Message();
+  const std::string log = testing_support::ReadFile("SKYDRIFT.LOG");
+  EXPECT_NE(log.find("Link lost"), std::string::npos) << log;
+  EXPECT_EQ(log.find("TimeOut"), std::string::npos) << log;
+  EXPECT_TRUE(Holds("big.bin", data)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, JobOverKissRestartTest, ::testing::Values(7, 32));
+
 }  // namespace
 }  // namespace job_test
