@@ -97,11 +97,10 @@ void DataLink::Emit(FrameType type, bool command, bool poll, int ns, const std::
     t2_at_ = kNever;
   }
   const bool idle = on_air_until_ <= now_;
-  const double air =
-      Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size(),
-                         extended() && type <= FrameType::kSREJ),
-              s_.bit_rate) *
-      static_cast<double>(1 + path_.size());
+  const double air = Airtime(FrameBytes(path_.size(), type == FrameType::kI, info.size(),
+                                        extended() && type <= FrameType::kSREJ),
+                             s_.bit_rate) *
+                     static_cast<double>(1 + path_.size());
   on_air_until_ = std::max(on_air_until_, now_) + (idle ? s_.txdelay : 0) + air;
   frames_.push_back(std::move(f));
 }
@@ -590,11 +589,10 @@ void DataLink::OnXid(const Frame& f) {
   agreed.info_bytes =
       std::clamp(peer.info_bytes.value_or(kDefaultInfo), 1, static_cast<int>(kMaxInfo));
   const int rx = extended() ? rx_window_ : kLargestWindow;
-  agreed.window = std::clamp(
-      peer.window.value_or(extended() ? kDefaultWindowExt : kDefaultWindow), 1, rx);
-  agreed.ack_ms = std::clamp(std::max(peer.ack_ms.value_or(kDefaultAckMs),
-                                      static_cast<int>(s_.frack * 1000)),
-                             1, 65535);
+  agreed.window =
+      std::clamp(peer.window.value_or(extended() ? kDefaultWindowExt : kDefaultWindow), 1, rx);
+  agreed.ack_ms = std::clamp(
+      std::max(peer.ack_ms.value_or(kDefaultAckMs), static_cast<int>(s_.frack * 1000)), 1, 65535);
   agreed.retries = std::clamp(std::max(peer.retries.value_or(kDefaultRetries), s_.retry), 1, 255);
   Emit(FrameType::kXID, false, f.poll, 0, EncodeXid(agreed, false));
   ApplyXid(agreed);

@@ -101,10 +101,11 @@ class DataLink {
   // `path`: the digipeaters towards the peer, in order.
   DataLink(Address me, Address peer, std::vector<Address> path, LinkSettings settings);
 
-  // Calls the peer (SABME, or SABM under Version::k20); kConnected or kDisconnected follows. Does nothing
-  // unless disconnected.
+  // Calls the peer (SABME, or SABM under Version::k20); kConnected or
+  // kDisconnected follows. Does nothing unless disconnected.
   void Connect(double now);
-  // Queues bytes for the peer, cut into I frames of PACLEN. Taken while
+  // Queues bytes for the peer, cut into I frames of PACLEN (or the shorter
+  // field agreed by XID). Taken while
   // connecting or connected (sent once up); ignored otherwise.
   void Send(std::string_view data, double now);
   // Ends the link once everything queued has been acknowledged. Asked again
@@ -242,11 +243,11 @@ class DataLink {
   int batch_ = 0;                    // the batch SREJs go in now
   int answered_ = -1;                // the latest batch of which a frame has come
   double quiet_at_ = kNever;         // the peer's transmission has ended, while frames are missing
-  int received_unacked_ = 0;        // in-sequence I frames since our last N(R)
-  int burst_ = 0;                   // in-sequence I frames since the peer last went quiet
-  int peer_window_ = 7;             // the peer's MAXFRAME, as far as we can tell
-  std::size_t last_info_ = 0;       // of the latest I frame
-  std::size_t longest_info_ = 0;    // of any I frame: the peer's PACLEN
+  int received_unacked_ = 0;         // in-sequence I frames since our last N(R)
+  int burst_ = 0;                    // in-sequence I frames since the peer last went quiet
+  int peer_window_ = 7;              // the peer's MAXFRAME, as far as we can tell
+  std::size_t last_info_ = 0;        // of the latest I frame
+  std::size_t longest_info_ = 0;     // of any I frame: the peer's PACLEN
   double last_i_at_ = -kNever;
   double now_ = 0;
   double on_air_until_ = 0;   // our estimate of when the last frame we sent is out

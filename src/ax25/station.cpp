@@ -111,8 +111,7 @@ ParseResult Station::Receive(std::string_view bytes, double now) {
     return result;
   }
   if (!transmit_ || !(f.dest == me_) || !f.Repeated()) return result;
-  if (f.type == FrameType::kSABM ||
-      (f.type == FrameType::kSABME && s_.version == Version::k22)) {
+  if (f.type == FrameType::kSABM || (f.type == FrameType::kSABME && s_.version == Version::k22)) {
     // One link a peer: it calls the call we have now while linked to our old one.
     if (e) {
       Refuse(f, false);

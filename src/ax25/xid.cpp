@@ -40,8 +40,7 @@ void Put(std::string& out, std::uint8_t id, std::uint32_t value, int bytes) {
 
 std::string EncodeXid(const XidParams& p, bool command) {
   std::string group;
-  Put(group, kClasses, kBalanced | (p.full_duplex.value_or(false) ? kFullDuplex : kHalfDuplex),
-      2);
+  Put(group, kClasses, kBalanced | (p.full_duplex.value_or(false) ? kFullDuplex : kHalfDuplex), 2);
   std::uint32_t optional = kExtendedAddress | kTest | kFcs16 | kSynchronous;
   const bool srej = p.srej.value_or(false);
   if (command)
@@ -68,9 +67,8 @@ bool ParseXid(std::string_view info, XidParams& out) {
   if (info.size() < 4 || static_cast<std::uint8_t>(info[0]) != kFormat ||
       static_cast<std::uint8_t>(info[1]) != kGroup)
     return false;
-  const std::size_t length =
-      (static_cast<std::size_t>(static_cast<std::uint8_t>(info[2])) << 8) |
-      static_cast<std::uint8_t>(info[3]);
+  const std::size_t length = (static_cast<std::size_t>(static_cast<std::uint8_t>(info[2])) << 8) |
+                             static_cast<std::uint8_t>(info[3]);
   if (length > info.size() - 4) return false;
   std::string_view group = info.substr(4, length);
   while (!group.empty()) {
@@ -79,8 +77,7 @@ bool ParseXid(std::string_view info, XidParams& out) {
     const auto bytes = static_cast<std::size_t>(static_cast<std::uint8_t>(group[1]));
     if (bytes < 1 || bytes > 4 || bytes > group.size() - 2) return false;
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < bytes; ++i)
-      v = (v << 8) | static_cast<std::uint8_t>(group[2 + i]);
+    for (std::size_t i = 0; i < bytes; ++i) v = (v << 8) | static_cast<std::uint8_t>(group[2 + i]);
     group.remove_prefix(2 + bytes);
     switch (id) {
       case kClasses:

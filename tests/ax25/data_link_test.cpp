@@ -76,11 +76,11 @@ TEST(DataLink, TransferWithLossBothWays) {
     int lose_every;  // 0: none
   };
   using ax25::Version;
-  for (const Case c : {Case{Version::k20, 7, 256, 0}, Case{Version::k20, 7, 256, 11},
-                       Case{Version::k20, 4, 128, 7}, Case{Version::k20, 1, 64, 5},
-                       Case{Version::k22, 32, 256, 0}, Case{Version::k22, 32, 256, 11},
-                       Case{Version::k22, 127, 128, 7}, Case{Version::k22, 1, 64, 5},
-                       Case{Version::k22, 32, 64, 13}}) {
+  for (const Case c :
+       {Case{Version::k20, 7, 256, 0}, Case{Version::k20, 7, 256, 11},
+        Case{Version::k20, 4, 128, 7}, Case{Version::k20, 1, 64, 5}, Case{Version::k22, 32, 256, 0},
+        Case{Version::k22, 32, 256, 11}, Case{Version::k22, 127, 128, 7},
+        Case{Version::k22, 1, 64, 5}, Case{Version::k22, 32, 64, 13}}) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.version) << ": " << c.maxframe << "/"
                                     << c.paclen << "/" << c.lose_every);
     ax25::LinkSettings s;

@@ -1,5 +1,4 @@
 #include "ax25/frame.h"
-#include "ax25/xid.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <utility>
 
 #include "air.h"
+#include "ax25/xid.h"
 
 namespace {
 

@@ -105,5 +105,4 @@ struct Bench {
   std::function<void(const Frame&)> peer;
 };
 
-
 }  // namespace ax25_test

@@ -43,56 +43,56 @@ std::string IData(const std::vector<Frame>& fs) {
 TEST(LegalPeers, AResetLeavesNoGapInWhatWeSend) {
   enum class By { kPeerSabm, kOutOfWindow, kSrejOutOfWindow, kFrmr };
   for (const bool v22 : {false, true})
-  for (By by : {By::kPeerSabm, By::kOutOfWindow, By::kSrejOutOfWindow, By::kFrmr}) {
-    SCOPED_TRACE(testing::Message() << (v22 ? "2.2 " : "2.0 ") << static_cast<int>(by));
-    ax25::LinkSettings s = v22 ? Bench::Settings22() : Bench::Settings();
-    s.maxframe_ext = 4;
-    Bench b(s);
-    b.Connected();
-    const FrameType sabm_type = v22 ? FrameType::kSABME : FrameType::kSABM;
-    const int modulus = v22 ? 128 : 8;
-    const std::string data = Pattern(1000);
-    b.me.Send(Call("N0BBS-1"), data, b.now);
-    ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 4);
-    b.now += 1;
-    b.Feed(b.From(FrameType::kRR, false, false, 0, 1));  // the first 128 bytes are in
-    ASSERT_EQ(IData(b.Out()), data.substr(4 * 128, 128));
-    std::vector<Frame> after;
-    if (by == By::kPeerSabm) {
-      b.Feed(b.From(sabm_type, true, true));
-      after = b.Out();
-      ASSERT_FALSE(after.empty());
-      EXPECT_EQ(after[0].type, FrameType::kUA);
-      EXPECT_TRUE(after[0].poll);
-    } else {
-      if (by == By::kOutOfWindow) {
-        b.Feed(b.From(FrameType::kRR, false, false, 0, 7));
-      } else if (by == By::kSrejOutOfWindow) {
-        b.Feed(b.From(FrameType::kSREJ, false, false, 0, 7));
-      } else {
-        b.Feed(b.From(FrameType::kFRMR, false, false, 0, 0, std::string("\x00\x00\x01", 3)));
-      }
-      const auto sabm = b.Out();
-      ASSERT_EQ(sabm.size(), 1u);
-      EXPECT_EQ(sabm[0].type, sabm_type);
-      b.Feed(b.From(FrameType::kUA, false, true));
-      after = b.Out();
-    }
-    ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after[after.size() - 4].ns, 0);  // the first of the new sequence
-    // The rest arrives as the peer acknowledges: nothing missing, nothing twice.
-    std::string sent = IData(after);
-    for (int nr = 4, round = 0; sent.size() < data.size() - 128 && round < 5;
-         nr = (nr + 4) % modulus, ++round) {
+    for (By by : {By::kPeerSabm, By::kOutOfWindow, By::kSrejOutOfWindow, By::kFrmr}) {
+      SCOPED_TRACE(testing::Message() << (v22 ? "2.2 " : "2.0 ") << static_cast<int>(by));
+      ax25::LinkSettings s = v22 ? Bench::Settings22() : Bench::Settings();
+      s.maxframe_ext = 4;
+      Bench b(s);
+      b.Connected();
+      const FrameType sabm_type = v22 ? FrameType::kSABME : FrameType::kSABM;
+      const int modulus = v22 ? 128 : 8;
+      const std::string data = Pattern(1000);
+      b.me.Send(Call("N0BBS-1"), data, b.now);
+      ASSERT_EQ(Bench::Count(b.Out(), FrameType::kI), 4);
       b.now += 1;
-      b.Feed(b.From(FrameType::kRR, false, false, 0, nr));
-      sent += IData(b.Out());
+      b.Feed(b.From(FrameType::kRR, false, false, 0, 1));  // the first 128 bytes are in
+      ASSERT_EQ(IData(b.Out()), data.substr(4 * 128, 128));
+      std::vector<Frame> after;
+      if (by == By::kPeerSabm) {
+        b.Feed(b.From(sabm_type, true, true));
+        after = b.Out();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after[0].type, FrameType::kUA);
+        EXPECT_TRUE(after[0].poll);
+      } else {
+        if (by == By::kOutOfWindow) {
+          b.Feed(b.From(FrameType::kRR, false, false, 0, 7));
+        } else if (by == By::kSrejOutOfWindow) {
+          b.Feed(b.From(FrameType::kSREJ, false, false, 0, 7));
+        } else {
+          b.Feed(b.From(FrameType::kFRMR, false, false, 0, 0, std::string("\x00\x00\x01", 3)));
+        }
+        const auto sabm = b.Out();
+        ASSERT_EQ(sabm.size(), 1u);
+        EXPECT_EQ(sabm[0].type, sabm_type);
+        b.Feed(b.From(FrameType::kUA, false, true));
+        after = b.Out();
+      }
+      ASSERT_FALSE(after.empty());
+      EXPECT_EQ(after[after.size() - 4].ns, 0);  // the first of the new sequence
+      // The rest arrives as the peer acknowledges: nothing missing, nothing twice.
+      std::string sent = IData(after);
+      for (int nr = 4, round = 0; sent.size() < data.size() - 128 && round < 5;
+           nr = (nr + 4) % modulus, ++round) {
+        b.now += 1;
+        b.Feed(b.From(FrameType::kRR, false, false, 0, nr));
+        sent += IData(b.Out());
+      }
+      EXPECT_EQ(sent, data.substr(128));
+      EXPECT_EQ(b.log.Count(Kind::kReset), 1);
+      EXPECT_EQ(b.log.Count(Kind::kConnected), 1);
+      EXPECT_EQ(b.log.Count(Kind::kDisconnected), 0);
     }
-    EXPECT_EQ(sent, data.substr(128));
-    EXPECT_EQ(b.log.Count(Kind::kReset), 1);
-    EXPECT_EQ(b.log.Count(Kind::kConnected), 1);
-    EXPECT_EQ(b.log.Count(Kind::kDisconnected), 0);
-  }
 }
 
 // A caller that calls again before anything else came from it: our UA was
@@ -457,7 +457,8 @@ TEST(V22, TheCallAndItsAnswers) {
 TEST(V22, APeersCallIsTakenInItsModulo) {
   for (const auto version : {ax25::Version::k22, ax25::Version::k20})
     for (const FrameType call : {FrameType::kSABME, FrameType::kSABM}) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(version) << " " << static_cast<int>(call));
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(version) << " " << static_cast<int>(call));
       ax25::LinkSettings s = Bench::Settings();
       s.version = version;
       Bench b(s);
@@ -492,10 +493,10 @@ TEST(V22, APeersCallIsTakenInItsModulo) {
 TEST(V22, SrejKeepsWhatCameAfterAGap) {
   struct Case {
     const char* name;
-    int base;                // in-sequence frames before the window
-    int frames;              // the window the peer sends
-    std::vector<int> lost;   // of the window, by offset
-    bool srej_lost;          // the peer hears none of our SREJs and polls
+    int base;               // in-sequence frames before the window
+    int frames;             // the window the peer sends
+    std::vector<int> lost;  // of the window, by offset
+    bool srej_lost;         // the peer hears none of our SREJs and polls
   } cases[] = {
       {"one lost", 0, 6, {2}, false},
       {"the first lost", 0, 6, {0}, false},
@@ -564,7 +565,8 @@ TEST(V22, RepeatsAndFramesBeyondTheWindowAreDropped) {
   Bench b(Bench::Settings22());
   b.Connected();
   b.Out();
-  for (int i = 0; i < 3; ++i) b.Feed(b.From(FrameType::kI, true, i == 2, i, 0, "f" + std::to_string(i)));
+  for (int i = 0; i < 3; ++i)
+    b.Feed(b.From(FrameType::kI, true, i == 2, i, 0, "f" + std::to_string(i)));
   b.Out();
   b.Feed(b.From(FrameType::kI, true, false, 1, 0, "again"));
   b.Feed(b.From(FrameType::kI, true, false, 3 + 63, 0, "too far"));
@@ -697,8 +699,10 @@ TEST(V22, XidBothWays) {
       {"not XID", "\x81\x80\x00\x00", false, {}},
       {"too short", std::string("\x82\x80\x00\x05\x08\x01\x07", 7), false, {}},
       {"a parameter of 0 bytes", std::string("\x82\x80\x00\x02\x08\x00", 6), false, {}},
-      {"a parameter of 5 bytes", std::string("\x82\x80\x00\x07\x09\x05\x01\x02\x03\x04\x05", 11),
-       false, {}},
+      {"a parameter of 5 bytes",
+       std::string("\x82\x80\x00\x07\x09\x05\x01\x02\x03\x04\x05", 11),
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -257,7 +257,8 @@ void HonestPeers(FuzzedDataProvider& in) {
     Check(a.station.links() <= 1 && b.station.links() <= 1);
     // Both 2.2, or the link is 2.0 at both ends.
     const ax25::DataLink* la = a.station.Find(a.peer);
-    if (la && la->extended()) Check(s.version == ax25::Version::k22 && t.version == ax25::Version::k22);
+    if (la && la->extended())
+      Check(s.version == ax25::Version::k22 && t.version == ax25::Version::k22);
   }
 }
 
