@@ -88,7 +88,8 @@ void JobEngine::JobTick() {
   // report ends nothing.
   const bool linked = before == state::kLogIn || (link_.TransparentOn() == 1 &&
                                                   before != state::kFailTry && !InLinkPhase(before));
-  if (linked && link_watch_.Lost(rx_.view(), app_.clock.Now())) {
+  if (linked && link_watch_.Lost(rx_.view(), app_.clock.Now(),
+                                      yapp::LinkLossWatch::Carries::kFile)) {
     Fail(yapp::kMsgLinkLost, true);
     return;
   }

@@ -21,6 +21,10 @@ constexpr double kGuardTime = 1.0;
 // Quiet from the terminal after the start before the missing callsign is
 // mentioned: longer than the start-up file's pauses between its lines.
 constexpr double kStartNoteDelay = 3.0;
+// How long callers are refused after a link lost in transparent mode: well
+// past the second of quiet a transfer waits for before it ends as on a
+// lost link.
+constexpr double kCallersHeldAfterTransfer = 3.0;
 // A caller without an answer tries again every few seconds; it is mentioned
 // once a minute at most.
 constexpr double kCallNoteSpacing = 60.0;
@@ -76,7 +80,7 @@ ax25::LinkSettings Tnc::LinkSettings() const {
 void Tnc::Apply() {
   station_.SetMyCall(CallOrNocall(p_.mycall));
   station_.SetSettings(LinkSettings());
-  station_.SetAcceptIncoming(p_.conok);
+  station_.SetAcceptIncoming(p_.conok && callers_held_until_ <= now_);
   station_.SetTransmit(CallSet());
 }
 
@@ -204,13 +208,18 @@ void Tnc::Tick(double now) {
     }
   }
   if (mode_ == Mode::kTransparent && !held_.empty() && held_since_ + kPacTime <= now_) SendHeld();
+  if (callers_held_until_ <= now_ && callers_held_until_ > -ax25::kNever) {
+    callers_held_until_ = -ax25::kNever;
+    station_.SetAcceptIncoming(p_.conok);
+  }
   if (beacon_at_ <= now_) Beacon();
   station_.Tick(now_);
   Collect();
 }
 
 double Tnc::NextDeadline() const {
-  double next = std::min({station_.NextDeadline(), start_note_at_, beacon_at_});
+  double next = std::min({station_.NextDeadline(), start_note_at_, beacon_at_,
+                           callers_held_until_ > now_ ? callers_held_until_ : ax25::kNever});
   if (mode_ == Mode::kTransparent) {
     next = std::min(next, guard_.DecisionTime());
     if (!held_.empty()) next = std::min(next, held_since_ + kPacTime);
@@ -313,7 +322,9 @@ void Tnc::OnEvent(const ax25::StationEvent& e) {
   const std::string call = e.peer.Text();
   switch (e.kind) {
     case Kind::kRefused:
-      Say("*** CONNECT request: " + call);
+      // Not while callers are held off: the report of the lost link must
+      // stay the last thing the transfer reads.
+      if (callers_held_until_ <= now_) Say("*** CONNECT request: " + call);
       return;
     case Kind::kConnected:
       if (e.incoming) {
@@ -364,6 +375,14 @@ void Tnc::PortLost() {
 
 // NEWMODE changes the mode first, so the reports read as command-mode text.
 void Tnc::LinkEnded(const std::string& why) {
+  // A transfer learns of a lost link from the report being the last thing
+  // it reads for a moment. A caller taken at once (a BBS that restarted and
+  // calls again) would bury it under a new link's reports and text, read as
+  // the file's; so callers are refused until the transfer has seen it.
+  if (mode_ == Mode::kTransparent) {
+    callers_held_until_ = now_ + kCallersHeldAfterTransfer;
+    station_.SetAcceptIncoming(false);
+  }
   link_ = LinkState::kIdle;
   held_.clear();
   if (p_.newmode && mode_ != Mode::kCommand) EnterMode(Mode::kCommand);

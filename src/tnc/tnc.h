@@ -164,6 +164,9 @@ class Tnc {
   double start_note_at_ = ax25::kNever;
   double call_note_at_ = -ax25::kNever;
   double beacon_at_ = ax25::kNever;
+  // Until then callers are refused: a link lost under a transfer (see
+  // LinkEnded).
+  double callers_held_until_ = -ax25::kNever;
 };
 
 }  // namespace tnc

@@ -34,8 +34,10 @@ bool EndsWithDisconnectReport(std::string_view rx) {
   return EndingReportAt(rx) != std::string_view::npos;
 }
 
-bool LinkLossWatch::Lost(std::string_view rx, double now) {
-  if (const std::size_t at = ReconnectAt(rx); at != std::string_view::npos) {
+bool LinkLossWatch::Lost(std::string_view rx, double now, Carries carries) {
+  if (const std::size_t at =
+          carries == Carries::kReplies ? ReconnectAt(rx) : std::string_view::npos;
+      at != std::string_view::npos) {
     reports_at_ = at;
     return true;
   }

@@ -107,7 +107,7 @@ void Receiver::ReceiverTick() {
   view_.SetTimer(TransferTimer::kD2YappTxTimer, false);
   // A link that ends leaves nothing to wait for; what has come is kept.
   if (state_ != kRxStart && state_ != kRxSendCommand && state_ != kRxEnd &&
-      link_watch_.Lost(rx_.view(), clock_.Now())) {
+      link_watch_.Lost(rx_.view(), clock_.Now(), LinkLossWatch::Carries::kFile)) {
     // The TNC's reports, and a new link's text after them, are the terminal's.
     for_terminal_ += rx_.view().substr(link_watch_.reports_at());
     rx_.Clear();

@@ -152,24 +152,35 @@ TEST_F(KissStationTest, ConnectLoginDownloadUploadDisconnect) {
   EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
 }
 
+// A saved session is a file like any other: the TNC's reports in it, a new
+// link's among them, are its data and end no download.
+TEST_F(KissStationTest, AFileThatHoldsTheTncsReportsComesWhole) {
+  Begin("bit_rate 9600");
+  std::string data = Data(3000);
+  for (int i = 0; i < 8; ++i)
+    data += "*** DISCONNECTED\rcmd:*** CONNECT request: N0BBS-1\r*** CONNECTED to N0BBS-1\r" +
+            Data(700);
+  testing_support::WriteFile("bbs/files/SESSION.LOG", data);
+  Login();
+  ASSERT_TRUE(session_->Transfer(false, "SESSION.LOG", "session.log", 600))
+      << session_->last_status();
+  EXPECT_EQ(testing_support::ReadFile("session.log"), data);
+  EXPECT_EQ(session_->app().LinkState, core::kLinkUp);
+}
+
 // A BBS that restarts in the middle of a download and calls again: the
 // download ends as on a lost link with what came before the gap kept, never
 // with a gap in the file, and a YD after a new call resumes it whole.
 TEST_F(KissStationTest, ABbsThatRestartsInADownload) {
-  struct Row {
-    int emaxframe;
-    // The BBS's second call comes through: the TNC ends the old link and
-    // takes the new one at once, both reports in one read.
-    bool called_back;
-  };
   // A window of 7 under 2.2 as well: the restarted BBS calls once, into the
   // old link, which the TNC ends. Behind 32 frames of the old link in its
-  // KISS TNC the restarted BBS's T1 runs out and it calls twice, so the
-  // second call reaches a TNC that is free again and takes it.
-  for (const Row row : {Row{7, false}, Row{32, true}}) {
-    SCOPED_TRACE("emaxframe " + std::to_string(row.emaxframe));
+  // KISS TNC the restarted BBS's T1 runs out and it calls twice; the second
+  // call comes while the transfer has still to see the end of the link, and
+  // is refused, so the report stays the last thing the transfer reads.
+  for (const int emaxframe : {7, 32}) {
+    SCOPED_TRACE("emaxframe " + std::to_string(emaxframe));
     std::filesystem::remove("data.bin");
-    Begin("bit_rate 9600\nemaxframe " + std::to_string(row.emaxframe), nullptr, kIni,
+    Begin("bit_rate 9600\nemaxframe " + std::to_string(emaxframe), nullptr, kIni,
           "[bbs N0BBS-2]\npassword LIGHTHOUSE7\nchallenge md2\nchallenge_text N0BBS-1 password\n"
           "files_dir bbs/files\nupload_dir bbs/upload\nrestart_after 8000\n");
     const std::string data = Data(20000);
@@ -190,23 +201,8 @@ TEST_F(KissStationTest, ABbsThatRestartsInADownload) {
       EXPECT_GT(kept.size(), 0u) << session_->Screen();
       EXPECT_LT(kept.size(), data.size());
       EXPECT_EQ(kept, data.substr(0, kept.size()));
-      if (!row.called_back) {
-        EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
-        continue;
-      }
-      // The terminal shows both reports in their order and holds the new
-      // link; the user ends it to call again.
-      session_->driver().Wait(1);
-      EXPECT_NE(session_->Screen().find(
-                    "*** DISCONNECTED\ncmd:*** CONNECT request: N0BBS-2\n*** CONNECTED to N0BBS-2\n"),
-                std::string::npos)
-          << session_->Screen();
-      EXPECT_EQ(session_->app().LinkState, core::kLinkUp);
-      session_->app().tnc.SendText("\x03");
-      session_->TypeLine("d");
-      for (int i = 0; i < 600 && session_->app().LinkState != core::kLinkDown; ++i)
-        session_->driver().Wait(0.1);
-      ASSERT_EQ(session_->app().LinkState, core::kLinkDown) << session_->Screen();
+      EXPECT_EQ(session_->app().LinkState, core::kLinkDown);
+      session_->driver().Wait(5);  // past the time callers are refused
     }
     ASSERT_TRUE(session_->Transfer(false, "DATA.BIN", "data.bin", 600));
     EXPECT_EQ(testing_support::ReadFile("data.bin"), data);
