@@ -216,12 +216,13 @@ TEST(Direwolf, ConnectLoginDownloadUploadDisconnect) {
     }
     // Judged once what followed the pause is in: a frame heard in its last
     // moments is acknowledged after it.
-    // One RR a window: at 9600 bit/s the first of seven frames waits for the
-    // other six (1.6 s of air), T2 (1.2 s) and the channel; a REJ's repeat
-    // after a spoiled frame comes later still. A TNC asleep in the pause
-    // answers only after its 10 s. A slower rig gives as much more time (at
-    // 1200 bit/s this no longer tells a TNC asleep in the pause).
-    CheckAwakeDuring(air, pause, pause_end, 4.0 * slower, 1.0 * slower);
+    // One RR a transmission: at 9600 bit/s the first frame of the BBS's
+    // longest burst under 2.2 (14 frames) waits for the other thirteen (3 s
+    // of air), T2 (1.2 s) and the channel; a repeat after a spoiled frame
+    // comes later still. A TNC asleep in the pause answers only after its
+    // 10 s. A slower rig gives as much more time (at 1200 bit/s this no
+    // longer tells a TNC asleep in the pause).
+    CheckAwakeDuring(air, pause, pause_end, 6.0 * slower, 1.0 * slower);
     mark("text during a pause");
   }
 
